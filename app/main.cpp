@@ -1,0 +1,25 @@
+#include "drillstate.h"
+#include "randomsource.h"
+#include "uicommon.h"
+#include "windowmanager.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("VELKARO!"));
+    QApplication::setWindowIcon(ui::programIcon());
+    // The program ends when neither of its two windows is loaded, which the
+    // window manager tells; a message box closing last must not end it.
+    QApplication::setQuitOnLastWindowClosed(false);
+    ui::installFontSubstitutions();
+
+    DrillState state;
+    ClockSeededRandom random;
+    WindowManager windows(state, random, QCoreApplication::applicationDirPath());
+    QObject::connect(&windows, &WindowManager::noWindowLeft, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    windows.start();
+    return app.exec();
+}

@@ -1,0 +1,162 @@
+#include "windowmanager.h"
+
+#include "mainform.h"
+#include "selectfile.h"
+#include "uicommon.h"
+
+#include <QTimer>
+
+WindowManager::WindowManager(DrillState &state, RandomSource &random, QString programFolder,
+                             QObject *parent)
+    : QObject(parent), m_state(state), m_random(random), m_folder(std::move(programFolder))
+{
+}
+
+WindowManager::~WindowManager()
+{
+    // Windows unloaded during the last event may still wait for their deferred
+    // delete, which no event loop will run any more.
+    delete m_mainForm.data();
+    delete m_selectFile.data();
+    for (const QPointer<QWidget> &window : std::as_const(m_unloaded))
+        delete window.data();
+}
+
+MainForm *WindowManager::mainForm() const
+{
+    return m_mainForm;
+}
+
+SelectFile *WindowManager::selectFile() const
+{
+    return m_selectFile;
+}
+
+void WindowManager::start()
+{
+    showMainForm();
+}
+
+void WindowManager::showMainForm()
+{
+    if (m_mainForm) {
+        m_mainForm->show();
+        return;
+    }
+
+    auto *form = new MainForm(m_state, m_random, m_folder);
+    m_mainForm = form;
+    connect(form, &MainForm::openRequested, this, &WindowManager::reopen);
+    connect(form, &MainForm::endRequested, this, &WindowManager::endProgram);
+    connect(form, &MainForm::closed, this, &WindowManager::unloadMainForm);
+
+    switch (form->load()) {
+    case LoadOutcome::DrillStarted:
+        m_noWindowReported = false;
+        form->show();
+        form->activateWindow();
+        break;
+    case LoadOutcome::NoFileChosen:
+        showSelectFile();
+        unloadMainForm();
+        break;
+    case LoadOutcome::Refused: {
+        const QString message = form->refusalMessage();
+        unloadMainForm();
+        // Back at a freshly listed SELECTFILE, whichever window asked.
+        unloadSelectFile();
+        showSelectFile();
+        // Posted, so that the handler that chose the file returns before the
+        // modal box runs its own event loop.
+        SelectFile *owner = m_selectFile;
+        QTimer::singleShot(0, owner, [owner, message] { ui::showMessage(owner, message); });
+        break;
+    }
+    }
+}
+
+void WindowManager::showSelectFile()
+{
+    if (!m_selectFile) {
+        auto *select = new SelectFile(m_folder);
+        m_selectFile = select;
+        connect(select, &SelectFile::fileChosen, this, &WindowManager::handOver);
+        connect(select, &SelectFile::closed, this, &WindowManager::unloadSelectFile);
+    }
+    m_noWindowReported = false;
+    m_selectFile->show();
+    m_selectFile->activateWindow();
+}
+
+void WindowManager::unloadMainForm()
+{
+    MainForm *form = m_mainForm;
+    if (!form)
+        return;
+    m_mainForm = nullptr;
+    form->hide();
+
+    disconnect(form, nullptr, this, nullptr);
+    retire(form);
+}
+
+void WindowManager::unloadSelectFile()
+{
+    SelectFile *select = m_selectFile;
+    if (!select)
+        return;
+    m_selectFile = nullptr;
+    select->hide();
+    disconnect(select, nullptr, this, nullptr);
+    retire(select);
+}
+
+void WindowManager::retire(QWidget *window)
+{
+    // Deferred, as the window may be unloading itself from one of its handlers.
+    window->deleteLater();
+    m_unloaded.removeAll(nullptr);
+    m_unloaded.append(window);
+    QTimer::singleShot(0, this, &WindowManager::checkWindowsLeft);
+}
+
+void WindowManager::handOver(const QString &fileName)
+{
+    QPointer<SelectFile> chooser = m_selectFile;
+    m_state.DrillFileName = fileName;
+    m_state.FileChosen = Token::Yes;
+    showMainForm();
+    // A refused file has already replaced the chooser by a fresh SELECTFILE.
+    if (m_selectFile == chooser)
+        unloadSelectFile();
+}
+
+void WindowManager::reopen()
+{
+    unloadMainForm();
+    unloadSelectFile();
+    showSelectFile();
+}
+
+void WindowManager::endProgram()
+{
+    unloadMainForm();
+    unloadSelectFile();
+    reportNoWindowLeft();
+}
+
+void WindowManager::checkWindowsLeft()
+{
+    // Only the program's two windows count: a modal box on its own is no reason
+    // to go on, and no reason to stop while one of them is still loaded.
+    if (!m_mainForm && !m_selectFile)
+        reportNoWindowLeft();
+}
+
+void WindowManager::reportNoWindowLeft()
+{
+    if (m_noWindowReported)
+        return;
+    m_noWindowReported = true;
+    emit noWindowLeft();
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+// The window operations the two windows hand over by: show loads on demand and
+// is modeless; unload destroys a window (safe from its own handlers); the
+// program ends when no window is left.
+
+#include "drillstate.h"
+#include "randomsource.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+class MainForm;
+class SelectFile;
+
+class WindowManager final : public QObject {
+    Q_OBJECT
+public:
+    WindowManager(DrillState &state, RandomSource &random, QString programFolder,
+                  QObject *parent = nullptr);
+    ~WindowManager() override;
+
+    // Program start: loads MAINFORM first, which hands over to SELECTFILE.
+    void start();
+
+    void showMainForm();
+    void showSelectFile();
+    void unloadMainForm();
+    void unloadSelectFile();
+
+    // The loaded windows, or null.
+    MainForm *mainForm() const;
+    SelectFile *selectFile() const;
+
+signals:
+    void noWindowLeft(); // the application quits on it
+
+private:
+    void handOver(const QString &fileName); // SELECTFILE's double-click
+    void reopen();                          // "開く"
+    void endProgram();                      // "終了"
+    void retire(QWidget *window);
+    // Run after the current event: ends the program once neither window is loaded.
+    void checkWindowsLeft();
+    void reportNoWindowLeft();
+
+    DrillState &m_state;
+    RandomSource &m_random;
+    QString m_folder;
+    QPointer<MainForm> m_mainForm;
+    QPointer<SelectFile> m_selectFile;
+    QList<QPointer<QWidget>> m_unloaded; // waiting for their deferred delete
+    bool m_noWindowReported = false;
+};

@@ -1,0 +1,53 @@
+// Loading a 32767-record question file through LoadQuestions, against the
+// floor of reading the same bytes and decoding them with the same decoder.
+
+#include "benchsupport.h"
+#include "drill.h"
+#include "questionfile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+
+namespace {
+class FixedRandom final : public RandomSource {
+public:
+    double draw() override { return 0.5; }
+};
+} // namespace
+
+int main()
+{
+    QTemporaryDir folder;
+    const QString name = QStringLiteral("bench.txt");
+    const QByteArray bytes = generatedQuestionFile(drillfile::MaxRecords);
+    {
+        QFile file(folder.filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return 1;
+    }
+    const QString path = drillfile::questionFilePath(folder.path(), name);
+
+    qsizetype sink = 0;
+    const double floor = medianSeconds(31, [&] {
+        const drillfile::ReadResult read = drillfile::readQuestionFile(path);
+        sink += drillfile::decodeQuestionBytes(read.bytes).text.size();
+    });
+
+    DrillState state;
+    NullView view;
+    FixedRandom random;
+    Drill drill(state, view, random, folder.path());
+    drill.load(); // fills the message table; no file is chosen yet
+    state.DrillFileName = name;
+    const double load = medianSeconds(31, [&] {
+        if (!drill.LoadQuestions())
+            std::abort();
+        sink += state.TotalQ;
+    });
+
+    std::printf("load: %d records, %.2f MB: LoadQuestions %.2f ms, read+decode %.2f ms, ratio %.2f (target <= 1.5)%s\n",
+                state.TotalQ, bytes.size() / 1e6, load * 1e3, floor * 1e3, load / floor,
+                sink ? "" : " ");
+    return 0;
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+// Small pieces the benchmark programs share: a view that only stores what the
+// drill writes, a generated question file, and the process's memory figures.
+
+#include "drillview.h"
+
+#include <QByteArray>
+#include <algorithm>
+#include <vector>
+#include <QString>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+class NullView final : public DrillView {
+public:
+    QString text1() const override { return m_text1; }
+    void setText1(const QString &text) override { m_text1 = text; }
+    QString text2() const override { return m_text2; }
+    void setText2(const QString &text) override { m_text2 = text; }
+    void setLabel1(const QString &) override {}
+    void setLabel3(const QString &) override {}
+    void setLabel4(const QString &) override {}
+    void setLabel7(const QString &) override {}
+    int timer1Interval() const override { return m_timer1; }
+    void setTimer1Interval(int ms) override { m_timer1 = ms; }
+    int timer2Interval() const override { return m_timer2; }
+    void setTimer2Interval(int ms) override { m_timer2 = ms; }
+    int selectedOption() const override { return m_option; }
+    void arrange() override {}
+
+    QString m_text1, m_text2;
+    int m_timer1 = 0, m_timer2 = 0, m_option = 1;
+};
+
+// records lines of Shift-JIS, Japanese and ASCII mixed, CR LF; about 46 bytes a record.
+inline QByteArray generatedQuestionFile(int records)
+{
+    // "りんごの木" and "林檎" in code page 932.
+    static const char ringo[] = "\x82\xe8\x82\xf1\x82\xb2\x82\xcc\x96\xd8";
+    static const char kanji[] = "\x97\xd1\x8c\xe7";
+    QByteArray out;
+    out.reserve(records * 48);
+    for (int i = 1; i <= records; ++i) {
+        out += "word ";
+        out += QByteArray::number(i);
+        out += ' ';
+        out += ringo;
+        out += '\t';
+        out += "ringo no ki ";
+        out += QByteArray::number(i);
+        out += ' ';
+        out += kanji;
+        out += "\r\n";
+    }
+    return out;
+}
+
+// Peak and current resident size in KiB, from /proc/self/status.
+struct Memory {
+    long peakKiB = 0;
+    long currentKiB = 0;
+};
+
+inline Memory processMemory()
+{
+    Memory m;
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    long value = 0;
+    std::string unit;
+    while (status >> key) {
+        if (key == "VmHWM:" && status >> value >> unit)
+            m.peakKiB = value;
+        else if (key == "VmRSS:" && status >> value >> unit)
+            m.currentKiB = value;
+    }
+    return m;
+}
+
+template <typename F>
+double medianSeconds(int runs, F &&body)
+{
+    std::vector<double> times;
+    times.reserve(runs);
+    for (int i = 0; i < runs; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        body();
+        const auto stop = std::chrono::steady_clock::now();
+        times.push_back(std::chrono::duration<double>(stop - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}

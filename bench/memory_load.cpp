@@ -1,0 +1,42 @@
+// Peak resident size of a bare Qt Widgets program that shows one window
+// ("bare"), and of the same program after loading a question file through
+// LoadQuestions ("load FILE"). Prints the peak in KiB.
+
+#include "benchsupport.h"
+#include "drill.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+class FixedRandom final : public RandomSource {
+public:
+    double draw() override { return 0.5; }
+};
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    DrillState state;
+    NullView view;
+    FixedRandom random;
+    if (argc == 3 && std::strcmp(argv[1], "load") == 0) {
+        const QFileInfo file(QString::fromLocal8Bit(argv[2]));
+        Drill drill(state, view, random, file.absolutePath());
+        drill.load();
+        state.DrillFileName = file.fileName();
+        if (!drill.LoadQuestions())
+            return 1;
+    }
+    QWidget window;
+    window.show();
+    QTimer::singleShot(0, &app, &QApplication::quit);
+    const int status = app.exec();
+    std::printf("%ld\n", processMemory().peakKiB);
+    return status;
+}

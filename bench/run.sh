@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Runs every benchmark of a Release build and prints each figure against its
+# floor, measured in the same run on the same machine.
+#   bench/run.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "${1:?usage: bench/run.sh BUILD_DIR}" && pwd)
+bin=$build/bench
+work=$(mktemp -d)
+xvfb_pid=
+cleanup() {
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$work/xdg}
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+
+echo "== Loading a question file"
+"$bin/bench_load"
+
+echo
+echo "== The drill engine"
+"$bin/bench_engine"
+
+# median seconds of each command, in the order given
+medians() {
+    hyperfine -N --warmup 3 --runs 30 --export-json "$work/h.json" "$@" >/dev/null
+    grep -E '"median"' "$work/h.json" | sed -E 's/.*: *([0-9.eE+-]+),?/\1/'
+}
+startup() { # label
+    local m
+    m=($(medians "$bin/startup_velkaro" "$bin/startup_bare"))
+    awk -v a="${m[0]}" -v b="${m[1]}" -v l="$1" \
+        'BEGIN { printf "start-up (%s): velkaro %.1f ms, bare Qt window %.1f ms, ratio %.2f (target <= 1.25)\n", l, a*1e3, b*1e3, a/b }'
+}
+
+echo
+echo "== Start-up to the first shown SELECTFILE"
+QT_QPA_PLATFORM=offscreen startup offscreen
+if command -v Xvfb >/dev/null; then
+    display=:97
+    Xvfb $display -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 50); do [ -e /tmp/.X11-unix/X${display#:} ] && break; sleep 0.1; done
+    QT_QPA_PLATFORM=xcb DISPLAY=$display startup Xvfb
+else
+    echo "start-up (Xvfb): skipped, Xvfb is not installed"
+fi
+
+echo
+echo "== Memory after loading"
+"$bin/make_question_file" "$work/bench.txt"
+size=$(stat -c %s "$work/bench.txt")
+bare=$(QT_QPA_PLATFORM=offscreen "$bin/memory_load" bare)
+loaded=$(QT_QPA_PLATFORM=offscreen "$bin/memory_load" load "$work/bench.txt")
+awk -v b="$bare" -v l="$loaded" -v s="$size" \
+    'BEGIN { d = (l - b) * 1024; printf "memory: peak %d KiB loaded, %d KiB bare, difference %.2f MB for a %.2f MB file, ratio %.2f (target <= 8)\n", l, b, d/1e6, s/1e6, d/s }'

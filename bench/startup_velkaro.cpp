@@ -1,0 +1,21 @@
+// The program's own start-up, ended right after SELECTFILE is first shown:
+// the same steps as the real main, with a quit posted behind them.
+
+#include "uicommon.h"
+#include "windowmanager.h"
+
+#include <QApplication>
+#include <QTimer>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    ui::installFontSubstitutions();
+    DrillState state;
+    ClockSeededRandom random;
+    WindowManager windows(state, random, QCoreApplication::applicationDirPath());
+    windows.start();
+    QTimer::singleShot(0, &app, &QApplication::quit);
+    return app.exec();
+}

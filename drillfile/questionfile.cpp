@@ -1,0 +1,419 @@
+#include "questionfile.h"
+
+#include <QFile>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include <fcntl.h>
+#include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace drillfile {
+
+namespace {
+
+class FdCloser {
+public:
+    explicit FdCloser(int fd) : m_fd(fd) {}
+    ~FdCloser() { ::close(m_fd); }
+    FdCloser(const FdCloser &) = delete;
+    FdCloser &operator=(const FdCloser &) = delete;
+
+private:
+    int m_fd;
+};
+
+ReadResult readFailure(Problem problem, int error = 0)
+{
+    ReadResult result;
+    result.problem = problem;
+    result.systemErrno = error;
+    if (error != 0)
+        result.systemError = qt_error_string(error);
+    return result;
+}
+
+// 1-based line of the byte at offset; CR LF, CR and LF each end a line.
+int lineAt(const char *bytes, qsizetype offset)
+{
+    int line = 1;
+    for (qsizetype i = 0; i < offset; ++i) {
+        if (bytes[i] == '\n') {
+            ++line;
+        } else if (bytes[i] == '\r') {
+            ++line;
+            if (i + 1 < offset && bytes[i + 1] == '\n')
+                ++i;
+        }
+    }
+    return line;
+}
+
+qsizetype asciiPrefix(const uchar *p, qsizetype n)
+{
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        quint64 word;
+        std::memcpy(&word, p + i, 8);
+        if (word & 0x8080808080808080ULL)
+            break;
+    }
+    while (i < n && p[i] < 0x80)
+        ++i;
+    return i;
+}
+
+// Offset of the first byte that does not start a well-formed UTF-8 sequence
+// (no overlong forms, no surrogates, nothing above U+10FFFF), or -1.
+qsizetype firstBadUtf8(const uchar *p, qsizetype n, qsizetype from)
+{
+    qsizetype i = from;
+    while (i < n) {
+        const uchar c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int length = 0;
+        uchar low = 0x80, high = 0xBF; // allowed range of the second byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            if (c == 0xE0)
+                low = 0xA0;
+            else if (c == 0xED)
+                high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            if (c == 0xF0)
+                low = 0x90;
+            else if (c == 0xF4)
+                high = 0x8F;
+        } else {
+            return i;
+        }
+        if (n - i < length || p[i + 1] < low || p[i + 1] > high)
+            return i;
+        for (int k = 2; k < length; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80)
+                return i;
+        }
+        i += length;
+    }
+    return -1;
+}
+
+Decoded decodeCp932(const char *data, qsizetype size)
+{
+    Decoded decoded;
+    decoded.encoding = Encoding::ShiftJis;
+    if (size == 0)
+        return decoded;
+
+    constexpr const char *utf16 =
+        QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "UTF-16LE" : "UTF-16BE";
+    iconv_t cd = iconv_open(utf16, "CP932");
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        decoded.problem = Problem::BadEncoding;
+        return decoded;
+    }
+
+    // Every character of code page 932, one byte or two, is one UTF-16 unit,
+    // so as many units as bytes always suffice.
+    QString text(size, Qt::Uninitialized);
+    char *in = const_cast<char *>(data);
+    size_t inLeft = size_t(size);
+    char *out = reinterpret_cast<char *>(text.data());
+    size_t outLeft = size_t(size) * sizeof(char16_t);
+    const size_t result = iconv(cd, &in, &inLeft, &out, &outLeft);
+    iconv_close(cd);
+
+    // Both EILSEQ (a bad byte) and EINVAL (a lead byte cut off by the end of
+    // the file) leave the input pointer on the offending byte. The buffer is
+    // never too small, so E2BIG cannot occur.
+    if (result == size_t(-1)) {
+        decoded.problem = Problem::BadEncoding;
+        decoded.line = lineAt(data, in - data);
+        return decoded;
+    }
+    text.resize(qsizetype(size_t(size) - outLeft / sizeof(char16_t)));
+    // Japanese text takes two bytes a character and so fills only half the
+    // buffer; give the rest back rather than hold it for the whole drill.
+    if (text.capacity() - text.size() > text.size() / 8)
+        text.squeeze();
+    decoded.text = std::move(text);
+    return decoded;
+}
+
+// Position of the first unit at or after from that is a control character up
+// to CR (Tab, LF and CR among them), or n. Looks at four units at a time: the
+// split must cost little next to the decoding.
+qsizetype nextControl(const char16_t *p, qsizetype from, qsizetype n)
+{
+    constexpr quint64 ones = 0x0001000100010001ULL;
+    constexpr quint64 highs = 0x8000800080008000ULL;
+    qsizetype i = from;
+    for (; i + 4 <= n; i += 4) {
+        quint64 word;
+        std::memcpy(&word, p + i, sizeof word);
+        // Nonzero when some unit is below 0x0E (and, after a borrow, maybe
+        // some above it too, so the units are then looked at one by one).
+        if ((word - ones * 0x0E) & ~word & highs)
+            break;
+    }
+    for (; i < n; ++i) {
+        if (p[i] <= u'\r')
+            return i;
+    }
+    return n;
+}
+
+bool isBlankLine(const char16_t *p, qsizetype n)
+{
+    return std::all_of(p, p + n, [](char16_t c) { return QChar::isSpace(c); });
+}
+
+Records refusedRecords(Problem problem, int line)
+{
+    Records records;
+    records.problem = problem;
+    records.line = line;
+    return records;
+}
+
+Loaded fromDecoded(Decoded &&decoded)
+{
+    Loaded loaded;
+    loaded.encoding = decoded.encoding;
+    if (decoded.problem != Problem::None) {
+        loaded.problem = decoded.problem;
+        loaded.line = decoded.line;
+        return loaded;
+    }
+    loaded.records = splitRecords(decoded.text);
+    loaded.problem = loaded.records.problem;
+    loaded.line = loaded.records.line;
+    if (loaded.problem == Problem::None)
+        loaded.fileText = std::move(decoded.text);
+    return loaded;
+}
+
+} // namespace
+
+QString questionFilePath(const QString &folder, const QString &fileName)
+{
+    if (folder.endsWith(QLatin1Char('/')))
+        return folder + fileName;
+    return folder + QLatin1Char('/') + fileName;
+}
+
+ReadResult readQuestionFile(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+
+    // Look before opening: opening a device or a FIFO can have effects of its own.
+    struct stat info {};
+    if (::stat(native.constData(), &info) != 0)
+        return readFailure(Problem::CannotOpen, errno);
+    if (!S_ISREG(info.st_mode))
+        return readFailure(Problem::NotRegularFile);
+    if (info.st_size > MaxFileBytes)
+        return readFailure(Problem::TooLarge);
+
+    // The name may have been replaced since the look, so check what was opened.
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return readFailure(Problem::CannotOpen, errno);
+    const FdCloser closer(fd);
+    if (::fstat(fd, &info) != 0)
+        return readFailure(Problem::CannotOpen, errno);
+    if (!S_ISREG(info.st_mode))
+        return readFailure(Problem::NotRegularFile);
+    if (info.st_size > MaxFileBytes)
+        return readFailure(Problem::TooLarge);
+
+    // The file may still grow while it is read: read to its end, but never
+    // hold more than one byte past the limit.
+    QByteArray bytes(qsizetype(info.st_size), Qt::Uninitialized);
+    qsizetype filled = 0;
+    for (;;) {
+        if (filled == bytes.size()) {
+            if (bytes.size() > MaxFileBytes)
+                return readFailure(Problem::TooLarge);
+            const qsizetype grow = std::min<qsizetype>(64 * 1024, MaxFileBytes + 1 - filled);
+            bytes.resize(filled + grow);
+        }
+        const ssize_t got = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return readFailure(Problem::CannotOpen, errno);
+        }
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    if (filled > MaxFileBytes)
+        return readFailure(Problem::TooLarge);
+    bytes.truncate(filled);
+
+    ReadResult result;
+    result.bytes = std::move(bytes);
+    return result;
+}
+
+Decoded decodeQuestionBytes(const QByteArray &bytes)
+{
+    const auto *p = reinterpret_cast<const uchar *>(bytes.constData());
+    const qsizetype n = bytes.size();
+
+    if (n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) {
+        Decoded decoded;
+        decoded.encoding = Encoding::Utf8;
+        const qsizetype bad = firstBadUtf8(p, n, 3);
+        if (bad >= 0) {
+            decoded.problem = Problem::BadEncoding;
+            decoded.line = lineAt(bytes.constData(), bad);
+        } else {
+            decoded.text = QString::fromUtf8(bytes.constData() + 3, n - 3);
+        }
+        return decoded;
+    }
+
+    const qsizetype ascii = asciiPrefix(p, n);
+    if (ascii == n) {
+        // Code page 932 and UTF-8 agree on every ASCII byte, 0x5C and 0x7E included.
+        Decoded decoded;
+        decoded.text = QString::fromLatin1(bytes.constData(), n);
+        return decoded;
+    }
+    if (firstBadUtf8(p, n, ascii) < 0) {
+        Decoded decoded;
+        decoded.encoding = Encoding::Utf8;
+        decoded.text = QString::fromUtf8(bytes.constData(), n);
+        return decoded;
+    }
+    return decodeCp932(bytes.constData(), n);
+}
+
+Records splitRecords(const QString &text)
+{
+    const auto *p = reinterpret_cast<const char16_t *>(text.utf16());
+    const qsizetype n = text.size();
+
+    Records records;
+
+    int line = 0;
+    int count = 0;
+    qsizetype start = 0;
+    while (start < n) {
+        ++line;
+        qsizetype tab = -1;
+        qsizetype end = start;
+        while ((end = nextControl(p, end, n)) < n) {
+            const char16_t c = p[end];
+            if (c == u'\r' || c == u'\n')
+                break;
+            if (c == u'\t' && tab < 0)
+                tab = end;
+            ++end;
+        }
+        const bool ended = end < n;
+        qsizetype next = end + 1;
+        if (ended && p[end] == u'\r' && next < n && p[next] == u'\n')
+            ++next;
+
+        if (tab >= 0) {
+            if (count == MaxRecords)
+                return refusedRecords(Problem::TooManyRecords, 0);
+            ++count;
+            records.questions.emplace_back(reinterpret_cast<const QChar *>(p + start), tab - start);
+            records.answers.emplace_back(reinterpret_cast<const QChar *>(p + tab + 1), end - tab - 1);
+        } else if (ended && !isBlankLine(p + start, end - start)) {
+            return refusedRecords(Problem::NoTab, line);
+        }
+        // Otherwise a blank line, or a last line without line end and without
+        // Tab (an end-of-file mark, trailing blanks): neither is a record.
+        start = next;
+    }
+    if (count == 0)
+        return refusedRecords(Problem::NoRecords, 0);
+    return records;
+}
+
+Loaded parseQuestionBytes(const QByteArray &bytes)
+{
+    return fromDecoded(decodeQuestionBytes(bytes));
+}
+
+Loaded loadQuestionFile(const QString &folder, const QString &fileName)
+{
+    ReadResult read = readQuestionFile(questionFilePath(folder, fileName));
+    if (read.problem != Problem::None) {
+        Loaded loaded;
+        loaded.problem = read.problem;
+        loaded.systemError = std::move(read.systemError);
+        loaded.systemErrno = read.systemErrno;
+        return loaded;
+    }
+    Decoded decoded = decodeQuestionBytes(read.bytes);
+    read.bytes = QByteArray(); // the raw bytes need not outlive the split
+    return fromDecoded(std::move(decoded));
+}
+
+QString refusalMessage(const QString &fileName, const Loaded &loaded)
+{
+    const QChar cr(13);
+    QString reason;
+    switch (loaded.problem) {
+    case Problem::None:
+        return QString();
+    case Problem::CannotOpen:
+        if (loaded.systemErrno == ENOENT || loaded.systemErrno == ENOTDIR)
+            reason = QStringLiteral("ファイルが見つかりません。");
+        else if (loaded.systemErrno == EACCES || loaded.systemErrno == EPERM)
+            reason = QStringLiteral("ファイルを読み取る権限がありません。");
+        else if (!loaded.systemError.isEmpty())
+            reason = QStringLiteral("ファイルを読み取れませんでした（%1）。").arg(loaded.systemError);
+        else
+            reason = QStringLiteral("ファイルを読み取れませんでした。");
+        break;
+    case Problem::NotRegularFile:
+        reason = QStringLiteral("フォルダーや特殊なファイルは問題ファイルとして使えません。");
+        break;
+    case Problem::TooLarge:
+        reason = QStringLiteral("ファイルが大きすぎます。問題ファイルは64MiBまでです。");
+        break;
+    case Problem::BadEncoding: {
+        const QString code = loaded.encoding == Encoding::Utf8 ? QStringLiteral("UTF-8")
+                                                               : QStringLiteral("Shift-JIS");
+        if (loaded.line > 0)
+            reason = QStringLiteral("%1行目に、%2の文字として正しくないバイトがあります。")
+                         .arg(loaded.line)
+                         .arg(code);
+        else
+            reason = QStringLiteral("%1の文字コードを変換できませんでした。").arg(code);
+        break;
+    }
+    case Problem::NoTab:
+        reason = QStringLiteral("%1行目にタブがありません。").arg(loaded.line) + cr
+            + QStringLiteral("問題と答えの間はタブで区切ってください。");
+        break;
+    case Problem::NoRecords:
+        reason = QStringLiteral("問題が1つもありません。");
+        break;
+    case Problem::TooManyRecords:
+        reason = QStringLiteral("問題が多すぎます。1つのファイルに入れられる問題は%1問までです。")
+                     .arg(MaxRecords);
+        break;
+    }
+    return QStringLiteral("問題ファイル「%1」を開けませんでした。").arg(fileName) + cr + reason;
+}
+
+} // namespace drillfile

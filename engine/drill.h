@@ -1,0 +1,82 @@
+#pragma once
+
+// The drill engine: the load step, question selection, judging and pacing, the
+// end of a pass, and the state side of the menu commands. It works on one
+// DrillState and talks to the window only through DrillView.
+//
+// Event flow: a key press in Text2 reaches MainForm, which calls
+// text2KeyDown(13); that locks the Enter key and runs CheckAnswer, which reads
+// Text2 and Text1 through the view, writes the feedback with setText1 and
+// starts Timer1; the window's Timer1 then calls timer1Tick, whose OnWait moves
+// on through NextQuestion.
+
+#include "drillstate.h"
+#include "drillview.h"
+#include "randomsource.h"
+
+#include <QString>
+
+// Windows virtual-key codes the answer box reacts to.
+inline constexpr int VkReturn = 13;
+inline constexpr int VkF3 = 0x72;
+
+enum class LoadOutcome {
+    DrillStarted, // the window is to be displayed
+    NoFileChosen, // hand over to the file selection window
+    Refused,      // the question file was refused; see Drill::refusalMessage
+};
+
+class Drill {
+public:
+    Drill(DrillState &state, DrillView &view, RandomSource &random, QString programFolder);
+
+    // The load step of the drill window, run before it is displayed.
+    LoadOutcome load();
+    QString refusalMessage() const { return m_refusal; }
+
+    void InitMsgs();
+    bool LoadQuestions(); // false when the file was refused
+    void NextQuestion();
+    void ShowQuestion();
+    void CheckAnswer();
+    void OnWait();
+
+    // Events of the window.
+    void optionClicked(int option); // 1, 2 or 3
+    void command3Clicked();
+    void text2KeyDown(int keyCode, int shift = 0);
+    void timer1Tick();
+    void timer2Tick();
+
+    // The open command's part before the window is unloaded.
+    void prepareReopen();
+
+    // Texts built from the state, shared by the judging step and the presentation.
+    QString questionForm(int index) const;
+    QString progressText() const;
+
+private:
+    void endOfPass();
+    void recordCompletion();
+    bool currentQuestionCompletable() const;
+    void startPause();
+    int drawExtraPoints();
+    int drawFromPool();
+    int nthOpenQuestion(int r) const;
+    double unitDraw();
+    int drawBelow(int n); // 1..n
+    QString questionOf(int index) const;
+    QString answerOf(int index) const;
+    QString msg(int entry) const;
+
+    DrillState &s;
+    DrillView &m_view;
+    RandomSource &m_random;
+    QString m_folder;
+    QString m_refusal;
+};
+
+// One normalisation applied to both the typed and the stored answer: NFKC,
+// case folding, blanks trimmed and inner runs folded, look-alike dashes and
+// tildes made one.
+QString NormalizeAnswer(const QString &text);

@@ -1,0 +1,132 @@
+#include "menucommands.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace menu {
+
+namespace {
+
+// More digits than a double holds exactly are refused rather than rounded.
+constexpr int MaxDigits = 15;
+constexpr double MaxWaitSec = 10.0;
+
+QString waitSecText(const DrillState &state)
+{
+    return QString::number(state.WaitSec);
+}
+
+// Full-width digits, sign, point and blank as the input method types them.
+char16_t halfWidth(char16_t c)
+{
+    if (c >= u'\uFF10' && c <= u'\uFF19')
+        return char16_t(u'0' + (c - u'\uFF10'));
+    switch (c) {
+    case u'\uFF0B':
+        return u'+';
+    case u'\uFF0D':
+        return u'-';
+    case u'\uFF0E':
+        return u'.';
+    case u'\u3000':
+        return u' ';
+    default:
+        return c;
+    }
+}
+
+} // namespace
+
+QString waitSecPrompt()
+{
+    return QStringLiteral("画面チェンジ時の待ち秒数を設定します。");
+}
+
+QString waitSecTitle()
+{
+    return QStringLiteral("待ち秒数設定");
+}
+
+QString waitSecDefault(const DrillState &state)
+{
+    return waitSecText(state);
+}
+
+std::optional<double> readNumber(const QString &typed)
+{
+    std::string ascii;
+    ascii.reserve(std::size_t(typed.size()));
+    for (QChar ch : typed) {
+        const char16_t c = halfWidth(ch.unicode());
+        if (c >= 0x80)
+            return std::nullopt;
+        ascii += char(c);
+    }
+
+    const std::size_t first = ascii.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return std::nullopt;
+    const std::size_t end = ascii.find_last_not_of(' ') + 1;
+    std::size_t pos = first;
+
+    bool negative = false;
+    if (ascii[pos] == '+' || ascii[pos] == '-') {
+        negative = ascii[pos] == '-';
+        ++pos;
+    }
+    const std::size_t numberStart = pos;
+    int digits = 0;
+    int intDigits = 0;
+    bool point = false;
+    for (; pos < end; ++pos) {
+        const char c = ascii[pos];
+        if (c >= '0' && c <= '9') {
+            ++digits;
+            if (!point)
+                ++intDigits;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0 || digits > MaxDigits)
+        return std::nullopt;
+
+    // from_chars wants at least one digit before the point and ignores the locale.
+    std::string plain = intDigits == 0 ? "0" + ascii.substr(numberStart, end - numberStart)
+                                       : ascii.substr(numberStart, end - numberStart);
+    double value = 0.0;
+    const auto [ptr, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
+    if (ec != std::errc() || ptr != plain.data() + plain.size())
+        return std::nullopt;
+    return negative ? -value : value;
+}
+
+QString changeWaitSec(DrillState &state, const QString &typed)
+{
+    const std::optional<double> value = readNumber(typed);
+    if (!value) {
+        return QStringLiteral("入力された数値が正しくありません。") + LineBreak
+               + QStringLiteral("待ち秒数の設定は変更されませんでした。") + LineBreak
+               + QStringLiteral("現在設定されている待ち秒数  ") + waitSecText(state) + QStringLiteral("秒");
+    }
+    if (*value >= 0.0 && *value <= MaxWaitSec) {
+        // std::round takes halves away from zero: 2.5 gives 3.
+        state.WaitSec = int(std::round(*value));
+        return QStringLiteral("画面チェンジ時の待ち秒数は ") + waitSecText(state) + QStringLiteral("秒に変更されました。")
+               + LineBreak + QStringLiteral("変更はこのVLファイル開いている間のみ有効です。");
+    }
+    return QStringLiteral("入力された数値が正しくありません。") + LineBreak
+           + QStringLiteral("整数を半角で入力してください。");
+}
+
+QString aboutText()
+{
+    return QStringLiteral("VELKARO!") + LineBreak + QStringLiteral("Ver. 1.00") + LineBreak + LineBreak
+           + QStringLiteral("This Version only deal with *.VKD Files") + LineBreak
+           + QStringLiteral("This Version can not deal with *.VKX Files");
+}
+
+} // namespace menu

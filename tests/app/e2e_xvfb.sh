@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# End-to-end: the built program on a real X server, driven like a user with
+# xdotool. A copy of the executable and one question file go into a temporary
+# folder; the file is double-clicked in SELECT VL FILE, an answer is typed into
+# QUIZ......., and the program is ended from its menu.
+#
+#   e2e_xvfb.sh PATH-TO-VELKARO
+#
+# The display comes from VELKARO_E2E_DISPLAY (tools/xvfb-run-tests.sh starts
+# one). Without it the test is skipped (77), except under CI, where it fails.
+# Set VELKARO_E2E_SHOTS to a folder to keep the screenshots.
+set -euo pipefail
+
+program=${1:?usage: e2e_xvfb.sh PATH-TO-VELKARO}
+
+if [ -z "${VELKARO_E2E_DISPLAY:-}" ]; then
+    if [ "${CI:-}" = true ]; then
+        echo "e2e_xvfb: VELKARO_E2E_DISPLAY is not set; CI needs the end-to-end test" >&2
+        exit 1
+    fi
+    echo "e2e_xvfb: skipped, VELKARO_E2E_DISPLAY is not set"
+    exit 77
+fi
+for tool in xdotool xwininfo import compare; do
+    command -v "$tool" >/dev/null || { echo "e2e_xvfb: $tool is missing" >&2; exit 1; }
+done
+
+export DISPLAY=$VELKARO_E2E_DISPLAY
+export QT_QPA_PLATFORM=xcb
+
+work=$(mktemp -d)
+pid=
+cleanup() {
+    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    fi
+    if [ -n "${VELKARO_E2E_SHOTS:-}" ]; then
+        mkdir -p "$VELKARO_E2E_SHOTS"
+        cp "$work"/*.png "$VELKARO_E2E_SHOTS"/ 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "e2e_xvfb: $*" >&2
+    import -window root "$work/failure.png" 2>/dev/null || true
+    exit 1
+}
+
+# Waits until a visible window with exactly this title exists; prints its id.
+wait_for_window() {
+    local title=$1 id
+    for _ in $(seq 100); do
+        id=$(xdotool search --onlyvisible --name "^${title//./\\.}\$" 2>/dev/null | head -n 1 || true)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        kill -0 "$pid" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+
+visible() {
+    xdotool search --onlyvisible --name "^${1//./\\.}\$" >/dev/null 2>&1
+}
+
+# Sets X and Y to the top left of a window's client area on the screen.
+# (xdotool getwindowgeometry is off by the frame for reparented windows.)
+client_origin() {
+    local info
+    info=$(xwininfo -id "$1")
+    X=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
+    Y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
+}
+
+# Pixels that differ between two pictures.
+differing_pixels() {
+    compare -metric AE "$1" "$2" null: 2>&1 >/dev/null | sed 's/[^0-9].*//' || true
+}
+
+cp "$program" "$work/velkaro"
+printf 'Capital of France\tParis\r\nCapital of Italy\tRome\r\n' > "$work/capitals.txt"
+before=$(sha256sum "$work/capitals.txt")
+
+(cd "$work" && exec ./velkaro) &
+pid=$!
+
+select_id=$(wait_for_window "SELECT VL FILE") || fail "SELECT VL FILE did not appear"
+visible "QUIZ......." && fail "QUIZ....... is shown before a file was chosen"
+import -window root "$work/1-select.png"
+
+# The list's first row: File1 starts 120 twips from the left and 720 from the
+# top of the client area (8 and 48 pixels at 96 dpi).
+client_origin "$select_id"
+xdotool mousemove --sync $((X + 8 + 30)) $((Y + 48 + 8))
+xdotool click --repeat 2 --delay 80 1
+
+quiz_id=$(wait_for_window "QUIZ.......") || fail "QUIZ....... did not appear after the double-click"
+for _ in $(seq 50); do visible "SELECT VL FILE" || break; sleep 0.1; done
+visible "SELECT VL FILE" && fail "SELECT VL FILE is still shown beside QUIZ......."
+
+xdotool windowactivate --sync "$quiz_id" 2>/dev/null || xdotool windowfocus --sync "$quiz_id"
+sleep 0.3 # the first paint after mapping
+import -window "$quiz_id" "$work/2-question.png"
+
+xdotool type --delay 40 'Paris'
+sleep 0.3
+import -window "$quiz_id" "$work/3-typed.png"
+[ "$(differing_pixels "$work/2-question.png" "$work/3-typed.png")" -gt 0 ] \
+    || fail "typing changed nothing in the window"
+
+xdotool key Return
+sleep 0.5
+import -window "$quiz_id" "$work/4-judged.png"
+[ "$(differing_pixels "$work/3-typed.png" "$work/4-judged.png")" -gt 0 ] \
+    || fail "Return changed nothing in the window"
+kill -0 "$pid" 2>/dev/null || fail "the program ended after the answer"
+visible "QUIZ......." || fail "QUIZ....... went away after the answer"
+visible "SELECT VL FILE" && fail "SELECT VL FILE came back after the answer"
+
+# The end command: the first menu ("ファイル") sits at the left of the menu bar;
+# its third item, past the separator, is "終了".
+client_origin "$quiz_id"
+xdotool mousemove --sync $((X + 20)) $((Y + 10))
+xdotool click 1
+sleep 0.3
+import -window root "$work/5-menu.png"
+xdotool key Down Down Return
+
+status=
+for _ in $(seq 100); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+        status=0
+        wait "$pid" || status=$?
+        break
+    fi
+    sleep 0.1
+done
+[ -n "$status" ] || fail "the program did not end on the end command"
+pid=
+[ "$status" -eq 0 ] || fail "the program ended with status $status"
+
+[ "$(sha256sum "$work/capitals.txt")" = "$before" ] || fail "the question file was changed"
+extra=$(ls -A "$work" | grep -v -e '^velkaro$' -e '^capitals\.txt$' -e '\.png$' || true)
+[ -z "$extra" ] || fail "the program left files behind: $extra"
+echo "e2e_xvfb: passed"

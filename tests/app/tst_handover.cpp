@@ -1,0 +1,731 @@
+// The two windows through the real hand-over: start-up, the double-click, the
+// open and end commands, closing by the frame, and question files that are
+// refused, each in a temporary program folder.
+
+#include "drillstate.h"
+#include "mainform.h"
+#include "questionfile.h"
+#include "randomsource.h"
+#include "selectfile.h"
+#include "windowmanager.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+class ScriptedRandom final : public RandomSource {
+public:
+    QList<double> script; // drawn in order; 0 once it has run out
+    double draw() override { return script.isEmpty() ? 0.0 : script.takeFirst(); }
+};
+
+// Answers modal boxes from inside their own event loops: records what each box
+// says, lets the next queued `fill` act on it, then accepts it. A box nobody
+// expected is recorded and closed just the same, so a failing check can never
+// leave a test waiting on an open box.
+class ModalAnswerer final : public QObject {
+public:
+    struct Box {
+        QString className;
+        QString text;
+        QWidget *parent = nullptr;
+    };
+
+    ModalAnswerer()
+    {
+        m_poll.setInterval(5);
+        connect(&m_poll, &QTimer::timeout, this, &ModalAnswerer::answer);
+        m_poll.start();
+    }
+
+    void then(std::function<void(QWidget *)> fill) { m_fills.append(std::move(fill)); }
+
+    QList<Box> boxes;
+
+private:
+    static QString textOf(QWidget *box)
+    {
+        if (auto *message = qobject_cast<QMessageBox *>(box))
+            return message->text();
+        if (auto *input = qobject_cast<QInputDialog *>(box))
+            return input->labelText();
+        QStringList texts;
+        for (const QLabel *label : box->findChildren<QLabel *>())
+            texts.append(label->text());
+        return texts.join(u'\n');
+    }
+
+    void answer()
+    {
+        QWidget *box = QApplication::activeModalWidget();
+        if (!box || !box->isVisible())
+            return;
+        boxes.append({QString::fromLatin1(box->metaObject()->className()), textOf(box),
+                      box->parentWidget()});
+        if (!m_fills.isEmpty()) {
+            const auto fill = m_fills.takeFirst();
+            if (fill)
+                fill(box);
+        }
+        if (auto *dialog = qobject_cast<QDialog *>(box); dialog && dialog->isVisible())
+            dialog->accept();
+        if (box->isVisible())
+            box->close();
+    }
+
+    QTimer m_poll;
+    QList<std::function<void(QWidget *)>> m_fills;
+};
+
+// Counts how often a MAINFORM is displayed and notes whether SELECTFILE was
+// still loaded at that moment.
+class ShowWatcher final : public QObject {
+public:
+    int mainFormShows = 0;
+    bool selectFileLoadedAtShow = false;
+    const WindowManager *windows = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<MainForm *>(watched)) {
+            ++mainFormShows;
+            selectFileLoadedAtShow =
+                windows && windows->selectFile() && windows->selectFile()->isVisible();
+        }
+        return false;
+    }
+};
+
+// Type, size, modification time and content digest of every entry, links not
+// followed and special files never opened.
+QStringList folderSnapshot(const QString &folder)
+{
+    QStringList entries;
+    const QDir dir(folder);
+    const QStringList names =
+        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                      QDir::Name);
+    for (const QString &name : names) {
+        struct stat info {};
+        const QByteArray path = QFile::encodeName(dir.filePath(name));
+        if (::lstat(path.constData(), &info) != 0) {
+            entries.append(name + QStringLiteral(" (gone)"));
+            continue;
+        }
+        QByteArray digest;
+        if (S_ISREG(info.st_mode)) {
+            QFile file(dir.filePath(name));
+            QCryptographicHash hash(QCryptographicHash::Sha256);
+            if (file.open(QIODevice::ReadOnly) && hash.addData(&file))
+                digest = hash.result().toHex();
+        }
+        entries.append(QStringLiteral("%1 mode=%2 size=%3 mtime=%4.%5 %6")
+                           .arg(name)
+                           .arg(info.st_mode, 0, 8)
+                           .arg(qint64(info.st_size))
+                           .arg(qint64(info.st_mtim.tv_sec))
+                           .arg(qint64(info.st_mtim.tv_nsec))
+                           .arg(QString::fromLatin1(digest)));
+    }
+    return entries;
+}
+
+QByteArray records(int count)
+{
+    QByteArray bytes;
+    for (int i = 1; i <= count; ++i)
+        bytes += "q" + QByteArray::number(i) + "\ta" + QByteArray::number(i) + "\r\n";
+    return bytes;
+}
+
+QString normalisedBreaks(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QChar(13), QChar(10));
+    return text;
+}
+
+const QByteArray Animals = "dog\tinu\r\ncat\tneko\r\nfish\tsakana\r\n";
+const QByteArray Capitals = "Capital of France\tParis\r\nCapital of Italy\tRome\r\n";
+
+} // namespace
+
+class tst_Handover : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void startUpShowsOnlySelectFile();
+    void doubleClickOpensMainFormAtQ1();
+    void closingSelectFileEndsTheProgram_data();
+    void closingSelectFileEndsTheProgram();
+    void openDuringARunningPauseStartsAfresh();
+    void openThenAnotherFileDrillsThatFile();
+    void endCommandsEndTheProgram_data();
+    void endCommandsEndTheProgram();
+    void unloadingWhatIsNotLoadedDoesNothing();
+    void refusedFileEndsAtAFreshSelectFile();
+    void badInput_data();
+    void badInput();
+
+private:
+    void write(const QString &name, const QByteArray &bytes);
+    void startProgram();
+    void settle();
+    QListWidget *fileList() const;
+    QStringList listed() const;
+    void doubleClick(const QString &name);
+    template <typename T> T *control(const char *name) const;
+    void answer(const QString &text);
+    void setPauseLength(const QString &typed);
+    void expectDrillAtQ1(int total, const QString &firstQuestion);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<DrillState> m_state;
+    std::unique_ptr<ScriptedRandom> m_random;
+    std::unique_ptr<WindowManager> m_windows;
+    std::unique_ptr<QSignalSpy> m_noWindowLeft;
+    std::unique_ptr<ModalAnswerer> m_modal;
+    std::unique_ptr<ShowWatcher> m_shows;
+};
+
+void tst_Handover::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_state = std::make_unique<DrillState>();
+    m_random = std::make_unique<ScriptedRandom>();
+    m_modal = std::make_unique<ModalAnswerer>();
+    m_shows = std::make_unique<ShowWatcher>();
+    qApp->installEventFilter(m_shows.get());
+    m_windows.reset();
+    m_noWindowLeft.reset();
+}
+
+void tst_Handover::cleanup()
+{
+    qApp->removeEventFilter(m_shows.get());
+    m_noWindowLeft.reset();
+    m_windows.reset();
+    settle();
+    m_modal.reset();
+    m_shows.reset();
+    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+    m_dir.reset();
+}
+
+void tst_Handover::write(const QString &name, const QByteArray &bytes)
+{
+    QFile file(QDir(m_dir->path()).filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), qint64(bytes.size()));
+}
+
+void tst_Handover::startProgram()
+{
+    m_windows = std::make_unique<WindowManager>(*m_state, *m_random, m_dir->path());
+    m_shows->windows = m_windows.get();
+    m_noWindowLeft = std::make_unique<QSignalSpy>(m_windows.get(), &WindowManager::noWindowLeft);
+    m_windows->start();
+}
+
+// Lets the zero-timers and deferred deletes of the last event run.
+void tst_Handover::settle()
+{
+    for (int round = 0; round < 3; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+QListWidget *tst_Handover::fileList() const
+{
+    SelectFile *select = m_windows ? m_windows->selectFile() : nullptr;
+    return select ? select->findChild<QListWidget *>(QStringLiteral("File1")) : nullptr;
+}
+
+QStringList tst_Handover::listed() const
+{
+    QStringList names;
+    if (const QListWidget *list = fileList())
+        for (int row = 0; row < list->count(); ++row)
+            names.append(list->item(row)->text());
+    return names;
+}
+
+void tst_Handover::doubleClick(const QString &name)
+{
+    QListWidget *list = fileList();
+    QVERIFY(list);
+    const QList<QListWidgetItem *> items = list->findItems(name, Qt::MatchExactly);
+    QCOMPARE(items.size(), 1);
+    list->scrollToItem(items.first());
+    // What a platform delivers: press, release, double-click, release.
+    const QPoint centre = list->visualItemRect(items.first()).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, centre);
+}
+
+template <typename T> T *tst_Handover::control(const char *name) const
+{
+    MainForm *form = m_windows ? m_windows->mainForm() : nullptr;
+    return form ? form->findChild<T *>(QLatin1String(name)) : nullptr;
+}
+
+void tst_Handover::answer(const QString &text)
+{
+    auto *text2 = control<QLineEdit>("Text2");
+    QVERIFY(text2);
+    QTest::keyClicks(text2, text);
+    QTest::keyClick(text2, Qt::Key_Return);
+}
+
+void tst_Handover::setPauseLength(const QString &typed)
+{
+    auto *changeSec = control<QAction>("mn_ChengeSec");
+    QVERIFY(changeSec);
+    const qsizetype before = m_modal->boxes.size();
+    m_modal->then([typed](QWidget *box) {
+        if (auto *edit = box->findChild<QLineEdit *>()) {
+            edit->selectAll();
+            QTest::keyClicks(edit, typed);
+        }
+    });
+    m_modal->then({}); // the confirmation
+    changeSec->trigger();
+    QCOMPARE(m_modal->boxes.size(), before + 2);
+}
+
+void tst_Handover::expectDrillAtQ1(int total, const QString &firstQuestion)
+{
+    MainForm *form = m_windows->mainForm();
+    QVERIFY(form);
+    QVERIFY(form->isVisible());
+    QVERIFY(!m_windows->selectFile());
+    QCOMPARE(control<QLabel>("Label1")->text(), QStringLiteral("Q.1"));
+    QCOMPARE(control<QLabel>("Label3")->text(), QStringLiteral("0"));
+    QCOMPARE(control<QLabel>("Label7")->text(),
+             QStringLiteral("0 / %1 / 0.00%").arg(total));
+    // The scripted draw of 0 picks question 1.
+    QCOMPARE(control<QPlainTextEdit>("Text1")->toPlainText(),
+             firstQuestion + QStringLiteral("  (Question Nomber 1)"));
+    QCOMPARE(control<QLineEdit>("Text2")->text(), QString());
+    QCOMPARE(m_state->Score, qint64(0));
+    QCOMPARE(m_state->DoneCount, 0);
+    QCOMPARE(m_state->ElapsedSec, 0);
+    QCOMPARE(m_state->WaitSec, 0);
+    QCOMPARE(m_state->Mode, DrillMode::Normal);
+    QVERIFY(control<QRadioButton>("Option1")->isChecked());
+}
+
+void tst_Handover::startUpShowsOnlySelectFile()
+{
+    write(QStringLiteral("a.txt"), Animals);
+    write(QStringLiteral("B.TXT"), Capitals);
+    write(QStringLiteral("c.doc"), Animals);
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("d.txt")));
+
+    startProgram();
+
+    QVERIFY(!m_windows->mainForm());
+    SelectFile *select = m_windows->selectFile();
+    QVERIFY(select);
+    QVERIFY(select->isVisible());
+    QCOMPARE(listed(), (QStringList{"a.txt", "B.TXT"}));
+    // The load step ran and filled the table before handing over.
+    QCOMPARE(m_state->MsgTable.value(Msg::Yes), QStringLiteral("YES"));
+    QCOMPARE(m_state->ElapsedSec, 0);
+    QCOMPARE(m_state->WaitSec, 0);
+    QCOMPARE(m_state->FileChosen, Token::NoValue);
+    QCOMPARE(m_state->DrillFileName, QString());
+
+    settle();
+    QCOMPARE(m_shows->mainFormShows, 0);
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    QCOMPARE(windows.size(), 1);
+    QCOMPARE(windows.first(), select);
+    QCOMPARE(m_noWindowLeft->count(), 0);
+    QVERIFY(QTest::qWaitForWindowActive(select));
+    QTRY_COMPARE(QApplication::focusWidget(), fileList());
+}
+
+void tst_Handover::doubleClickOpensMainFormAtQ1()
+{
+    write(QStringLiteral("a.txt"), Animals);
+    startProgram();
+    const QPointer<SelectFile> chooser = m_windows->selectFile();
+
+    doubleClick(QStringLiteral("a.txt"));
+
+    QCOMPARE(m_state->DrillFileName, QStringLiteral("a.txt"));
+    QCOMPARE(m_state->FileChosen, Token::Yes);
+    expectDrillAtQ1(3, QStringLiteral("dog"));
+    QCOMPARE(m_shows->mainFormShows, 1);
+    QVERIFY2(m_shows->selectFileLoadedAtShow, "SELECTFILE goes only after MAINFORM is displayed");
+    QVERIFY(!chooser || !chooser->isVisible());
+
+    QVERIFY(QTest::qWaitForWindowActive(m_windows->mainForm()));
+    QTRY_COMPARE(QApplication::focusWidget(), control<QLineEdit>("Text2"));
+    settle();
+    QVERIFY(!chooser);
+    QCOMPARE(m_noWindowLeft->count(), 0);
+    QCOMPARE(m_modal->boxes.size(), 0);
+}
+
+void tst_Handover::closingSelectFileEndsTheProgram_data()
+{
+    QTest::addColumn<bool>("afterOpen");
+    QTest::addRow("at start-up") << false;
+    QTest::addRow("after the open command") << true;
+}
+
+void tst_Handover::closingSelectFileEndsTheProgram()
+{
+    QFETCH(bool, afterOpen);
+    write(QStringLiteral("a.txt"), Animals);
+    startProgram();
+    if (afterOpen) {
+        doubleClick(QStringLiteral("a.txt"));
+        QVERIFY(m_windows->mainForm());
+        control<QAction>("mn_Open")->trigger();
+        QVERIFY(!m_windows->mainForm());
+    }
+    settle();
+    QCOMPARE(m_noWindowLeft->count(), 0);
+
+    QVERIFY(m_windows->selectFile()->close());
+
+    QVERIFY(!m_windows->selectFile());
+    QTRY_COMPARE(m_noWindowLeft->count(), 1);
+    settle();
+    QCOMPARE(m_noWindowLeft->count(), 1);
+    QCOMPARE(m_shows->mainFormShows, afterOpen ? 1 : 0);
+    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+void tst_Handover::openDuringARunningPauseStartsAfresh()
+{
+    write(QStringLiteral("a.txt"), Animals);
+    // Question 1, then extra points worth having.
+    m_random->script = {0.0, 0.9};
+    startProgram();
+    doubleClick(QStringLiteral("a.txt"));
+    QVERIFY(m_windows->mainForm());
+
+    QTest::mouseClick(control<QRadioButton>("Option2"), Qt::LeftButton);
+    QCOMPARE(m_state->Mode, DrillMode::TryAgain);
+    setPauseLength(QStringLiteral("3"));
+    QCOMPARE(m_state->WaitSec, 3);
+    answer(QStringLiteral("inu"));
+
+    const QPointer<MainForm> oldForm = m_windows->mainForm();
+    const QPointer<QTimer> timer1 = control<QTimer>("Timer1");
+    const QPointer<QTimer> timer2 = control<QTimer>("Timer2");
+    QVERIFY(timer1 && timer2);
+    QVERIFY2(timer1->isActive(), "the pause is running");
+    QVERIFY2(timer2->isActive(), "the clock is running");
+    QVERIFY(m_state->Score != 0);
+    write(QStringLiteral("later.txt"), Capitals);
+
+    control<QAction>("mn_Open")->trigger();
+
+    QVERIFY(!m_windows->mainForm());
+    QVERIFY(!oldForm || !oldForm->isVisible());
+    QVERIFY(!timer1 || !timer1->isActive());
+    QVERIFY(!timer2 || !timer2->isActive());
+    QVERIFY(m_windows->selectFile());
+    QVERIFY(m_windows->selectFile()->isVisible());
+    QCOMPARE(listed(), (QStringList{"a.txt", "later.txt"}));
+    QCOMPARE(m_state->Verdict, Token::NoValue);
+    QCOMPARE(m_state->KeyLock, LockState::Unlock);
+    QCOMPARE(m_state->FileChosen, Token::Yes);
+    settle();
+    QVERIFY(!oldForm);
+    QVERIFY(!timer1);
+    QCOMPARE(m_noWindowLeft->count(), 0);
+
+    doubleClick(QStringLiteral("a.txt"));
+    expectDrillAtQ1(3, QStringLiteral("dog"));
+    QVERIFY(!control<QTimer>("Timer1")->isActive());
+    QVERIFY(!control<QTimer>("Timer2")->isActive());
+    QCOMPARE(m_shows->mainFormShows, 2);
+}
+
+void tst_Handover::openThenAnotherFileDrillsThatFile()
+{
+    write(QStringLiteral("a.txt"), Animals);
+    write(QStringLiteral("b.txt"), Capitals);
+    startProgram();
+    doubleClick(QStringLiteral("a.txt"));
+    answer(QStringLiteral("inu"));
+    control<QAction>("mn_Open")->trigger();
+
+    doubleClick(QStringLiteral("b.txt"));
+
+    QCOMPARE(m_state->DrillFileName, QStringLiteral("b.txt"));
+    expectDrillAtQ1(2, QStringLiteral("Capital of France"));
+    QCOMPARE(m_state->TotalQ, 2);
+    QCOMPARE(m_state->Answers.value(2), QStringLiteral("Rome"));
+}
+
+void tst_Handover::endCommandsEndTheProgram_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addRow("Command2 clicked") << QStringLiteral("Command2");
+    QTest::addRow("mn_end chosen") << QStringLiteral("mn_end");
+    QTest::addRow("closed by its frame") << QStringLiteral("frame");
+}
+
+void tst_Handover::endCommandsEndTheProgram()
+{
+    QFETCH(QString, how);
+    write(QStringLiteral("a.txt"), Animals);
+    startProgram();
+    doubleClick(QStringLiteral("a.txt"));
+    answer(QStringLiteral("inu")); // pause and clock running
+    const QPointer<MainForm> form = m_windows->mainForm();
+    const QPointer<QTimer> timer1 = control<QTimer>("Timer1");
+    QVERIFY(form && timer1 && timer1->isActive());
+
+    if (how == u"Command2")
+        QTest::mouseClick(control<QPushButton>("Command2"), Qt::LeftButton);
+    else if (how == u"mn_end")
+        control<QAction>("mn_end")->trigger();
+    else
+        QVERIFY(form->close());
+
+    QVERIFY(!m_windows->mainForm());
+    QVERIFY(!m_windows->selectFile());
+    QVERIFY(!form || !form->isVisible());
+    QVERIFY(!timer1 || !timer1->isActive());
+    QTRY_COMPARE(m_noWindowLeft->count(), 1);
+    settle();
+    QCOMPARE(m_noWindowLeft->count(), 1);
+    QVERIFY(!form);
+    QCOMPARE(m_modal->boxes.size(), 0);
+}
+
+void tst_Handover::unloadingWhatIsNotLoadedDoesNothing()
+{
+    write(QStringLiteral("a.txt"), Animals);
+    m_windows = std::make_unique<WindowManager>(*m_state, *m_random, m_dir->path());
+    QSignalSpy noWindowLeft(m_windows.get(), &WindowManager::noWindowLeft);
+
+    m_windows->unloadMainForm();
+    m_windows->unloadSelectFile();
+    settle();
+    QCOMPARE(noWindowLeft.count(), 0);
+
+    m_windows->showSelectFile();
+    SelectFile *select = m_windows->selectFile();
+    m_windows->showSelectFile();
+    QCOMPARE(m_windows->selectFile(), select);
+    m_windows->unloadMainForm();
+    settle();
+    QCOMPARE(noWindowLeft.count(), 0);
+    QCOMPARE(QApplication::topLevelWidgets().size(), 1);
+}
+
+void tst_Handover::refusedFileEndsAtAFreshSelectFile()
+{
+    QByteArray lines = records(6) + "no tab on this line\r\n" + records(2);
+    write(QStringLiteral("broken.txt"), lines);
+    write(QStringLiteral("a.txt"), Animals);
+    startProgram();
+    const QPointer<SelectFile> chooser = m_windows->selectFile();
+    bool selectFileUnderBox = false;
+    bool insideDoubleClick = false;
+    bool boxOpenedInsideDoubleClick = false;
+    m_modal->then([&](QWidget *box) {
+        selectFileUnderBox = m_windows->selectFile() && m_windows->selectFile()->isVisible()
+                             && box->parentWidget() == m_windows->selectFile()
+                             && !m_windows->mainForm();
+        boxOpenedInsideDoubleClick = insideDoubleClick;
+    });
+
+    insideDoubleClick = true;
+    doubleClick(QStringLiteral("broken.txt"));
+    insideDoubleClick = false;
+
+    QTRY_COMPARE(m_modal->boxes.size(), 1);
+    const ModalAnswerer::Box box = m_modal->boxes.first();
+    QCOMPARE(box.className, QStringLiteral("QMessageBox"));
+    QVERIFY2(box.text.contains(QStringLiteral("broken.txt")), qPrintable(box.text));
+    QVERIFY2(box.text.contains(QStringLiteral("7")), qPrintable(box.text));
+    QVERIFY(selectFileUnderBox);
+    QVERIFY2(!boxOpenedInsideDoubleClick, "the box waits until the double-click has been handled");
+    QCOMPARE(m_shows->mainFormShows, 0);
+    settle();
+    QVERIFY2(!chooser, "the refusal ends at a freshly loaded SELECTFILE");
+    QVERIFY(m_windows->selectFile());
+    QCOMPARE(m_noWindowLeft->count(), 0);
+
+    doubleClick(QStringLiteral("a.txt"));
+    expectDrillAtQ1(3, QStringLiteral("dog"));
+}
+
+void tst_Handover::badInput_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("listed");
+    // A drill on `total` records whose first question is `first`, or, with
+    // total 0, a refusal for `problem` at `line` (-1: any line).
+    QTest::addColumn<int>("total");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<int>("problem");
+    QTest::addColumn<int>("line");
+
+    using P = drillfile::Problem;
+    auto refused = [](const char *row, const char *kind, const QString &name, bool listed,
+                      P problem, int line) {
+        QTest::addRow("%s", row) << QString::fromLatin1(kind) << name << listed << 0 << QString()
+                                 << int(problem) << line;
+    };
+    auto drill = [](const char *row, const char *kind, const QString &name, int total,
+                    const QString &first) {
+        QTest::addRow("%s", row) << QString::fromLatin1(kind) << name << true << total << first
+                                 << int(P::None) << 0;
+    };
+
+    refused("0-byte file", "empty", "empty.txt", true, P::NoRecords, -1);
+    refused("only CR LF lines", "crlf-only", "blank.txt", true, P::NoRecords, -1);
+    refused("only LF lines", "lf-only", "blank.txt", true, P::NoRecords, -1);
+    refused("no Tab at line 7", "no-tab-line-7", "notab.txt", true, P::NoTab, 7);
+    refused("invalid Shift-JIS at line 5", "bad-sjis-line-5", "badsjis.txt", true, P::BadEncoding, 5);
+    drill("Shift-JIS", "sjis", "sjis.txt", 2, QStringLiteral("犬"));
+    drill("UTF-8 with BOM", "utf8-bom", "bom.txt", 2, QStringLiteral("犬"));
+    drill("UTF-8 without BOM", "utf8", "utf8.txt", 2, QStringLiteral("犬"));
+    drill("32767 records", "records-32767", "many.txt", 32767, QStringLiteral("q1"));
+    refused("32768 records", "records-32768", "toomany.txt", true, P::TooManyRecords, -1);
+    refused("65 MiB file", "65MiB", "huge.txt", true, P::TooLarge, -1);
+    refused("directory named x.txt", "directory", "x.txt", false, P::NotRegularFile, -1);
+    refused("FIFO named y.txt", "fifo", "y.txt", false, P::NotRegularFile, -1);
+    refused("dangling symbolic link", "dangling", "link.txt", false, P::CannotOpen, -1);
+    refused("deleted after it was listed", "deleted", "gone.txt", true, P::CannotOpen, -1);
+    drill("blanks, Japanese and a leading dash", "animals", QStringLiteral("-my 単語 list.txt"), 3,
+          QStringLiteral("dog"));
+}
+
+void tst_Handover::badInput()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, name);
+    QFETCH(bool, listed);
+    QFETCH(int, total);
+    QFETCH(QString, first);
+    QFETCH(int, problem);
+    QFETCH(int, line);
+
+    const QDir dir(m_dir->path());
+    const QString path = dir.filePath(name);
+    const QByteArray nativePath = QFile::encodeName(path);
+    write(QStringLiteral("good.txt"), Animals);
+    if (kind == u"empty")
+        write(name, QByteArray());
+    else if (kind == u"crlf-only")
+        write(name, "\r\n\r\n\r\n");
+    else if (kind == u"lf-only")
+        write(name, "\n\n\n");
+    else if (kind == u"no-tab-line-7")
+        write(name, records(6) + "no tab on this line\r\n" + records(2));
+    else if (kind == u"bad-sjis-line-5")
+        write(name, records(4) + "q5\x81\x7f\ta5\r\n" + records(2));
+    else if (kind == u"sjis")
+        write(name, "\x8c\xa2\t\x82\xa2\x82\xca\r\nq2\ta2\r\n");
+    else if (kind == u"utf8-bom")
+        write(name, "\xEF\xBB\xBF" + QStringLiteral("犬\tいぬ\r\n猫\tねこ\r\n").toUtf8());
+    else if (kind == u"utf8")
+        write(name, QStringLiteral("犬\tいぬ\n猫\tねこ\n").toUtf8());
+    else if (kind == u"records-32767")
+        write(name, records(32767));
+    else if (kind == u"records-32768")
+        write(name, records(32768));
+    else if (kind == u"65MiB") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(65 * 1024 * 1024)); // sparse
+    } else if (kind == u"directory")
+        QVERIFY(dir.mkdir(name));
+    else if (kind == u"fifo")
+        QCOMPARE(::mkfifo(nativePath.constData(), 0600), 0);
+    else if (kind == u"dangling")
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("missing.txt")), path));
+    else if (kind == u"deleted" || kind == u"animals")
+        write(name, Animals);
+    else
+        QFAIL("unknown kind of fixture");
+    if (QTest::currentTestFailed())
+        return;
+
+    startProgram();
+    const QPointer<SelectFile> chooser = m_windows->selectFile();
+    QVERIFY(chooser);
+    QCOMPARE(fileList()->findItems(name, Qt::MatchExactly).size(), listed ? 1 : 0);
+    if (kind == u"deleted")
+        QVERIFY(QFile::remove(path));
+    const QStringList before = folderSnapshot(dir.path());
+
+    if (listed)
+        doubleClick(name);
+    else
+        emit chooser->fileChosen(name); // nothing to double-click: hand over by name
+
+    if (total > 0) {
+        expectDrillAtQ1(total, first);
+        settle();
+        QCOMPARE(m_modal->boxes.size(), 0);
+    } else {
+        QTRY_COMPARE(m_modal->boxes.size(), 1);
+        const QString shown = normalisedBreaks(m_modal->boxes.first().text);
+        const drillfile::Loaded loaded = drillfile::loadQuestionFile(dir.path(), name);
+        QCOMPARE(int(loaded.problem), problem);
+        if (line >= 0)
+            QCOMPARE(loaded.line, line);
+        QCOMPARE(shown, normalisedBreaks(drillfile::refusalMessage(name, loaded)));
+        QVERIFY2(shown.contains(name), qPrintable(shown));
+        if (line > 0)
+            QVERIFY2(shown.contains(QString::number(line)), qPrintable(shown));
+
+        settle();
+        QVERIFY(!m_windows->mainForm());
+        QVERIFY(!chooser);
+        QVERIFY(m_windows->selectFile());
+        QVERIFY(m_windows->selectFile()->isVisible());
+        QCOMPARE(m_noWindowLeft->count(), 0);
+        QCOMPARE(m_shows->mainFormShows, 0);
+
+        // Still usable.
+        doubleClick(QStringLiteral("good.txt"));
+        expectDrillAtQ1(3, QStringLiteral("dog"));
+    }
+    QCOMPARE(folderSnapshot(dir.path()), before);
+}
+
+QTEST_MAIN(tst_Handover)
+#include "tst_handover.moc"

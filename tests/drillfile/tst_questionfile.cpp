@@ -1,0 +1,583 @@
+#include "questionfile.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using drillfile::Encoding;
+using drillfile::Loaded;
+using drillfile::Problem;
+
+namespace drillfile {
+char *toString(Problem problem)
+{
+    static const char *const names[] = {"None", "CannotOpen", "NotRegularFile", "TooLarge",
+                                        "BadEncoding", "NoTab", "NoRecords", "TooManyRecords"};
+    return qstrdup(names[int(problem)]);
+}
+
+char *toString(Encoding encoding)
+{
+    return qstrdup(encoding == Encoding::Utf8 ? "Utf8" : "ShiftJis");
+}
+} // namespace drillfile
+
+namespace {
+
+QByteArray bytes(const char *text, qsizetype size)
+{
+    return QByteArray(text, size);
+}
+
+// String literals may hold NUL and end in a Tab; sizeof keeps every byte.
+#define B(literal) bytes(literal, sizeof(literal) - 1)
+
+QString u16(std::initializer_list<char16_t> units)
+{
+    return QString(reinterpret_cast<const QChar *>(units.begin()), qsizetype(units.size()));
+}
+
+QByteArray repeatedRecords(int records, const QByteArray &last = QByteArray())
+{
+    QByteArray out;
+    for (int i = 0; i < records; ++i)
+        out += "q\ta\r\n";
+    return out + last;
+}
+
+// Everything in a folder that a load could change: names, kinds, sizes,
+// modification times and content.
+QMap<QString, QString> snapshot(const QString &folder)
+{
+    QMap<QString, QString> entries;
+    const QFileInfoList infos = QDir(folder).entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &info : infos) {
+        struct stat st {};
+        ::lstat(QFile::encodeName(info.absoluteFilePath()).constData(), &st);
+        QString digest;
+        if (S_ISREG(st.st_mode)) {
+            QFile file(info.absoluteFilePath());
+            if (file.open(QIODevice::ReadOnly))
+                digest = QString::fromLatin1(
+                    QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex());
+        }
+        entries.insert(info.fileName(),
+                       QStringLiteral("mode %1 size %2 mtime %3.%4 %5")
+                           .arg(st.st_mode, 0, 8)
+                           .arg(st.st_size)
+                           .arg(st.st_mtim.tv_sec)
+                           .arg(st.st_mtim.tv_nsec)
+                           .arg(digest));
+    }
+    return entries;
+}
+
+QString t(const char16_t *text)
+{
+    return QString::fromUtf16(text);
+}
+
+enum class Setup { Missing, Directory, Fifo, DanglingSymlink, SymlinkToDirectory, NoPermission, TooLarge };
+
+} // namespace
+
+Q_DECLARE_METATYPE(drillfile::Problem)
+Q_DECLARE_METATYPE(drillfile::Encoding)
+Q_DECLARE_METATYPE(drillfile::Loaded)
+Q_DECLARE_METATYPE(Setup)
+
+class TestQuestionFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void loadsRecords_data();
+    void loadsRecords();
+    void refusesContent_data();
+    void refusesContent();
+    void splitsDecodedText();
+
+    void path_data();
+    void path();
+
+    void loadsFromFolder_data();
+    void loadsFromFolder();
+    void refusesFromFolder_data();
+    void refusesFromFolder();
+    void sizeLimit_data();
+    void sizeLimit();
+
+    void message_data();
+    void message();
+
+private:
+    void writeFile(const QString &name, const QByteArray &content);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestQuestionFile::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestQuestionFile::writeFile(const QString &name, const QByteArray &content)
+{
+    QFile file(m_dir->filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(content), content.size());
+}
+
+void TestQuestionFile::loadsRecords_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QStringList>("questions");
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<Encoding>("encoding");
+
+    const auto sjis = Encoding::ShiftJis;
+    const auto utf8 = Encoding::Utf8;
+    const QByteArray dogCat = B("dog\tinu\r\ncat\tneko\r\n");
+
+    // Well-formed CR LF files.
+    QTest::addRow("dog_cat") << dogCat << QStringList{"dog", "cat"} << QStringList{"inu", "neko"} << sjis;
+    QTest::addRow("last_line_without_line_end_with_tab")
+        << dogCat + "fish\tsakana" << QStringList{"dog", "cat", "fish"}
+        << QStringList{"inu", "neko", "sakana"} << sjis;
+    QTest::addRow("last_line_without_line_end_without_tab")
+        << dogCat + "fish sakana" << QStringList{"dog", "cat"} << QStringList{"inu", "neko"} << sjis;
+    QTest::addRow("end_of_file_mark")
+        << dogCat + "\x1a" << QStringList{"dog", "cat"} << QStringList{"inu", "neko"} << sjis;
+    QTest::addRow("trailing_blanks")
+        << dogCat + "   " << QStringList{"dog", "cat"} << QStringList{"inu", "neko"} << sjis;
+    QTest::addRow("trailing_ideographic_blank")
+        << dogCat + "\x81\x40" << QStringList{"dog", "cat"} << QStringList{"inu", "neko"} << sjis;
+    QTest::addRow("empty_question") << B("\tinu\r\n") << QStringList{""} << QStringList{"inu"} << sjis;
+    QTest::addRow("empty_answer") << B("dog\t\r\n") << QStringList{"dog"} << QStringList{""} << sjis;
+    QTest::addRow("line_of_only_tab") << B("\t\r\n") << QStringList{""} << QStringList{""} << sjis;
+    QTest::addRow("second_tab_belongs_to_answer")
+        << B("dog\tinu\tpochi\r\n") << QStringList{"dog"} << QStringList{"inu\tpochi"} << sjis;
+    QTest::addRow("blanks_kept")
+        << B(" dog \t  inu \r\n") << QStringList{" dog "} << QStringList{"  inu "} << sjis;
+    QTest::addRow("blank_question_and_answer")
+        << B(" \t \r\n") << QStringList{" "} << QStringList{" "} << sjis;
+    QTest::addRow("ideographic_blanks_kept")
+        << B("\x81\x40" "dog\tinu\x81\x40\r\n") << QStringList{u16({0x3000, 'd', 'o', 'g'})}
+        << QStringList{u16({'i', 'n', 'u', 0x3000})} << sjis;
+    QTest::addRow("japanese")
+        << B("\x8c\xa2\t\x82\xa2\x82\xca\r\n\x94\x4c\t\x82\xcb\x82\xb1\r\n")
+        << QStringList{u16({0x72AC}), u16({0x732B})}
+        << QStringList{u16({0x3044, 0x306C}), u16({0x306D, 0x3053})} << sjis;
+    QTest::addRow("control_bytes_kept")
+        << B("\x82\xa0\x1a\t\x7f\x1c\r\n") << QStringList{u16({0x3042, 0x1A})}
+        << QStringList{u16({0x7F, 0x1C})} << sjis;
+    QTest::addRow("nul_kept") << B("a\0b\tc\r\n") << QStringList{u16({'a', 0, 'b'})}
+                              << QStringList{"c"} << sjis;
+
+    // Each of CR LF, LF and CR ends a line.
+    QTest::addRow("lf_only") << B("dog\tinu\ncat\tneko\n") << QStringList{"dog", "cat"}
+                             << QStringList{"inu", "neko"} << sjis;
+    QTest::addRow("cr_only_loses_nothing") << B("dog\tinu\rcat\tneko\r") << QStringList{"dog", "cat"}
+                                           << QStringList{"inu", "neko"} << sjis;
+    QTest::addRow("mixed_line_ends") << B("a\t1\r\nb\t2\nc\t3\rd\t4")
+                                     << QStringList{"a", "b", "c", "d"}
+                                     << QStringList{"1", "2", "3", "4"} << sjis;
+    QTest::addRow("lf_cr_is_two_line_ends")
+        << B("a\t1\n\rb\t2\n") << QStringList{"a", "b"} << QStringList{"1", "2"} << sjis;
+    QTest::addRow("cr_cr_lf_is_two_line_ends")
+        << B("a\t1\r\r\nb\t2\r\n") << QStringList{"a", "b"} << QStringList{"1", "2"} << sjis;
+    QTest::addRow("lf_file_last_line_without_line_end")
+        << B("a\t1\nb\t2") << QStringList{"a", "b"} << QStringList{"1", "2"} << sjis;
+
+    // Empty lines and lines of blanks are not records.
+    QTest::addRow("empty_lines_skipped")
+        << B("\r\n\r\ndog\tinu\r\n\r\ncat\tneko\r\n\r\n") << QStringList{"dog", "cat"}
+        << QStringList{"inu", "neko"} << sjis;
+    QTest::addRow("empty_lf_lines_skipped")
+        << B("\n\ndog\tinu\n\n") << QStringList{"dog"} << QStringList{"inu"} << sjis;
+    QTest::addRow("blank_lines_skipped")
+        << B("   \r\ndog\tinu\r\n\x81\x40 \x81\x40\r\n") << QStringList{"dog"} << QStringList{"inu"} << sjis;
+    QTest::addRow("blank_last_line_with_line_end")
+        << B("dog\tinu\r\n  \r\n") << QStringList{"dog"} << QStringList{"inu"} << sjis;
+
+    // Code page 932 as Windows has it.
+    QTest::addRow("nec_special_characters")
+        << B("\x87\x40\t\x87\x8a\r\n") << QStringList{u16({0x2460})} << QStringList{u16({0x3231})} << sjis;
+    QTest::addRow("ibm_extensions")
+        << B("\xfa\x40\t\xed\x40\r\n") << QStringList{u16({0x2170})} << QStringList{u16({0x7E8A})} << sjis;
+    QTest::addRow("user_defined_area")
+        << B("\xf0\x40\tx\r\n") << QStringList{u16({0xE000})} << QStringList{"x"} << sjis;
+    QTest::addRow("backslash_and_tilde_with_japanese")
+        << B("\x5c\x82\xa0\t\x7e\r\n") << QStringList{u16({'\\', 0x3042})} << QStringList{"~"} << sjis;
+    QTest::addRow("backslash_and_tilde_ascii")
+        << B("C:\\dir\t~x\r\n") << QStringList{"C:\\dir"} << QStringList{"~x"} << sjis;
+    QTest::addRow("wave_dash_is_fullwidth_tilde")
+        << B("\x81\x60\t\x81\x60\r\n") << QStringList{u16({0xFF5E})} << QStringList{u16({0xFF5E})} << sjis;
+    QTest::addRow("half_width_katakana")
+        << B("\xb1\t\xb2\r\n") << QStringList{u16({0xFF71})} << QStringList{u16({0xFF72})} << sjis;
+    QTest::addRow("starts_like_utf8_but_is_shift_jis")
+        << B("\xe7\x8a\xac\t\x82\xa0\r\n") << QStringList{u16({0x8FE5, 0xFF6C})}
+        << QStringList{u16({0x3042})} << sjis;
+
+    // UTF-8, with and without the byte-order mark.
+    QTest::addRow("utf8_with_bom")
+        << B("\xef\xbb\xbf" "dog\t\xe7\x8a\xac\r\n") << QStringList{"dog"} << QStringList{u16({0x72AC})} << utf8;
+    QTest::addRow("utf8_bom_ascii_only")
+        << B("\xef\xbb\xbf" "dog\tinu\n") << QStringList{"dog"} << QStringList{"inu"} << utf8;
+    QTest::addRow("utf8_bom_before_tab")
+        << B("\xef\xbb\xbf\tinu\n") << QStringList{""} << QStringList{"inu"} << utf8;
+    QTest::addRow("utf8_without_bom")
+        << B("\xe7\x8a\xac\t\xe3\x81\x84\xe3\x81\xac\n") << QStringList{u16({0x72AC})}
+        << QStringList{u16({0x3044, 0x306C})} << utf8;
+    QTest::addRow("utf8_wave_dash_kept")
+        << B("a\t\xe3\x80\x9c\n") << QStringList{"a"} << QStringList{u16({0x301C})} << utf8;
+    QTest::addRow("utf8_four_byte_character")
+        << B("\xf0\x9f\x90\xb6\tinu\n") << QStringList{u16({0xD83D, 0xDC36})} << QStringList{"inu"} << utf8;
+    QTest::addRow("utf8_ideographic_blank_line_skipped")
+        << B("\xe3\x80\x80\na\tb\n") << QStringList{"a"} << QStringList{"b"} << utf8;
+
+    const QStringList many(drillfile::MaxRecords, QStringLiteral("q"));
+    const QStringList manyAnswers(drillfile::MaxRecords, QStringLiteral("a"));
+    QTest::addRow("most_records") << repeatedRecords(drillfile::MaxRecords) << many << manyAnswers << sjis;
+    QTest::addRow("most_records_last_without_line_end")
+        << repeatedRecords(drillfile::MaxRecords - 1, "q\ta") << many << manyAnswers << sjis;
+}
+
+void TestQuestionFile::loadsRecords()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QStringList, questions);
+    QFETCH(QStringList, answers);
+    QFETCH(Encoding, encoding);
+
+    const Loaded loaded = drillfile::parseQuestionBytes(input);
+    QCOMPARE(loaded.problem, Problem::None);
+    QCOMPARE(loaded.line, 0);
+    QCOMPARE(loaded.encoding, encoding);
+    QCOMPARE(loaded.records.count(), questions.size());
+    QVERIFY(loaded.records.questions.at(0).isEmpty());
+    QVERIFY(loaded.records.answers.at(0).isEmpty());
+    QCOMPARE(loaded.records.questions.mid(1), questions);
+    QCOMPARE(loaded.records.answers.mid(1), answers);
+    QVERIFY(!loaded.fileText.isEmpty());
+    QVERIFY(!loaded.fileText.startsWith(QChar(0xFEFF)));
+}
+
+void TestQuestionFile::refusesContent_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<Problem>("problem");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<Encoding>("encoding");
+
+    const auto sjis = Encoding::ShiftJis;
+    const auto utf8 = Encoding::Utf8;
+
+    QTest::addRow("empty_file") << QByteArray() << Problem::NoRecords << 0 << sjis;
+    QTest::addRow("only_crlf_lines") << B("\r\n\r\n\r\n") << Problem::NoRecords << 0 << sjis;
+    QTest::addRow("only_lf_lines") << B("\n\n") << Problem::NoRecords << 0 << sjis;
+    QTest::addRow("only_blank_lines") << B("  \r\n\x81\x40\r\n") << Problem::NoRecords << 0 << sjis;
+    QTest::addRow("only_last_line_without_tab") << B("dog inu") << Problem::NoRecords << 0 << sjis;
+    QTest::addRow("only_end_of_file_mark") << B("\x1a") << Problem::NoRecords << 0 << sjis;
+    QTest::addRow("only_utf8_bom") << B("\xef\xbb\xbf") << Problem::NoRecords << 0 << utf8;
+
+    QTest::addRow("no_tab_line_1") << B("dog inu\r\ncat\tneko\r\n") << Problem::NoTab << 1 << sjis;
+    QTest::addRow("no_tab_line_3_counts_empty_lines")
+        << B("a\t1\r\n\r\nb\r\nc\t3\r\n") << Problem::NoTab << 3 << sjis;
+    QTest::addRow("no_tab_line_7") << repeatedRecords(6, "x\r\nq\ta\r\n") << Problem::NoTab << 7 << sjis;
+    QTest::addRow("no_tab_lf") << B("a\t1\nb\n") << Problem::NoTab << 2 << sjis;
+    QTest::addRow("no_tab_cr") << B("a\t1\rb\r") << Problem::NoTab << 2 << sjis;
+    QTest::addRow("no_tab_lf_cr_counts_two_lines") << B("a\t1\n\rb\n") << Problem::NoTab << 3 << sjis;
+    QTest::addRow("no_tab_last_line_with_line_end") << B("a\t1\r\nb\r\n") << Problem::NoTab << 2 << sjis;
+    QTest::addRow("end_of_file_mark_with_line_end") << B("a\t1\r\n\x1a\r\n") << Problem::NoTab << 2 << sjis;
+    QTest::addRow("no_tab_japanese") << B("\x8c\xa2 \x82\xa2\x82\xca\r\n") << Problem::NoTab << 1 << sjis;
+    QTest::addRow("no_tab_utf8") << B("\xe7\x8a\xac\n") << Problem::NoTab << 1 << utf8;
+
+    QTest::addRow("unassigned_lead_byte_line_1") << B("\x85\x40\t1\r\n") << Problem::BadEncoding << 1 << sjis;
+    QTest::addRow("bad_byte_line_5_mixed_line_ends")
+        << B("a\t1\r\nb\t2\nc\t3\r\r\n\x82\xa0\t\xff\r\n") << Problem::BadEncoding << 5 << sjis;
+    QTest::addRow("bad_byte_first_after_lf") << B("a\t1\n\x85\x40\tb\n") << Problem::BadEncoding << 2 << sjis;
+    QTest::addRow("byte_80") << B("a\t1\r\nb\t\x80\r\n") << Problem::BadEncoding << 2 << sjis;
+    QTest::addRow("byte_a0") << B("a\t1\r\nb\t\xa0\r\n") << Problem::BadEncoding << 2 << sjis;
+    QTest::addRow("byte_fd") << B("a\t1\r\nb\t\xfd\r\n") << Problem::BadEncoding << 2 << sjis;
+    QTest::addRow("bad_trail_byte") << B("a\t\x82" "9\r\n") << Problem::BadEncoding << 1 << sjis;
+    QTest::addRow("lead_byte_before_cr") << B("a\t1\rb\t\x82\r\n") << Problem::BadEncoding << 2 << sjis;
+    QTest::addRow("lead_byte_cut_off_at_end") << B("a\t1\r\nb\t\x82") << Problem::BadEncoding << 2 << sjis;
+    QTest::addRow("bad_byte_in_ignored_last_line") << B("a\t1\r\n\x80") << Problem::BadEncoding << 2 << sjis;
+    QTest::addRow("bad_byte_before_missing_tab")
+        << B("a\t\x85\x40\r\nb\r\n") << Problem::BadEncoding << 1 << sjis;
+    QTest::addRow("utf8_bom_then_shift_jis")
+        << B("\xef\xbb\xbf" "a\t1\r\nb\t\x82\xa0\r\n") << Problem::BadEncoding << 2 << utf8;
+    QTest::addRow("utf8_bom_overlong") << B("\xef\xbb\xbf" "a\t\xc0\xaf\n") << Problem::BadEncoding << 1 << utf8;
+    QTest::addRow("utf8_bom_overlong_three_bytes")
+        << B("\xef\xbb\xbf" "a\t\xe0\x80\xaf\n") << Problem::BadEncoding << 1 << utf8;
+    QTest::addRow("utf8_bom_lead_byte_f5") << B("\xef\xbb\xbf" "a\t\xf5\x80\x80\x80\n") << Problem::BadEncoding << 1 << utf8;
+    QTest::addRow("utf8_bom_surrogate")
+        << B("\xef\xbb\xbf" "a\n\nb\t\xed\xa0\x80\n") << Problem::BadEncoding << 3 << utf8;
+    QTest::addRow("utf8_bom_above_unicode")
+        << B("\xef\xbb\xbf" "a\t\xf4\x90\x80\x80\n") << Problem::BadEncoding << 1 << utf8;
+    QTest::addRow("utf8_bom_cut_off_at_end") << B("\xef\xbb\xbf" "a\t\xe3\x81") << Problem::BadEncoding << 1 << utf8;
+
+    QTest::addRow("too_many_records")
+        << repeatedRecords(drillfile::MaxRecords + 1) << Problem::TooManyRecords << 0 << sjis;
+    QTest::addRow("too_many_records_last_without_line_end")
+        << repeatedRecords(drillfile::MaxRecords, "q\ta") << Problem::TooManyRecords << 0 << sjis;
+}
+
+void TestQuestionFile::refusesContent()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(Problem, problem);
+    QFETCH(int, line);
+    QFETCH(Encoding, encoding);
+
+    const Loaded loaded = drillfile::parseQuestionBytes(input);
+    QCOMPARE(loaded.problem, problem);
+    QCOMPARE(loaded.line, line);
+    QCOMPARE(loaded.encoding, encoding);
+    QCOMPARE(loaded.records.count(), 0);
+    QCOMPARE(loaded.records.questions, QStringList{QString()});
+    QCOMPARE(loaded.records.answers, QStringList{QString()});
+}
+
+void TestQuestionFile::splitsDecodedText()
+{
+    // The split works on text alone, whatever it was decoded from.
+    const drillfile::Records records = drillfile::splitRecords(u16({0x72AC, '\t', 0x3044, '\r', '\n', 0x3000, '\n'}));
+    QCOMPARE(records.problem, Problem::None);
+    QCOMPARE(records.questions, (QStringList{QString(), u16({0x72AC})}));
+    QCOMPARE(records.answers, (QStringList{QString(), u16({0x3044})}));
+
+    const drillfile::Records refused = drillfile::splitRecords(QStringLiteral("a\tb\nc\n"));
+    QCOMPARE(refused.problem, Problem::NoTab);
+    QCOMPARE(refused.line, 2);
+}
+
+void TestQuestionFile::path_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("path");
+
+    QTest::addRow("folder") << "/opt/drill" << "WORDS.TXT" << "/opt/drill/WORDS.TXT";
+    QTest::addRow("folder_with_separator") << "/opt/drill/" << "WORDS.TXT" << "/opt/drill/WORDS.TXT";
+    QTest::addRow("root") << "/" << "WORDS.TXT" << "/WORDS.TXT";
+    QTest::addRow("name_with_blanks_and_japanese")
+        << "/opt/drill" << t(u"-単語 帳.txt") << t(u"/opt/drill/-単語 帳.txt");
+}
+
+void TestQuestionFile::path()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, name);
+    QFETCH(QString, path);
+    QCOMPARE(drillfile::questionFilePath(folder, name), path);
+}
+
+void TestQuestionFile::loadsFromFolder_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("viaSymlink");
+    QTest::addColumn<bool>("folderWithSeparator");
+
+    QTest::addRow("plain_name") << "words.txt" << false << false;
+    QTest::addRow("folder_ending_in_separator") << "words.txt" << false << true;
+    QTest::addRow("blanks_japanese_leading_dash") << t(u"-単語 帳.txt") << false << false;
+    QTest::addRow("symlink_to_file") << "link.txt" << true << false;
+}
+
+void TestQuestionFile::loadsFromFolder()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, viaSymlink);
+    QFETCH(bool, folderWithSeparator);
+
+    const QByteArray content = B("dog\tinu\r\n\x94\x4c\t\x82\xcb\x82\xb1\r\n");
+    if (viaSymlink) {
+        writeFile("target.dat", content);
+        QVERIFY(QFile::link(m_dir->filePath("target.dat"), m_dir->filePath(name)));
+    } else {
+        writeFile(name, content);
+    }
+    const QString folder = m_dir->path() + (folderWithSeparator ? "/" : "");
+    const auto before = snapshot(m_dir->path());
+
+    const Loaded loaded = drillfile::loadQuestionFile(folder, name);
+    QCOMPARE(loaded.problem, Problem::None);
+    QCOMPARE(loaded.records.questions, (QStringList{QString(), "dog", u16({0x732B})}));
+    QCOMPARE(loaded.records.answers, (QStringList{QString(), "inu", u16({0x306D, 0x3053})}));
+    QCOMPARE(loaded.fileText, t(u"dog\tinu\r\n猫\tねこ\r\n"));
+
+    const Loaded again = drillfile::loadQuestionFile(folder, name);
+    QCOMPARE(again.records.questions, loaded.records.questions);
+    QCOMPARE(again.records.answers, loaded.records.answers);
+    QCOMPARE(snapshot(m_dir->path()), before);
+}
+
+void TestQuestionFile::refusesFromFolder_data()
+{
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<Problem>("problem");
+    QTest::addColumn<QString>("reason");
+
+    QTest::addRow("missing") << Setup::Missing << Problem::CannotOpen << t(u"ファイルが見つかりません。");
+    QTest::addRow("dangling_symlink")
+        << Setup::DanglingSymlink << Problem::CannotOpen << t(u"ファイルが見つかりません。");
+    QTest::addRow("directory") << Setup::Directory << Problem::NotRegularFile
+                               << t(u"フォルダーや特殊なファイルは問題ファイルとして使えません。");
+    QTest::addRow("symlink_to_directory") << Setup::SymlinkToDirectory << Problem::NotRegularFile
+                                          << t(u"フォルダーや特殊なファイルは問題ファイルとして使えません。");
+    QTest::addRow("fifo") << Setup::Fifo << Problem::NotRegularFile
+                          << t(u"フォルダーや特殊なファイルは問題ファイルとして使えません。");
+    QTest::addRow("no_permission")
+        << Setup::NoPermission << Problem::CannotOpen << t(u"ファイルを読み取る権限がありません。");
+    QTest::addRow("larger_than_64_mib")
+        << Setup::TooLarge << Problem::TooLarge << t(u"ファイルが大きすぎます。問題ファイルは64MiBまでです。");
+}
+
+void TestQuestionFile::refusesFromFolder()
+{
+    QFETCH(Setup, setup);
+    QFETCH(Problem, problem);
+    QFETCH(QString, reason);
+
+    const QString name = QStringLiteral("x.txt");
+    const QString path = m_dir->filePath(name);
+    switch (setup) {
+    case Setup::Missing:
+        break;
+    case Setup::Directory:
+        QVERIFY(QDir(m_dir->path()).mkdir(name));
+        break;
+    case Setup::Fifo:
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0644), 0);
+        break;
+    case Setup::DanglingSymlink:
+        QVERIFY(QFile::link(m_dir->filePath("gone.txt"), path));
+        break;
+    case Setup::SymlinkToDirectory:
+        QVERIFY(QDir(m_dir->path()).mkdir("sub"));
+        QVERIFY(QFile::link(m_dir->filePath("sub"), path));
+        break;
+    case Setup::NoPermission:
+        if (::geteuid() == 0)
+            QSKIP("root may read any file");
+        writeFile(name, "dog\tinu\r\n");
+        QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+        break;
+    case Setup::TooLarge: {
+        writeFile(name, "dog\tinu\r\n");
+        QFile file(path);
+        QVERIFY(file.resize(drillfile::MaxFileBytes + 1));
+        break;
+    }
+    }
+    const auto before = snapshot(m_dir->path());
+
+    const Loaded loaded = drillfile::loadQuestionFile(m_dir->path(), name);
+    QCOMPARE(loaded.problem, problem);
+    QCOMPARE(loaded.line, 0);
+    QCOMPARE(loaded.records.count(), 0);
+    QCOMPARE(drillfile::refusalMessage(name, loaded),
+             t(u"問題ファイル「x.txt」を開けませんでした。") + QChar(13) + reason);
+    QCOMPARE(snapshot(m_dir->path()), before);
+}
+
+void TestQuestionFile::sizeLimit_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<Problem>("problem");
+
+    // The bytes after the one record are NULs without a line end: ignored.
+    QTest::addRow("exactly_64_mib") << drillfile::MaxFileBytes << Problem::None;
+    QTest::addRow("one_byte_more") << drillfile::MaxFileBytes + 1 << Problem::TooLarge;
+}
+
+void TestQuestionFile::sizeLimit()
+{
+    QFETCH(qint64, size);
+    QFETCH(Problem, problem);
+
+    writeFile("big.txt", "dog\tinu\r\n");
+    QFile file(m_dir->filePath("big.txt"));
+    QVERIFY(file.resize(size));
+
+    const Loaded loaded = drillfile::loadQuestionFile(m_dir->path(), "big.txt");
+    QCOMPARE(loaded.problem, problem);
+    QCOMPARE(loaded.records.count(), problem == Problem::None ? 1 : 0);
+}
+
+void TestQuestionFile::message_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<Loaded>("loaded");
+    QTest::addColumn<QString>("message");
+
+    const auto refusal = [](Problem problem, int line = 0, Encoding encoding = Encoding::ShiftJis,
+                            int error = 0, const QString &systemError = QString()) {
+        Loaded loaded;
+        loaded.problem = problem;
+        loaded.line = line;
+        loaded.encoding = encoding;
+        loaded.systemErrno = error;
+        loaded.systemError = systemError;
+        return loaded;
+    };
+    const QString cr(QChar(13));
+    const QString head = t(u"問題ファイル「words.txt」を開けませんでした。") + cr;
+
+    QTest::addRow("loaded") << "words.txt" << Loaded() << QString();
+    QTest::addRow("missing") << "words.txt" << refusal(Problem::CannotOpen, 0, Encoding::ShiftJis, ENOENT)
+                             << head + t(u"ファイルが見つかりません。");
+    QTest::addRow("no_permission") << "words.txt" << refusal(Problem::CannotOpen, 0, Encoding::ShiftJis, EACCES)
+                                   << head + t(u"ファイルを読み取る権限がありません。");
+    QTest::addRow("read_error")
+        << "words.txt" << refusal(Problem::CannotOpen, 0, Encoding::ShiftJis, EIO, "Input/output error")
+        << head + t(u"ファイルを読み取れませんでした（Input/output error）。");
+    QTest::addRow("not_regular") << "words.txt" << refusal(Problem::NotRegularFile)
+                                 << head + t(u"フォルダーや特殊なファイルは問題ファイルとして使えません。");
+    QTest::addRow("too_large") << "words.txt" << refusal(Problem::TooLarge)
+                               << head + t(u"ファイルが大きすぎます。問題ファイルは64MiBまでです。");
+    QTest::addRow("bad_shift_jis") << "words.txt" << refusal(Problem::BadEncoding, 5)
+                                   << head + t(u"5行目に、Shift-JISの文字として正しくないバイトがあります。");
+    QTest::addRow("bad_utf8") << "words.txt" << refusal(Problem::BadEncoding, 12, Encoding::Utf8)
+                              << head + t(u"12行目に、UTF-8の文字として正しくないバイトがあります。");
+    QTest::addRow("no_tab") << "words.txt" << refusal(Problem::NoTab, 7)
+                            << head + t(u"7行目にタブがありません。") + cr + t(u"問題と答えの間はタブで区切ってください。");
+    QTest::addRow("no_records") << "words.txt" << refusal(Problem::NoRecords)
+                                << head + t(u"問題が1つもありません。");
+    QTest::addRow("too_many_records")
+        << "words.txt" << refusal(Problem::TooManyRecords)
+        << head + t(u"問題が多すぎます。1つのファイルに入れられる問題は32767問までです。");
+    QTest::addRow("name_with_blanks_and_japanese")
+        << t(u"-単語 帳.txt") << refusal(Problem::NoRecords)
+        << t(u"問題ファイル「-単語 帳.txt」を開けませんでした。") + cr + t(u"問題が1つもありません。");
+    QTest::addRow("parsed_bad_utf8")
+        << "words.txt" << drillfile::parseQuestionBytes(B("\xef\xbb\xbf" "a\tb\nc\t\xff\n"))
+        << head + t(u"2行目に、UTF-8の文字として正しくないバイトがあります。");
+}
+
+void TestQuestionFile::message()
+{
+    QFETCH(QString, name);
+    QFETCH(Loaded, loaded);
+    QFETCH(QString, message);
+    QCOMPARE(drillfile::refusalMessage(name, loaded), message);
+}
+
+QTEST_GUILESS_MAIN(TestQuestionFile)
+#include "tst_questionfile.moc"

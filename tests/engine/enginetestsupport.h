@@ -1,0 +1,144 @@
+#pragma once
+
+// What every engine test needs: a window made of plain fields, a random source
+// that hands out scripted values, and a program folder with question files.
+
+#include "drill.h"
+#include "drillstate.h"
+#include "drillview.h"
+#include "randomsource.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
+
+// Every write the drill makes, in order, so a check can follow one event step by step.
+struct ViewCall {
+    enum Kind { Text1, Text2, Label1, Label3, Label4, Label7, Timer1, Timer2, Arrange };
+    Kind kind;
+    QString text;
+    int interval = 0;
+};
+
+struct FakeView final : DrillView {
+    QString Text1, Text2, Label1, Label3, Label4, Label7;
+    int Timer1 = 0;
+    int Timer2 = 0;
+    int SelectedOption = 1; // a freshly created window has Option1 selected
+    int ArrangeCalls = 0;
+    bool Recording = false;
+    std::vector<ViewCall> Log;
+
+    QString text1() const override { return Text1; }
+    void setText1(const QString &text) override { Text1 = text; record(ViewCall::Text1, text); }
+    QString text2() const override { return Text2; }
+    void setText2(const QString &text) override { Text2 = text; record(ViewCall::Text2, text); }
+    void setLabel1(const QString &caption) override { Label1 = caption; record(ViewCall::Label1, caption); }
+    void setLabel3(const QString &caption) override { Label3 = caption; record(ViewCall::Label3, caption); }
+    void setLabel4(const QString &caption) override { Label4 = caption; record(ViewCall::Label4, caption); }
+    void setLabel7(const QString &caption) override { Label7 = caption; record(ViewCall::Label7, caption); }
+    int timer1Interval() const override { return Timer1; }
+    void setTimer1Interval(int ms) override { Timer1 = ms; record(ViewCall::Timer1, QString(), ms); }
+    int timer2Interval() const override { return Timer2; }
+    void setTimer2Interval(int ms) override { Timer2 = ms; record(ViewCall::Timer2, QString(), ms); }
+    int selectedOption() const override { return SelectedOption; }
+    void arrange() override { ++ArrangeCalls; record(ViewCall::Arrange, QString()); }
+
+private:
+    void record(ViewCall::Kind kind, const QString &text, int interval = 0)
+    {
+        if (Recording)
+            Log.push_back({kind, text, interval});
+    }
+};
+
+// Hands out the queued values in order, then Fallback.
+class ScriptedRandom final : public RandomSource {
+public:
+    QList<double> Values;
+    double Fallback = 0.0;
+    int Draws = 0;
+
+    double draw() override
+    {
+        ++Draws;
+        return Values.isEmpty() ? Fallback : Values.takeFirst();
+    }
+};
+
+using Record = QPair<QString, QString>; // question, answer
+
+inline QByteArray questionFileBytes(const QList<Record> &records)
+{
+    QByteArray bytes;
+    for (const Record &r : records)
+        bytes += r.first.toUtf8() + '\t' + r.second.toUtf8() + "\r\n";
+    return bytes;
+}
+
+inline bool writeQuestionFile(const QString &folder, const QString &name, const QByteArray &bytes)
+{
+    QFile file(QDir(folder).filePath(name));
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Records q1..qN with answers a1..aN.
+inline QList<Record> numberedRecords(int count)
+{
+    QList<Record> records;
+    for (int i = 1; i <= count; ++i)
+        records.append({QStringLiteral("q%1").arg(i), QStringLiteral("a%1").arg(i)});
+    return records;
+}
+
+// One drill window over one state, as the program wires them.
+struct DrillRig {
+    QTemporaryDir folder;
+    DrillState state;
+    FakeView view;
+    ScriptedRandom random;
+    std::unique_ptr<Drill> drill;
+
+    DrillRig() { reopenWindow(); }
+
+    // A new MAINFORM: new controls with their design values, the same state.
+    void reopenWindow()
+    {
+        view = FakeView();
+        drill = std::make_unique<Drill>(state, view, random, folder.path());
+    }
+
+    LoadOutcome loadFile(const QString &name, const QList<Record> &records)
+    {
+        if (!writeQuestionFile(folder.path(), name, questionFileBytes(records)))
+            return LoadOutcome::Refused;
+        state.DrillFileName = name;
+        state.FileChosen = Token::Yes;
+        return drill->load();
+    }
+
+    // Answers the question on screen as typed, then confirms with Enter.
+    void typeAndEnter(const QString &typed)
+    {
+        view.Text2 = typed;
+        drill->text2KeyDown(VkReturn);
+    }
+    void answerRightly() { typeAndEnter(state.Answers.at(state.CurQ)); }
+
+    // u that makes the pass-start draw pick question `index` of `total`.
+    static double pick(int index, int total) { return (index - 0.5) / total; }
+    // u that makes the extra-points draw give `value` (1..7 before the cut-off).
+    static double extra(int value) { return (value - 0.5) / 7.0; }
+};
+
+inline QString rightFeedback(int extraPoints)
+{
+    return QStringLiteral("YOUR ANSWER IS RIGHT     (You got  %1  Extra Points as BORNUS.)").arg(extraPoints);
+}

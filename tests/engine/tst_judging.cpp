@@ -1,0 +1,616 @@
+// Judging and pacing: the outcome of a judgement by mode and by what Text1
+// shows, the extra points, the pause end by verdict and mode, the Enter lock,
+// F3, the OK button, the pause length, the clock and the answer normalisation.
+
+#include "enginetestsupport.h"
+
+#include <QTest>
+
+#include <algorithm>
+
+class TestJudging : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void judgementOutcome_data();
+    void judgementOutcome();
+    void extraPoints_data();
+    void extraPoints();
+    void pauseEnd_data();
+    void pauseEnd();
+    void wrongAnswerInNormalNeedsRightOneWithoutPoints();
+    void enterLockedUntilNextTick();
+    void enterJudgesWhateverTheShiftState();
+    void otherKeysDoNothing();
+    void okJudgesAnyTimeAndLeavesLock_data();
+    void okJudgesAnyTimeAndLeavesLock();
+    void f3_data();
+    void f3();
+    void judgementAfterF3RestoresYes();
+    void pauseLength_data();
+    void pauseLength();
+    void waitSecChangedDuringPause();
+    void modeChangedDuringPause_data();
+    void modeChangedDuringPause();
+    void clockStartsAtFirstJudgement_data();
+    void clockStartsAtFirstJudgement();
+    void clockTick();
+    void normalizeAnswer_data();
+    void normalizeAnswer();
+    void typedVariantsScore_data();
+    void typedVariantsScore();
+
+private:
+    // Three questions, question 2 on screen.
+    void start(DrillMode mode);
+
+    std::unique_ptr<DrillRig> rig;
+};
+
+namespace {
+const QString Form2 = QStringLiteral("q2  (Question Nomber 2)");
+const QString Note = QStringLiteral("     This Question Will Be Appear Again.");
+const QString WrongShowAnswer = QStringLiteral("YOUR ANSWER IS WRONG. I'LL DISPLAY CORRECT ANSWER.");
+const QString WrongTryAgain = QStringLiteral("YOUR ANSWER IS WRONG. TRY AGAIN!");
+const QString TryNext = QStringLiteral("TRY NEXT QUESTION.");
+} // namespace
+
+void TestJudging::init()
+{
+    rig = std::make_unique<DrillRig>();
+    QVERIFY(rig->folder.isValid());
+}
+
+void TestJudging::start(DrillMode mode)
+{
+    rig->random.Values = {DrillRig::pick(2, 3)};
+    QCOMPARE(rig->loadFile(QStringLiteral("q.txt"), numberedRecords(3)), LoadOutcome::DrillStarted);
+    QCOMPARE(rig->view.Text1, Form2);
+    rig->drill->optionClicked(mode == DrillMode::Normal ? 1 : mode == DrillMode::TryAgain ? 2 : 3);
+}
+
+void TestJudging::judgementOutcome_data()
+{
+    QTest::addColumn<DrillMode>("mode");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown"); // Text1 before the judgement
+    QTest::addColumn<QString>("text1");
+    QTest::addColumn<QString>("text2");
+    QTest::addColumn<Token>("verdict");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<int>("completions");
+
+    const QString right = QStringLiteral("a2");
+    const QString answerShown = QStringLiteral("a2"); // after a wrong answer in NORMAL
+    QTest::addRow("speedy_not_compared") << DrillMode::SpeedyCheck << "nonsense" << Form2 << Form2 << "a2"
+                                         << Token::Yes << 0 << 0;
+    QTest::addRow("speedy_empty_typed") << DrillMode::SpeedyCheck << "" << answerShown << answerShown << "a2" << Token::Yes << 0
+                                        << 0;
+    QTest::addRow("normal_right_first_try") << DrillMode::Normal << right << Form2 << rightFeedback(5) << right
+                                            << Token::Yes << 6 << 1;
+    QTest::addRow("try_again_right_first_try") << DrillMode::TryAgain << right << Form2 << rightFeedback(5) << right
+                                               << Token::Yes << 6 << 1;
+    QTest::addRow("normal_right_answer_shown") << DrillMode::Normal << right << answerShown << TryNext << right
+                                               << Token::Yes << 0 << 0;
+    QTest::addRow("try_again_right_bare_question") << DrillMode::TryAgain << right << "q2" << TryNext << right
+                                                   << Token::Yes << 0 << 0;
+    QTest::addRow("normal_right_after_feedback") << DrillMode::Normal << right << rightFeedback(4) << TryNext << right
+                                                 << Token::Yes << 0 << 0;
+    QTest::addRow("normal_wrong") << DrillMode::Normal << "a3" << Form2 << WrongShowAnswer << "a3" << Token::No << 0
+                                  << 0;
+    QTest::addRow("normal_empty_is_wrong") << DrillMode::Normal << "" << Form2 << WrongShowAnswer << "" << Token::No
+                                           << 0 << 0;
+    QTest::addRow("normal_wrong_while_reviewing") << DrillMode::Normal << "x" << answerShown << WrongShowAnswer << "x"
+                                                  << Token::No << 0 << 0;
+    QTest::addRow("try_again_wrong") << DrillMode::TryAgain << "a1" << Form2 << WrongTryAgain << "a1" << Token::No
+                                     << 0 << 0;
+}
+
+void TestJudging::judgementOutcome()
+{
+    QFETCH(DrillMode, mode);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QString, text1);
+    QFETCH(QString, text2);
+    QFETCH(Token, verdict);
+    QFETCH(int, points);
+    QFETCH(int, completions);
+
+    start(mode);
+    rig->view.Text1 = shown;
+    rig->view.Text2 = typed;
+    rig->state.WaitTicks = 7;
+    rig->random.Values = {DrillRig::extra(5)};
+    const int drawsBefore = rig->random.Draws;
+
+    rig->drill->command3Clicked();
+
+    QCOMPARE(rig->view.Text1, text1);
+    QCOMPARE(rig->view.Text2, text2);
+    QCOMPARE(rig->state.Verdict, verdict);
+    QCOMPARE(rig->state.Score, qint64(points));
+    QCOMPARE(rig->view.Label3, QString::number(points));
+    QCOMPARE(rig->state.DoneCount, completions);
+    if (completions > 0)
+        QCOMPARE(rig->state.DoneList.at(1), 2);
+    // Only a scoring judgement draws.
+    QCOMPARE(rig->random.Draws - drawsBefore, completions);
+    QCOMPARE(rig->state.CurQ, 2);
+    QCOMPARE(rig->view.Timer1, 1000);
+    QCOMPARE(rig->state.WaitTicks, 0);
+}
+
+void TestJudging::extraPoints_data()
+{
+    QTest::addColumn<double>("u");
+    QTest::addColumn<int>("extra");
+
+    QTest::addRow("u0_drawn1_none") << 0.0 << 0;
+    QTest::addRow("drawn1_none") << DrillRig::extra(1) << 0;
+    QTest::addRow("drawn2_none") << DrillRig::extra(2) << 0;
+    QTest::addRow("drawn3_exactly_cutoff_stays") << DrillRig::extra(3) << 3;
+    QTest::addRow("drawn3_lowest_u") << 2.0 / 7.0 << 3;
+    QTest::addRow("drawn4") << DrillRig::extra(4) << 4;
+    QTest::addRow("drawn6") << DrillRig::extra(6) << 6;
+    QTest::addRow("drawn7") << DrillRig::extra(7) << 7;
+    QTest::addRow("largest_u_drawn7") << 0.9999999999999999 << 7;
+}
+
+void TestJudging::extraPoints()
+{
+    QFETCH(double, u);
+    QFETCH(int, extra);
+
+    start(DrillMode::Normal);
+    rig->state.Score = 10;
+    rig->random.Values = {u};
+    rig->answerRightly();
+
+    QCOMPARE(rig->view.Text1, rightFeedback(extra));
+    QCOMPARE(rig->state.Score, qint64(11 + extra));
+    QCOMPARE(rig->view.Label3, QString::number(11 + extra));
+}
+
+void TestJudging::pauseEnd_data()
+{
+    QTest::addColumn<DrillMode>("mode");
+    QTest::addColumn<bool>("right");
+    QTest::addColumn<bool>("moveOn");
+    QTest::addColumn<QString>("text1"); // when the drill stays on the question
+    QTest::addColumn<QString>("text2");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<int>("completions");
+
+    // Each judgement is made with Enter; right answers score 1 + 0 first.
+    QTest::addRow("yes_normal_next") << DrillMode::Normal << true << true << QString() << QString() << 1 << 1;
+    QTest::addRow("yes_try_again_next") << DrillMode::TryAgain << true << true << QString() << QString() << 1 << 1;
+    QTest::addRow("yes_speedy_point_and_next") << DrillMode::SpeedyCheck << true << true << QString() << QString() << 1
+                                               << 1;
+    QTest::addRow("no_normal_shows_answer") << DrillMode::Normal << false << false << "a2" << "typed" << 0 << 0;
+    QTest::addRow("no_try_again_bare_question") << DrillMode::TryAgain << false << false << "q2" << "" << 0 << 0;
+    QTest::addRow("no_speedy_marked_next_stays_open") << DrillMode::SpeedyCheck << false << true << QString()
+                                                      << QString() << 0 << 0;
+}
+
+void TestJudging::pauseEnd()
+{
+    QFETCH(DrillMode, mode);
+    QFETCH(bool, right);
+    QFETCH(bool, moveOn);
+    QFETCH(QString, text1);
+    QFETCH(QString, text2);
+    QFETCH(int, points);
+    QFETCH(int, completions);
+
+    start(mode);
+    rig->random.Values = {DrillRig::extra(1), DrillRig::pick(1, 2)};
+    rig->typeAndEnter(right ? QStringLiteral("a2") : QStringLiteral("typed"));
+    if (mode == DrillMode::SpeedyCheck && !right) {
+        rig->random.Values = {DrillRig::pick(2, 3)};
+        rig->drill->text2KeyDown(VkF3);
+    }
+    QCOMPARE(rig->state.KeyLock, LockState::Lock);
+
+    rig->drill->timer1Tick();
+
+    QCOMPARE(rig->view.Timer1, 0);
+    QCOMPARE(rig->state.KeyLock, LockState::Unlock);
+    QCOMPARE(rig->state.Score, qint64(points));
+    QCOMPARE(rig->state.DoneCount, completions);
+    if (moveOn) {
+        // After a completion of 2 the open ones are 1 and 3; otherwise all three.
+        const int next = completions > 0 ? 1 : 2;
+        QCOMPARE(rig->state.CurQ, next);
+        QCOMPARE(rig->view.Text1, rig->drill->questionForm(next));
+        QVERIFY(rig->view.Text2.isEmpty());
+        QCOMPARE(rig->view.Label1, completions > 0 ? QStringLiteral("Q.2") : QStringLiteral("Q.1"));
+        QCOMPARE(rig->view.ArrangeCalls, 2);
+    } else {
+        QCOMPARE(rig->state.CurQ, 2);
+        QCOMPARE(rig->view.Text1, text1);
+        QCOMPARE(rig->view.Text2, text2);
+        QCOMPARE(rig->view.ArrangeCalls, 1);
+    }
+}
+
+void TestJudging::wrongAnswerInNormalNeedsRightOneWithoutPoints()
+{
+    start(DrillMode::Normal);
+    rig->typeAndEnter(QStringLiteral("a9"));
+    QCOMPARE(rig->view.Text1, WrongShowAnswer);
+    rig->drill->timer1Tick();
+    QCOMPARE(rig->view.Text1, QStringLiteral("a2"));
+    QCOMPARE(rig->view.Text2, QStringLiteral("a9"));
+
+    // Another wrong one keeps the drill on the question.
+    rig->typeAndEnter(QStringLiteral("a8"));
+    rig->drill->timer1Tick();
+    QCOMPARE(rig->view.Text1, QStringLiteral("a2"));
+
+    rig->random.Values = {DrillRig::pick(2, 3)};
+    rig->typeAndEnter(QStringLiteral("a2"));
+    QCOMPARE(rig->view.Text1, TryNext);
+    rig->drill->timer1Tick();
+    QCOMPARE(rig->state.Score, 0);
+    QCOMPARE(rig->state.DoneCount, 0);
+    // Still open: the pass-start draw may give it again, and does here.
+    QCOMPARE(rig->state.CurQ, 2);
+    QCOMPARE(rig->view.Text1, Form2);
+    QCOMPARE(rig->view.Label1, QStringLiteral("Q.2"));
+}
+
+void TestJudging::enterLockedUntilNextTick()
+{
+    start(DrillMode::Normal);
+    rig->state.WaitSec = 3;
+    rig->typeAndEnter(QStringLiteral("a9"));
+    QCOMPARE(rig->state.KeyLock, LockState::Lock);
+    QCOMPARE(rig->view.Text1, WrongShowAnswer);
+
+    rig->drill->timer1Tick();
+    rig->view.Text1 = QStringLiteral("edited");
+    rig->drill->timer1Tick(); // WaitTicks 2
+    QCOMPARE(rig->state.KeyLock, LockState::Unlock);
+    rig->typeAndEnter(QStringLiteral("a9"));
+    QCOMPARE(rig->state.WaitTicks, 0);
+    QCOMPARE(rig->view.Text1, WrongShowAnswer);
+
+    // Held down: no further judgement until the next tick.
+    rig->view.Recording = true;
+    rig->view.Text1 = QStringLiteral("edited again");
+    rig->typeAndEnter(QStringLiteral("a2"));
+    rig->typeAndEnter(QStringLiteral("a2"));
+    QVERIFY(rig->view.Log.empty());
+    QCOMPARE(rig->view.Text1, QStringLiteral("edited again"));
+    QCOMPARE(rig->state.Verdict, Token::No);
+
+    rig->drill->timer1Tick();
+    QCOMPARE(rig->state.KeyLock, LockState::Unlock);
+    QCOMPARE(rig->state.WaitTicks, 1);
+    rig->typeAndEnter(QStringLiteral("a2"));
+    QCOMPARE(rig->view.Text1, TryNext);
+    QCOMPARE(rig->state.WaitTicks, 0);
+    QCOMPARE(rig->state.KeyLock, LockState::Lock);
+}
+
+void TestJudging::enterJudgesWhateverTheShiftState()
+{
+    start(DrillMode::Normal);
+    rig->view.Text2 = QStringLiteral("a2");
+    rig->drill->text2KeyDown(VkReturn, 1);
+    QCOMPARE(rig->state.DoneCount, 1);
+    QCOMPARE(rig->state.KeyLock, LockState::Lock);
+}
+
+void TestJudging::otherKeysDoNothing()
+{
+    start(DrillMode::SpeedyCheck);
+    rig->view.Recording = true;
+    const DrillState before = rig->state;
+    for (int key : {0, 9, 27, 65, 0x70, 0x71, 0x73, VkF3}) // F3 too, while unlocked
+        rig->drill->text2KeyDown(key);
+    QVERIFY(rig->view.Log.empty());
+    QCOMPARE(rig->state.KeyLock, before.KeyLock);
+    QCOMPARE(rig->state.Verdict, before.Verdict);
+    QCOMPARE(rig->state.WaitTicks, before.WaitTicks);
+}
+
+void TestJudging::okJudgesAnyTimeAndLeavesLock_data()
+{
+    QTest::addColumn<bool>("locked");
+    QTest::addRow("unlocked") << false;
+    QTest::addRow("locked_during_pause") << true;
+}
+
+void TestJudging::okJudgesAnyTimeAndLeavesLock()
+{
+    QFETCH(bool, locked);
+
+    start(DrillMode::Normal);
+    rig->state.WaitSec = 5;
+    rig->typeAndEnter(QStringLiteral("a9"));
+    if (!locked)
+        rig->drill->timer1Tick(); // the pause runs on, Enter is free again
+    const LockState lock = rig->state.KeyLock;
+    QCOMPARE(lock, locked ? LockState::Lock : LockState::Unlock);
+    rig->view.Text1 = QStringLiteral("anything");
+
+    rig->view.Text2 = QStringLiteral("a7");
+    rig->drill->command3Clicked();
+
+    QCOMPARE(rig->state.KeyLock, lock);
+    QCOMPARE(rig->view.Text1, WrongShowAnswer);
+    QCOMPARE(rig->view.Timer1, 1000);
+    QCOMPARE(rig->state.WaitTicks, 0);
+}
+
+void TestJudging::f3_data()
+{
+    QTest::addColumn<DrillMode>("mode");
+    QTest::addColumn<bool>("byEnter");
+    QTest::addColumn<bool>("tickFirst");
+    QTest::addColumn<int>("presses");
+    QTest::addColumn<bool>("marks");
+
+    QTest::addRow("speedy_after_enter_marks") << DrillMode::SpeedyCheck << true << false << 1 << true;
+    QTest::addRow("speedy_second_press_adds_nothing") << DrillMode::SpeedyCheck << true << false << 2 << true;
+    QTest::addRow("speedy_after_ok_no_effect") << DrillMode::SpeedyCheck << false << false << 1 << false;
+    QTest::addRow("speedy_after_tick_no_effect") << DrillMode::SpeedyCheck << true << true << 1 << false;
+    QTest::addRow("normal_no_effect") << DrillMode::Normal << true << false << 1 << false;
+    QTest::addRow("try_again_no_effect") << DrillMode::TryAgain << true << false << 1 << false;
+}
+
+void TestJudging::f3()
+{
+    QFETCH(DrillMode, mode);
+    QFETCH(bool, byEnter);
+    QFETCH(bool, tickFirst);
+    QFETCH(int, presses);
+    QFETCH(bool, marks);
+
+    start(mode);
+    rig->state.WaitSec = 3;
+    rig->view.Text2 = QStringLiteral("a2");
+    if (byEnter)
+        rig->drill->text2KeyDown(VkReturn);
+    else
+        rig->drill->command3Clicked();
+    if (tickFirst)
+        rig->drill->timer1Tick();
+    const QString shown = rig->view.Text1;
+    const Token verdict = rig->state.Verdict;
+
+    for (int i = 0; i < presses; ++i)
+        rig->drill->text2KeyDown(VkF3);
+
+    if (marks) {
+        QCOMPARE(rig->state.Verdict, Token::No);
+        QCOMPARE(rig->view.Text1, shown + Note);
+    } else {
+        QCOMPARE(rig->state.Verdict, verdict);
+        QCOMPARE(rig->view.Text1, shown);
+    }
+}
+
+void TestJudging::judgementAfterF3RestoresYes()
+{
+    start(DrillMode::SpeedyCheck);
+    rig->state.WaitSec = 2;
+    rig->typeAndEnter(QString());
+    rig->drill->text2KeyDown(VkF3);
+    rig->drill->timer1Tick();
+    QCOMPARE(rig->state.Verdict, Token::No);
+
+    rig->drill->command3Clicked();
+    QCOMPARE(rig->state.Verdict, Token::Yes);
+    QCOMPARE(rig->state.WaitTicks, 0);
+    QCOMPARE(rig->view.Text1, Form2 + Note);
+
+    rig->random.Values = {DrillRig::pick(1, 2)};
+    rig->drill->timer1Tick();
+    rig->drill->timer1Tick();
+    QCOMPARE(rig->state.Score, 1);
+    QCOMPARE(rig->state.DoneCount, 1);
+    QCOMPARE(rig->state.CurQ, 1);
+}
+
+void TestJudging::pauseLength_data()
+{
+    QTest::addColumn<int>("waitSec");
+    QTest::addColumn<int>("ticks");
+
+    QTest::addRow("zero_first_tick") << 0 << 1;
+    QTest::addRow("one_first_tick") << 1 << 1;
+    QTest::addRow("three_third_tick") << 3 << 3;
+    QTest::addRow("ten_tenth_tick") << 10 << 10;
+}
+
+void TestJudging::pauseLength()
+{
+    QFETCH(int, waitSec);
+    QFETCH(int, ticks);
+
+    start(DrillMode::Normal);
+    rig->state.WaitSec = waitSec;
+    rig->typeAndEnter(QStringLiteral("a9"));
+    for (int t = 1; t < ticks; ++t) {
+        rig->drill->timer1Tick();
+        QCOMPARE(rig->view.Timer1, 1000);
+        QCOMPARE(rig->view.Text1, WrongShowAnswer);
+        QCOMPARE(rig->state.KeyLock, LockState::Unlock);
+    }
+    rig->drill->timer1Tick();
+    QCOMPARE(rig->state.WaitTicks, ticks);
+    QCOMPARE(rig->view.Timer1, 0);
+    QCOMPARE(rig->view.Text1, QStringLiteral("a2"));
+}
+
+void TestJudging::waitSecChangedDuringPause()
+{
+    start(DrillMode::Normal);
+    rig->state.WaitSec = 5;
+    rig->typeAndEnter(QStringLiteral("a9"));
+    rig->drill->timer1Tick();
+    rig->drill->timer1Tick();
+    QCOMPARE(rig->view.Timer1, 1000);
+    rig->state.WaitSec = 2; // takes effect at the next tick
+    rig->drill->timer1Tick();
+    QCOMPARE(rig->view.Timer1, 0);
+    QCOMPARE(rig->view.Text1, QStringLiteral("a2"));
+}
+
+void TestJudging::modeChangedDuringPause_data()
+{
+    QTest::addColumn<DrillMode>("judgedIn");
+    QTest::addColumn<bool>("right");
+    QTest::addColumn<int>("switchTo");
+    QTest::addColumn<QString>("text1");
+    QTest::addColumn<int>("score");
+    QTest::addColumn<int>("completions");
+
+    QTest::addRow("normal_wrong_then_try_again") << DrillMode::Normal << false << 2 << "q2" << 0 << 0;
+    QTest::addRow("try_again_wrong_then_normal") << DrillMode::TryAgain << false << 1 << "a2" << 0 << 0;
+    QTest::addRow("normal_wrong_then_speedy_moves_on") << DrillMode::Normal << false << 3
+                                                       << "q1  (Question Nomber 1)" << 0 << 0;
+    // The scored question is not completed a second time at the pause end.
+    QTest::addRow("normal_scored_then_speedy_no_double") << DrillMode::Normal << true << 3
+                                                         << "q1  (Question Nomber 1)" << 1 << 1;
+    QTest::addRow("speedy_then_normal_no_point") << DrillMode::SpeedyCheck << true << 1 << "q1  (Question Nomber 1)"
+                                                 << 0 << 0;
+}
+
+void TestJudging::modeChangedDuringPause()
+{
+    QFETCH(DrillMode, judgedIn);
+    QFETCH(bool, right);
+    QFETCH(int, switchTo);
+    QFETCH(QString, text1);
+    QFETCH(int, score);
+    QFETCH(int, completions);
+
+    start(judgedIn);
+    rig->random.Values = {DrillRig::extra(1), DrillRig::pick(1, 2)};
+    rig->typeAndEnter(right ? QStringLiteral("a2") : QStringLiteral("a9"));
+    if (judgedIn == DrillMode::SpeedyCheck || !right)
+        rig->random.Values = {DrillRig::pick(1, 3)};
+    rig->drill->optionClicked(switchTo);
+    rig->drill->timer1Tick();
+
+    QCOMPARE(rig->view.Text1, text1);
+    QCOMPARE(rig->state.Score, qint64(score));
+    QCOMPARE(rig->state.DoneCount, completions);
+    QCOMPARE(int(std::count(rig->state.DoneList.begin() + 1, rig->state.DoneList.begin() + 1 + completions, 2)),
+             completions);
+}
+
+void TestJudging::clockStartsAtFirstJudgement_data()
+{
+    QTest::addColumn<DrillMode>("mode");
+    QTest::addColumn<QString>("typed");
+
+    QTest::addRow("normal_right") << DrillMode::Normal << "a2";
+    QTest::addRow("normal_wrong") << DrillMode::Normal << "x";
+    QTest::addRow("try_again_wrong") << DrillMode::TryAgain << "x";
+    QTest::addRow("speedy") << DrillMode::SpeedyCheck << "";
+}
+
+void TestJudging::clockStartsAtFirstJudgement()
+{
+    QFETCH(DrillMode, mode);
+    QFETCH(QString, typed);
+
+    start(mode);
+    QCOMPARE(rig->view.Timer2, 0);
+    rig->view.Recording = true;
+    rig->typeAndEnter(typed);
+    QCOMPARE(rig->view.Timer2, 1000);
+    // The clock is started before anything else of the judgement happens.
+    QVERIFY(!rig->view.Log.empty());
+    QCOMPARE(rig->view.Log.front().kind, ViewCall::Timer2);
+
+    // A later judgement finds it running and leaves it.
+    rig->drill->timer1Tick();
+    rig->view.Log.clear();
+    rig->typeAndEnter(typed);
+    QCOMPARE(rig->view.Timer2, 1000);
+    for (const ViewCall &call : rig->view.Log)
+        QVERIFY(call.kind != ViewCall::Timer2);
+}
+
+void TestJudging::clockTick()
+{
+    start(DrillMode::Normal);
+    rig->drill->timer2Tick();
+    rig->drill->timer2Tick();
+    QCOMPARE(rig->state.ElapsedSec, 2);
+    QCOMPARE(rig->view.Label4, QStringLiteral("2"));
+}
+
+void TestJudging::normalizeAnswer_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("normalized");
+
+    QTest::addRow("plain") << "Paris" << "paris";
+    QTest::addRow("empty") << "" << "";
+    QTest::addRow("only_blanks") << " \u3000 " << "";
+    QTest::addRow("blanks_trimmed_and_folded") << "  New   York  " << "new york";
+    QTest::addRow("ideographic_spaces") << "\u3000ringo\u3000\u3000no ki\u3000" << "ringo no ki";
+    QTest::addRow("tab_is_not_a_blank") << "a\tb" << "a\tb";
+    QTest::addRow("full_width_letters_digits") << "ＡＢＣ１２３" << "abc123";
+    QTest::addRow("half_width_katakana") << "ｲﾇ" << "イヌ";
+    QTest::addRow("half_width_voiced_katakana") << "ｶﾞｯｺｳ" << "ガッコウ";
+    QTest::addRow("hiragana_stays_hiragana") << "いぬ" << "いぬ";
+    QTest::addRow("katakana_stays_katakana") << "イヌ" << "イヌ";
+    QTest::addRow("voiced_stays_voiced") << "が" << "が";
+    QTest::addRow("unvoiced_stays_unvoiced") << "か" << "か";
+    QTest::addRow("wave_dash") << "1\u301C2" << "1~2";
+    QTest::addRow("full_width_tilde") << "1\uFF5E2" << "1~2";
+    QTest::addRow("minus_sign") << "\u22125" << "-5";
+    QTest::addRow("full_width_hyphen_minus") << "\uFF0D5" << "-5";
+    QTest::addRow("hyphen_minus") << "-5" << "-5";
+    QTest::addRow("other_dash_untouched") << "a\u2014b" << "a\u2014b";
+    QTest::addRow("kanji") << "林檎" << "林檎";
+}
+
+void TestJudging::normalizeAnswer()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, normalized);
+    QCOMPARE(NormalizeAnswer(text), normalized);
+}
+
+void TestJudging::typedVariantsScore_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("scores");
+
+    QTest::addRow("case") << "Tokyo" << "tOKYO" << true;
+    QTest::addRow("full_width_typed") << "Tokyo" << "Ｔｏｋｙｏ" << true;
+    QTest::addRow("blanks_around_stored") << " ringo " << "ringo" << true;
+    QTest::addRow("tilde_forms") << "1\u301C2" << "1\uFF5E2" << true;
+    QTest::addRow("minus_forms") << "\u22121" << "-1" << true;
+    QTest::addRow("katakana_for_hiragana") << "いぬ" << "イヌ" << false;
+    QTest::addRow("unvoiced_for_voiced") << "がっこう" << "かっこう" << false;
+    QTest::addRow("inner_blank_missing") << "New York" << "NewYork" << false;
+}
+
+void TestJudging::typedVariantsScore()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, typed);
+    QFETCH(bool, scores);
+
+    rig->random.Values = {0.0, DrillRig::extra(4)};
+    QCOMPARE(rig->loadFile(QStringLiteral("v.txt"), {{QStringLiteral("q"), stored}}), LoadOutcome::DrillStarted);
+    rig->typeAndEnter(typed);
+    QCOMPARE(rig->state.DoneCount, scores ? 1 : 0);
+    QCOMPARE(rig->view.Text1, scores ? rightFeedback(4) : WrongShowAnswer);
+}
+
+QTEST_GUILESS_MAIN(TestJudging)
+#include "tst_judging.moc"

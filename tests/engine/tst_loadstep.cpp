@@ -1,0 +1,342 @@
+// The load step of the drill window: the message table, what every load sets
+// afresh, what a load with a chosen file adds, what it leaves alone, the
+// refusal of a bad file, and the option buttons.
+
+#include "enginetestsupport.h"
+#include "questionfile.h"
+
+#include <QTest>
+
+class TestLoadStep : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void withoutFileHandsOverToSelection();
+    void messageTable_data();
+    void messageTable();
+    void unusedEntriesAreEmpty();
+    void startsDrillOnChosenFile();
+    void resetsAndKeeps();
+    void modeFromSelectedOption_data();
+    void modeFromSelectedOption();
+    void reopenStartsAgainAtQ1();
+    void secondFileLeavesNothingOfFirst();
+    void refusalKeepsDrillIntact_data();
+    void refusalKeepsDrillIntact();
+    void optionClick_data();
+    void optionClick();
+
+private:
+    std::unique_ptr<DrillRig> rig;
+};
+
+void TestLoadStep::init()
+{
+    rig = std::make_unique<DrillRig>();
+    QVERIFY(rig->folder.isValid());
+}
+
+void TestLoadStep::withoutFileHandsOverToSelection()
+{
+    rig->state.ElapsedSec = 12;
+    rig->state.WaitSec = 4;
+    rig->state.KeyLock = LockState::Lock;
+
+    QCOMPARE(rig->drill->load(), LoadOutcome::NoFileChosen);
+
+    QCOMPARE(rig->state.MsgTable.size(), 101);
+    QCOMPARE(rig->state.MsgTable.at(Msg::Yes), QStringLiteral("YES"));
+    QCOMPARE(rig->state.ElapsedSec, 0);
+    QCOMPARE(rig->state.WaitSec, 0);
+    QCOMPARE(rig->state.KeyLock, LockState::Unlock);
+    QCOMPARE(rig->state.Mode, DrillMode::Normal);
+    QCOMPARE(rig->state.FileChosen, Token::NoValue);
+    QVERIFY(rig->state.DrillFileName.isEmpty());
+    // Nothing of a drill is set up or shown.
+    QCOMPARE(rig->state.TotalQ, 0);
+    QCOMPARE(rig->random.Draws, 0);
+    QVERIFY(rig->view.Text1.isEmpty());
+    QVERIFY(rig->view.Label3.isEmpty());
+    QVERIFY(rig->view.Label7.isEmpty());
+    QCOMPARE(rig->view.ArrangeCalls, 0);
+}
+
+void TestLoadStep::messageTable_data()
+{
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("length");
+
+    QTest::addRow("21_right") << 21 << "YOUR ANSWER IS RIGHT" << 20;
+    QTest::addRow("22_wrong_try_again") << 22 << "YOUR ANSWER IS WRONG. TRY AGAIN!" << 32;
+    QTest::addRow("23_wrong_show_answer") << 23 << "YOUR ANSWER IS WRONG. I'LL DISPLAY CORRECT ANSWER." << 50;
+    QTest::addRow("24_try_next") << 24 << "TRY NEXT QUESTION." << 18;
+    QTest::addRow("25_summary") << 25 << "YOU ALREADY TRYED ALL QUESTION. I'LL REPEAT QUESTION." << 53;
+    QTest::addRow("26_you_got_two_blanks_after") << 26 << "You got  " << 9;
+    QTest::addRow("27_two_blanks_before") << 27 << "  Extra Points as BORNUS." << 25;
+    QTest::addRow("31_yes") << 31 << "YES" << 3;
+    QTest::addRow("32_no") << 32 << "NO" << 2;
+    QTest::addRow("33_normal") << 33 << "NORMAL" << 6;
+    QTest::addRow("34_try_again") << 34 << "TRY AGAIN" << 9;
+    QTest::addRow("35_speedy_check") << 35 << "SPEEDY CHECK" << 12;
+}
+
+void TestLoadStep::messageTable()
+{
+    QFETCH(int, entry);
+    QFETCH(QString, text);
+    QFETCH(int, length);
+
+    rig->state.MsgTable = QStringList(5, QStringLiteral("stale"));
+    rig->drill->load();
+
+    QCOMPARE(rig->state.MsgTable.at(entry), text);
+    QCOMPARE(rig->state.MsgTable.at(entry).size(), length);
+}
+
+void TestLoadStep::unusedEntriesAreEmpty()
+{
+    // A table left from an earlier load is re-created, not patched.
+    rig->state.MsgTable = QStringList(101, QStringLiteral("stale"));
+    rig->drill->load();
+
+    QCOMPARE(rig->state.MsgTable.size(), 101);
+    for (int i = 0; i <= 100; ++i) {
+        if ((i >= 21 && i <= 27) || (i >= 31 && i <= 35))
+            continue;
+        QVERIFY2(rig->state.MsgTable.at(i).isEmpty(), qPrintable(QStringLiteral("entry %1").arg(i)));
+    }
+    QCOMPARE(tokenText(rig->state, Token::Yes), QStringLiteral("YES"));
+    QCOMPARE(tokenText(rig->state, Token::No), QStringLiteral("NO"));
+    QVERIFY(tokenText(rig->state, Token::NoValue).isEmpty());
+}
+
+void TestLoadStep::startsDrillOnChosenFile()
+{
+    rig->view.Recording = true;
+    rig->view.Text2 = QStringLiteral("left over");
+    rig->random.Values = {DrillRig::pick(2, 3)};
+
+    QCOMPARE(rig->loadFile(QStringLiteral("words.txt"),
+                           {{"dog", "inu"}, {"cat", "neko"}, {" bird ", "tori "}}),
+             LoadOutcome::DrillStarted);
+
+    const DrillState &s = rig->state;
+    QCOMPARE(s.TotalQ, 3);
+    QCOMPARE(s.Questions, QStringList({"", "dog", "cat", " bird "}));
+    QCOMPARE(s.Answers, QStringList({"", "inu", "neko", "tori "}));
+    QCOMPARE(s.QState, std::vector<Token>({Token::NoValue, Token::Yes, Token::Yes, Token::Yes}));
+    QCOMPARE(s.FileText, QStringLiteral("dog\tinu\r\ncat\tneko\r\n bird \ttori \r\n"));
+    QCOMPARE(s.Score, 0);
+    QCOMPARE(s.DoneCount, 0);
+    QCOMPARE(s.AskCount, 1);
+    QCOMPARE(s.CurQ, 2);
+    QCOMPARE(rig->random.Draws, 1);
+
+    QCOMPARE(rig->view.Label3, QStringLiteral("0"));
+    QCOMPARE(rig->view.Text1, QStringLiteral("cat  (Question Nomber 2)"));
+    QCOMPARE(rig->view.Label1, QStringLiteral("Q.1"));
+    QVERIFY(rig->view.Text2.isEmpty());
+    QCOMPARE(rig->view.Label7, QStringLiteral("0 / 3 / 0.00%"));
+    QCOMPARE(rig->view.Timer1, 0);
+    QCOMPARE(rig->view.Timer2, 0);
+    QCOMPARE(rig->view.ArrangeCalls, 1);
+
+    // The loader's own caption comes first and the presentation writes over it.
+    QStringList progress;
+    for (const ViewCall &call : rig->view.Log) {
+        if (call.kind == ViewCall::Label7)
+            progress << call.text;
+    }
+    QCOMPARE(progress, QStringList({"0 / 3", "0 / 3 / 0.00%"}));
+}
+
+void TestLoadStep::resetsAndKeeps()
+{
+    QCOMPARE(rig->loadFile(QStringLiteral("a.txt"), numberedRecords(4)), LoadOutcome::DrillStarted);
+    DrillState &s = rig->state;
+    s.Score = 77;
+    s.DoneCount = 2;
+    s.DoneList = {0, 3, 1};
+    s.AskCount = 9;
+    s.ElapsedSec = 40;
+    s.WaitSec = 6;
+    s.WaitTicks = 5;
+    s.KeyLock = LockState::Lock;
+    s.Mode = DrillMode::SpeedyCheck;
+    s.Verdict = Token::No;
+    s.EndBonus = 42;
+
+    rig->reopenWindow();
+    QCOMPARE(rig->drill->load(), LoadOutcome::DrillStarted);
+
+    QCOMPARE(s.ElapsedSec, 0);
+    QCOMPARE(s.WaitSec, 0);
+    QCOMPARE(s.KeyLock, LockState::Unlock);
+    QCOMPARE(s.Mode, DrillMode::Normal);
+    QCOMPARE(s.Score, 0);
+    QCOMPARE(s.DoneCount, 0);
+    QCOMPARE(s.QState, std::vector<Token>({Token::NoValue, Token::Yes, Token::Yes, Token::Yes, Token::Yes}));
+    // Verdict stays as it was: "NO" does not raise the counter, so it reads Q.1.
+    QCOMPARE(s.Verdict, Token::No);
+    QCOMPARE(s.AskCount, 1);
+    QCOMPARE(rig->view.Label1, QStringLiteral("Q.1"));
+    QCOMPARE(s.EndBonus, 42);
+    QCOMPARE(s.WaitTicks, 5);
+    QCOMPARE(s.DrillFileName, QStringLiteral("a.txt"));
+    QCOMPARE(s.FileChosen, Token::Yes);
+    // The pass bookkeeping starts afresh with the file.
+    QCOMPARE(s.CompletedInPass, std::vector<bool>(5, false));
+    QVERIFY(s.CurQPresentedInPass);
+    QVERIFY(s.ClockArmed);
+    QCOMPARE(s.AskCountAtPassStart, 0);
+    QCOMPARE(s.MarkedUpTo, 0);
+}
+
+void TestLoadStep::modeFromSelectedOption_data()
+{
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<DrillMode>("mode");
+
+    QTest::addRow("option1") << 1 << DrillMode::Normal;
+    QTest::addRow("option2") << 2 << DrillMode::TryAgain;
+    QTest::addRow("option3") << 3 << DrillMode::SpeedyCheck;
+    QTest::addRow("none_keeps_mode") << 0 << DrillMode::TryAgain;
+}
+
+void TestLoadStep::modeFromSelectedOption()
+{
+    QFETCH(int, selected);
+    QFETCH(DrillMode, mode);
+
+    rig->state.Mode = DrillMode::TryAgain;
+    rig->view.SelectedOption = selected;
+    rig->drill->load();
+    QCOMPARE(rig->state.Mode, mode);
+}
+
+void TestLoadStep::reopenStartsAgainAtQ1()
+{
+    QCOMPARE(rig->loadFile(QStringLiteral("a.txt"), numberedRecords(3)), LoadOutcome::DrillStarted);
+    rig->answerRightly();
+    rig->drill->timer1Tick();
+    QCOMPARE(rig->view.Label1, QStringLiteral("Q.2"));
+    QCOMPARE(rig->state.Verdict, Token::Yes);
+    rig->view.Text2 = QStringLiteral("x");
+    rig->drill->text2KeyDown(VkReturn); // locked until a tick that never comes
+    QCOMPARE(rig->state.KeyLock, LockState::Lock);
+
+    rig->drill->prepareReopen();
+    QCOMPARE(rig->state.Verdict, Token::NoValue);
+    QCOMPARE(rig->state.KeyLock, LockState::Unlock);
+
+    rig->reopenWindow();
+    QCOMPARE(rig->drill->load(), LoadOutcome::DrillStarted);
+    QCOMPARE(rig->view.Label1, QStringLiteral("Q.1"));
+    QCOMPARE(rig->state.Score, 0);
+    QCOMPARE(rig->state.DoneCount, 0);
+    QCOMPARE(rig->view.Label3, QStringLiteral("0"));
+}
+
+void TestLoadStep::secondFileLeavesNothingOfFirst()
+{
+    QCOMPARE(rig->loadFile(QStringLiteral("a.txt"), numberedRecords(5)), LoadOutcome::DrillStarted);
+    const DrillState first = rig->state;
+    rig->reopenWindow();
+    QCOMPARE(rig->drill->load(), LoadOutcome::DrillStarted);
+    QCOMPARE(rig->state.Questions, first.Questions);
+    QCOMPARE(rig->state.Answers, first.Answers);
+    QCOMPARE(rig->state.FileText, first.FileText);
+
+    rig->reopenWindow();
+    QCOMPARE(rig->loadFile(QStringLiteral("b.txt"), {{"sun", "taiyou"}, {"moon", "tsuki"}}), LoadOutcome::DrillStarted);
+    QCOMPARE(rig->state.TotalQ, 2);
+    QCOMPARE(rig->state.Questions, QStringList({"", "sun", "moon"}));
+    QCOMPARE(rig->state.Answers, QStringList({"", "taiyou", "tsuki"}));
+    QCOMPARE(rig->state.QState.size(), std::size_t(3));
+    QCOMPARE(rig->state.CompletedInPass.size(), std::size_t(3));
+    QVERIFY(rig->state.CurQ >= 1 && rig->state.CurQ <= 2);
+}
+
+void TestLoadStep::refusalKeepsDrillIntact_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes"); // gone.txt is never written
+
+    QTest::addRow("missing_file") << "gone.txt" << QByteArray();
+    QTest::addRow("line_without_tab") << "notab.txt" << QByteArray("a\tb\r\nno tab here\r\n");
+    QTest::addRow("no_records") << "empty.txt" << QByteArray("");
+}
+
+void TestLoadStep::refusalKeepsDrillIntact()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+
+    QCOMPARE(rig->loadFile(QStringLiteral("good.txt"), numberedRecords(3)), LoadOutcome::DrillStarted);
+    rig->answerRightly();
+    const DrillState before = rig->state;
+
+    if (name != QStringLiteral("gone.txt"))
+        QVERIFY(writeQuestionFile(rig->folder.path(), name, bytes));
+    rig->state.DrillFileName = name;
+    rig->reopenWindow();
+    rig->random.Draws = 0;
+    QCOMPARE(rig->drill->load(), LoadOutcome::Refused);
+
+    const drillfile::Loaded loaded = drillfile::loadQuestionFile(rig->folder.path(), name);
+    QVERIFY(loaded.problem != drillfile::Problem::None);
+    QCOMPARE(rig->drill->refusalMessage(), drillfile::refusalMessage(name, loaded));
+    QVERIFY(!rig->drill->refusalMessage().isEmpty());
+
+    // The refused file left no trace; the drill in memory is whole.
+    const DrillState &s = rig->state;
+    QCOMPARE(s.FileText, before.FileText);
+    QCOMPARE(s.TotalQ, before.TotalQ);
+    QCOMPARE(s.Questions, before.Questions);
+    QCOMPARE(s.Answers, before.Answers);
+    QCOMPARE(s.QState, before.QState);
+    QCOMPARE(s.Score, before.Score);
+    QCOMPARE(s.DoneCount, before.DoneCount);
+    QCOMPARE(s.CompletedInPass, before.CompletedInPass);
+    QCOMPARE(rig->random.Draws, 0);
+    QVERIFY(rig->view.Text1.isEmpty());
+    QVERIFY(!QFile::exists(QDir(rig->folder.path()).filePath(QStringLiteral("gone.txt"))));
+}
+
+void TestLoadStep::optionClick_data()
+{
+    QTest::addColumn<int>("option");
+    QTest::addColumn<DrillMode>("mode");
+    QTest::addColumn<QString>("text");
+
+    QTest::addRow("option1_normal") << 1 << DrillMode::Normal << "NORMAL";
+    QTest::addRow("option2_try_again_not_memorize") << 2 << DrillMode::TryAgain << "TRY AGAIN";
+    QTest::addRow("option3_speedy_check_not_speedy") << 3 << DrillMode::SpeedyCheck << "SPEEDY CHECK";
+}
+
+void TestLoadStep::optionClick()
+{
+    QFETCH(int, option);
+    QFETCH(DrillMode, mode);
+    QFETCH(QString, text);
+
+    QCOMPARE(rig->loadFile(QStringLiteral("a.txt"), numberedRecords(3)), LoadOutcome::DrillStarted);
+    rig->state.Mode = option == 1 ? DrillMode::SpeedyCheck : DrillMode::Normal;
+    rig->view.Recording = true;
+    const DrillState before = rig->state;
+
+    rig->drill->optionClicked(option);
+
+    QCOMPARE(rig->state.Mode, mode);
+    QCOMPARE(modeText(rig->state, rig->state.Mode), text);
+    QVERIFY(rig->view.Log.empty());
+    QCOMPARE(rig->state.Verdict, before.Verdict);
+    QCOMPARE(rig->state.KeyLock, before.KeyLock);
+    QCOMPARE(rig->state.Score, before.Score);
+}
+
+QTEST_GUILESS_MAIN(TestLoadStep)
+#include "tst_loadstep.moc"

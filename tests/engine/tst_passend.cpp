@@ -1,0 +1,319 @@
+// The end of a pass: the time bands, the summary text, the resets, and the
+// mended faults (one completion per question and pass, every pass timed, the
+// miss figure of the pass alone, nothing paid past the last band).
+
+#include "enginetestsupport.h"
+
+#include <QTest>
+
+class TestPassEnd : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void partExample();
+    void bonus_data();
+    void bonus();
+    void resetsAndLeaves();
+    void summaryStaysUntilNextJudgement();
+    void summaryConfirmationCannotScore_data();
+    void summaryConfirmationCannotScore();
+    void speedyConfirmationOfSummaryCompletesNothing();
+    void everyPassIsTimed();
+    void missFigureCountsThisPassOnly();
+    void pastLastBandPaysZeroNotLastBonus();
+    void playedPassWithMisses();
+
+private:
+    void start(int total, DrillMode mode = DrillMode::Normal);
+    // Sets the drill to the moment its last question was completed and runs
+    // the step that follows.
+    void endPassWith(int askCount, int seconds, qint64 score);
+    // Answers every open question of the pass rightly, `misses` of them after a
+    // wrong answer first, with `seconds` clock ticks along the way.
+    void playPass(int misses, int seconds);
+    static QString summary(qint64 misses, int seconds, qint64 bonus, qint64 score);
+
+    std::unique_ptr<DrillRig> rig;
+};
+
+void TestPassEnd::init()
+{
+    rig = std::make_unique<DrillRig>();
+    QVERIFY(rig->folder.isValid());
+}
+
+void TestPassEnd::start(int total, DrillMode mode)
+{
+    QCOMPARE(rig->loadFile(QStringLiteral("q.txt"), numberedRecords(total)), LoadOutcome::DrillStarted);
+    rig->drill->optionClicked(mode == DrillMode::Normal ? 1 : mode == DrillMode::TryAgain ? 2 : 3);
+}
+
+void TestPassEnd::endPassWith(int askCount, int seconds, qint64 score)
+{
+    DrillState &s = rig->state;
+    s.DoneCount = s.TotalQ;
+    s.DoneList.assign(1, 0);
+    for (int i = 1; i <= s.TotalQ; ++i)
+        s.DoneList.push_back(i);
+    s.AskCount = askCount;
+    s.ElapsedSec = seconds;
+    s.Score = score;
+    rig->view.Timer2 = 1000;
+    rig->drill->NextQuestion();
+}
+
+void TestPassEnd::playPass(int misses, int seconds)
+{
+    DrillState &s = rig->state;
+    const int pass = s.TotalQ;
+    for (int k = 0; k < pass; ++k) {
+        if (k < misses) {
+            rig->typeAndEnter(QStringLiteral("wrong"));
+            rig->drill->timer1Tick();
+            rig->typeAndEnter(s.Answers.at(s.CurQ)); // "TRY NEXT QUESTION."
+            rig->drill->timer1Tick();               // shown again, counted again
+        }
+        rig->answerRightly();
+        if (k == 0) {
+            for (int t = 0; t < seconds; ++t)
+                rig->drill->timer2Tick();
+        }
+        rig->drill->timer1Tick();
+    }
+}
+
+QString TestPassEnd::summary(qint64 misses, int seconds, qint64 bonus, qint64 score)
+{
+    return QStringLiteral("YOU ALREADY TRYED ALL QUESTION. I'LL REPEAT QUESTION.") + QStringLiteral("          ")
+           + QStringLiteral("Your Missanswer nomber is %1").arg(misses) + QStringLiteral("     ")
+           + QStringLiteral("Taking Time is %1").arg(seconds) + QStringLiteral("     ")
+           + QStringLiteral("You got %1Points of Ending Bornus.").arg(bonus) + QStringLiteral("     ")
+           + QStringLiteral("Your Total Score of this game is %1").arg(score);
+}
+
+void TestPassEnd::partExample()
+{
+    start(10);
+    endPassWith(12, 45, 25);
+
+    QCOMPARE(rig->state.EndBonus, 590);
+    QCOMPARE(rig->state.Score, 615);
+    QCOMPARE(rig->view.Label3, QStringLiteral("615"));
+    QCOMPARE(rig->view.Text1,
+             QStringLiteral("YOU ALREADY TRYED ALL QUESTION. I'LL REPEAT QUESTION.          Your Missanswer nomber is 2"
+                            "     Taking Time is 45     You got 590Points of Ending Bornus.     Your Total Score of "
+                            "this game is 615"));
+    QCOMPARE(rig->view.Label7, QStringLiteral("0 / 10 / 0.00%"));
+}
+
+void TestPassEnd::bonus_data()
+{
+    QTest::addColumn<int>("total");
+    QTest::addColumn<int>("askCount");
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<DrillMode>("mode");
+    QTest::addColumn<int>("bonus");
+
+    QTest::addRow("band1_no_time") << 10 << 10 << 0 << DrillMode::Normal << 990;
+    QTest::addRow("band1_below_limit") << 10 << 10 << 29 << DrillMode::Normal << 990;
+    QTest::addRow("band2_at_band1_limit") << 10 << 10 << 30 << DrillMode::Normal << 590;
+    QTest::addRow("band2_below_limit") << 10 << 10 << 49 << DrillMode::Normal << 590;
+    QTest::addRow("band3_at_limit") << 10 << 10 << 50 << DrillMode::Normal << 150;
+    QTest::addRow("band4_at_limit") << 10 << 10 << 80 << DrillMode::Normal << 80;
+    QTest::addRow("band5_at_limit") << 10 << 10 << 100 << DrillMode::Normal << 50;
+    QTest::addRow("band6_at_limit") << 10 << 10 << 130 << DrillMode::Normal << 30;
+    QTest::addRow("band7_at_limit") << 10 << 10 << 150 << DrillMode::Normal << 20;
+    QTest::addRow("band7_below_limit") << 10 << 10 << 179 << DrillMode::Normal << 20;
+    QTest::addRow("band8_no_misses") << 10 << 10 << 180 << DrillMode::Normal << 10;
+    QTest::addRow("band8_misses") << 10 << 14 << 199 << DrillMode::Normal << -2;
+    QTest::addRow("band8_part_example_negative") << 4 << 7 << 75 << DrillMode::Normal << -5;
+    QTest::addRow("past_last_band_zero") << 10 << 10 << 200 << DrillMode::Normal << 0;
+    QTest::addRow("try_again_bands_too") << 10 << 10 << 45 << DrillMode::TryAgain << 590;
+    QTest::addRow("speedy_fast_gets_n") << 10 << 10 << 0 << DrillMode::SpeedyCheck << 10;
+    QTest::addRow("speedy_past_every_band_gets_n") << 10 << 25 << 5000 << DrillMode::SpeedyCheck << 10;
+    QTest::addRow("one_question_band1") << 1 << 1 << 2 << DrillMode::Normal << 99;
+}
+
+void TestPassEnd::bonus()
+{
+    QFETCH(int, total);
+    QFETCH(int, askCount);
+    QFETCH(int, seconds);
+    QFETCH(DrillMode, mode);
+    QFETCH(int, bonus);
+
+    start(total, mode);
+    rig->state.EndBonus = 12345; // a bonus of an earlier pass never shows through
+    endPassWith(askCount, seconds, 100);
+
+    QCOMPARE(rig->state.EndBonus, qint64(bonus));
+    QCOMPARE(rig->state.Score, qint64(100 + bonus));
+    QCOMPARE(rig->view.Label3, QString::number(100 + bonus));
+    QCOMPARE(rig->view.Text1, summary(askCount - total, seconds, bonus, 100 + bonus));
+}
+
+void TestPassEnd::resetsAndLeaves()
+{
+    start(3);
+    rig->state.Verdict = Token::Yes;
+    rig->state.WaitTicks = 4;
+    rig->state.CurQ = 2;
+    rig->view.Label1 = QStringLiteral("Q.5");
+    rig->view.Label4 = QStringLiteral("17");
+    rig->view.Text2 = QStringLiteral("typed");
+    const int arrangeCalls = rig->view.ArrangeCalls;
+    const int draws = rig->random.Draws;
+    endPassWith(5, 17, 0);
+
+    const DrillState &s = rig->state;
+    QCOMPARE(rig->view.Timer2, 0);
+    QCOMPARE(rig->view.Timer1, 1000);
+    QCOMPARE(s.ElapsedSec, 0);
+    QCOMPARE(s.DoneCount, 0);
+    QCOMPARE(s.DoneList.size(), std::size_t(1));
+    QCOMPARE(s.WaitTicks, 0);
+    QCOMPARE(s.QState, std::vector<Token>({Token::NoValue, Token::Yes, Token::Yes, Token::Yes}));
+    QCOMPARE(rig->view.Label7, QStringLiteral("0 / 3 / 0.00%"));
+    QCOMPARE(rig->view.ArrangeCalls, arrangeCalls + 1);
+    QCOMPARE(rig->random.Draws, draws);
+    // Left as they were.
+    QCOMPARE(s.AskCount, 5);
+    QCOMPARE(s.CurQ, 2);
+    QCOMPARE(s.Verdict, Token::Yes);
+    QCOMPARE(s.Mode, DrillMode::Normal);
+    QCOMPARE(rig->view.Label1, QStringLiteral("Q.5"));
+    QCOMPARE(rig->view.Label4, QStringLiteral("17"));
+    QCOMPARE(rig->view.Text2, QStringLiteral("typed"));
+}
+
+void TestPassEnd::summaryStaysUntilNextJudgement()
+{
+    start(1);
+    rig->answerRightly();
+    rig->drill->timer1Tick();
+    QVERIFY(rig->view.Text1.startsWith(QStringLiteral("YOU ALREADY TRYED ALL QUESTION.")));
+    // The pass end's pause timer is stopped again by the pause end that ran it.
+    QCOMPARE(rig->view.Timer1, 0);
+    QCOMPARE(rig->state.KeyLock, LockState::Unlock);
+}
+
+void TestPassEnd::summaryConfirmationCannotScore_data()
+{
+    QTest::addColumn<bool>("editToQuestionForm");
+    QTest::addRow("summary_on_screen") << false;
+    QTest::addRow("question_form_typed_into_text1") << true;
+}
+
+void TestPassEnd::summaryConfirmationCannotScore()
+{
+    QFETCH(bool, editToQuestionForm);
+
+    start(2);
+    playPass(0, 0);
+    const qint64 score = rig->state.Score;
+    const int last = rig->state.CurQ;
+    if (editToQuestionForm)
+        rig->view.Text1 = rig->drill->questionForm(last);
+
+    rig->answerRightly(); // the last question of the finished pass
+    QCOMPARE(rig->view.Text1, QStringLiteral("TRY NEXT QUESTION."));
+    QCOMPARE(rig->state.Score, score);
+    QCOMPARE(rig->state.DoneCount, 0);
+    rig->drill->timer1Tick();
+    QCOMPARE(rig->state.DoneCount, 0);
+    QCOMPARE(rig->state.Score, score);
+}
+
+void TestPassEnd::speedyConfirmationOfSummaryCompletesNothing()
+{
+    start(2, DrillMode::SpeedyCheck);
+    rig->random.Fallback = 0.0;
+    for (int k = 0; k < 2; ++k) {
+        rig->typeAndEnter(QString());
+        rig->drill->timer1Tick();
+    }
+    QCOMPARE(rig->state.Score, 2 + 2); // a point each, and N as the bonus
+    const int last = rig->state.CurQ;
+
+    rig->typeAndEnter(QString());
+    QCOMPARE(rig->view.Text2, rig->state.Answers.at(last));
+    rig->random.Values = {DrillRig::pick(last, 2)};
+    rig->drill->timer1Tick();
+
+    QCOMPARE(rig->state.Score, 4);
+    QCOMPARE(rig->state.DoneCount, 0);
+    // The new pass starts on all questions, the last one of the old pass included.
+    QCOMPARE(rig->state.CurQ, last);
+    QCOMPARE(rig->view.Text1, rig->drill->questionForm(last));
+}
+
+void TestPassEnd::everyPassIsTimed()
+{
+    start(10);
+    playPass(0, 0);
+    QCOMPARE(rig->state.EndBonus, 990);
+    QCOMPARE(rig->view.Timer2, 0);
+
+    // The judgement that confirms the summary starts the clock of the new pass.
+    rig->answerRightly();
+    QCOMPARE(rig->view.Timer2, 1000);
+    for (int t = 0; t < 45; ++t)
+        rig->drill->timer2Tick();
+    rig->drill->timer1Tick();
+    playPass(0, 0);
+    QCOMPARE(rig->state.EndBonus, 590);
+    QVERIFY(rig->view.Text1.contains(QStringLiteral("     Taking Time is 45     ")));
+}
+
+void TestPassEnd::missFigureCountsThisPassOnly()
+{
+    start(5);
+    playPass(2, 0);
+    QCOMPARE(rig->state.AskCount, 7);
+    QVERIFY(rig->view.Text1.contains(QStringLiteral("Your Missanswer nomber is 2     ")));
+
+    rig->answerRightly();
+    rig->drill->timer1Tick();
+    for (int t = 0; t < 95; ++t) // band 8 of five questions: 90 to 99 seconds
+        rig->drill->timer2Tick();
+    playPass(1, 0);
+    // Q numbers keep counting across passes; the figure is this pass's one miss.
+    QCOMPARE(rig->state.AskCount, 7 + 6);
+    QVERIFY(rig->view.Text1.contains(QStringLiteral("Your Missanswer nomber is 1     ")));
+    QCOMPARE(rig->state.EndBonus, 5 - 3);
+}
+
+void TestPassEnd::pastLastBandPaysZeroNotLastBonus()
+{
+    start(2);
+    playPass(0, 0);
+    QCOMPARE(rig->state.EndBonus, 198);
+    const qint64 score = rig->state.Score;
+
+    rig->answerRightly();
+    for (int t = 0; t < 40; ++t)
+        rig->drill->timer2Tick();
+    rig->drill->timer1Tick();
+    playPass(0, 0);
+    QCOMPARE(rig->state.EndBonus, 0);
+    QVERIFY(rig->view.Text1.contains(QStringLiteral("     You got 0Points of Ending Bornus.")));
+    QCOMPARE(rig->state.Score, score + 2); // the two answers' points only, extra points 0
+}
+
+void TestPassEnd::playedPassWithMisses()
+{
+    // The worked example, played rather than set up: 10 questions, 2 of them
+    // answered wrongly first, 45 seconds, every extra-points draw 5.
+    start(10);
+    rig->random.Fallback = DrillRig::extra(5);
+    playPass(2, 45);
+    QCOMPARE(rig->state.AskCount, 12);
+    QCOMPARE(rig->state.EndBonus, 590);
+    QCOMPARE(rig->state.Score, 10 * 6 + 590);
+    QCOMPARE(rig->view.Text1, summary(2, 45, 590, 650));
+}
+
+QTEST_GUILESS_MAIN(TestPassEnd)
+#include "tst_passend.moc"

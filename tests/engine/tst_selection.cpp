@@ -1,0 +1,281 @@
+// Choosing and presenting questions: the pass-start draw, the draw over the
+// open questions, the marks it leaves in QState, and the texts it shows.
+
+#include "enginetestsupport.h"
+
+#include <QTest>
+
+#include <algorithm>
+#include <numeric>
+#include <random>
+
+class TestSelection : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void firstQuestionPresented();
+    void passStartDraw_data();
+    void passStartDraw();
+    void poolDrawMapsToOpenQuestions_data();
+    void poolDrawMapsToOpenQuestions();
+    void singleOpenQuestionAlwaysDrawn_data();
+    void singleOpenQuestionAlwaysDrawn();
+    void drawsMatchFullScan();
+    void counterRisesOnlyAfterYes_data();
+    void counterRisesOnlyAfterYes();
+    void progressText_data();
+    void progressText();
+    void arrangeAfterEveryDraw();
+
+private:
+    // Loads `total` numbered questions, the first draw picking question `first`.
+    void start(int total, int first = 1);
+    // Completes the question on screen with a right first answer and ends the
+    // pause; `next` is the u of the draw that follows.
+    void complete(double next);
+
+    std::unique_ptr<DrillRig> rig;
+};
+
+void TestSelection::init()
+{
+    rig = std::make_unique<DrillRig>();
+    QVERIFY(rig->folder.isValid());
+}
+
+void TestSelection::start(int total, int first)
+{
+    rig->random.Values = {DrillRig::pick(first, total)};
+    QCOMPARE(rig->loadFile(QStringLiteral("q.txt"), numberedRecords(total)), LoadOutcome::DrillStarted);
+}
+
+void TestSelection::complete(double next)
+{
+    rig->random.Values = {DrillRig::extra(1), next};
+    rig->answerRightly();
+    rig->drill->timer1Tick();
+}
+
+void TestSelection::firstQuestionPresented()
+{
+    rig->view.Text2 = QStringLiteral("typed before");
+    start(4, 3);
+
+    QCOMPARE(rig->state.CurQ, 3);
+    QCOMPARE(rig->view.Text1, QStringLiteral("q3  (Question Nomber 3)"));
+    QCOMPARE(rig->drill->questionForm(3), rig->view.Text1);
+    QCOMPARE(rig->view.Label1, QStringLiteral("Q.1"));
+    QVERIFY(rig->view.Text2.isEmpty());
+    QCOMPARE(rig->view.Label7, QStringLiteral("0 / 4 / 0.00%"));
+    // The pass-start draw neither reads nor marks QState.
+    QCOMPARE(rig->state.QState, std::vector<Token>(
+                                    {Token::NoValue, Token::Yes, Token::Yes, Token::Yes, Token::Yes}));
+}
+
+void TestSelection::passStartDraw_data()
+{
+    QTest::addColumn<int>("total");
+    QTest::addColumn<double>("u");
+    QTest::addColumn<int>("curQ");
+
+    QTest::addRow("u0_first") << 4 << 0.0 << 1;
+    QTest::addRow("just_below_quarter") << 4 << 0.2499 << 1;
+    QTest::addRow("quarter_second") << 4 << 0.25 << 2;
+    QTest::addRow("half_third") << 4 << 0.5 << 3;
+    QTest::addRow("largest_u_last") << 4 << 0.9999999999999999 << 4;
+    QTest::addRow("one_question_file") << 1 << 0.73 << 1;
+    QTest::addRow("largest_u_biggest_file") << 32767 << 0.9999999999999999 << 32767;
+}
+
+void TestSelection::passStartDraw()
+{
+    QFETCH(int, total);
+    QFETCH(double, u);
+    QFETCH(int, curQ);
+
+    rig->random.Values = {u};
+    QCOMPARE(rig->loadFile(QStringLiteral("q.txt"), numberedRecords(total)), LoadOutcome::DrillStarted);
+    QCOMPARE(rig->state.CurQ, curQ);
+    QCOMPARE(rig->random.Draws, 1);
+}
+
+void TestSelection::poolDrawMapsToOpenQuestions_data()
+{
+    QTest::addColumn<double>("u");
+    QTest::addColumn<int>("curQ");
+
+    // Questions 2 and 4 of 5 done: r = int(3u + 1) picks from 1, 3, 5 in that order.
+    QTest::addRow("r1") << 0.0 << 1;
+    QTest::addRow("r1_top") << 0.3333 << 1;
+    QTest::addRow("r2") << 0.34 << 3;
+    QTest::addRow("r3") << 0.67 << 5;
+    QTest::addRow("r3_largest_u") << 0.9999999999999999 << 5;
+}
+
+void TestSelection::poolDrawMapsToOpenQuestions()
+{
+    QFETCH(double, u);
+    QFETCH(int, curQ);
+
+    start(5, 2);
+    complete(DrillRig::pick(3, 4)); // open 1, 3, 4, 5: the third is 4
+    QCOMPARE(rig->state.CurQ, 4);
+    rig->random.Values = {DrillRig::extra(1), u};
+    rig->answerRightly();
+    rig->drill->timer1Tick();
+
+    QCOMPARE(rig->state.DoneCount, 2);
+    QCOMPARE(rig->state.CurQ, curQ);
+    QCOMPARE(rig->state.QState, std::vector<Token>(
+                                    {Token::NoValue, Token::Yes, Token::No, Token::Yes, Token::No, Token::Yes}));
+    QCOMPARE(rig->view.Text1, rig->drill->questionForm(curQ));
+    QCOMPARE(rig->view.Label7, QStringLiteral("2 / 5 / 40.00%"));
+}
+
+void TestSelection::singleOpenQuestionAlwaysDrawn_data()
+{
+    QTest::addColumn<double>("u");
+    QTest::addRow("u0") << 0.0;
+    QTest::addRow("u_half") << 0.5;
+    QTest::addRow("u_largest") << 0.9999999999999999;
+}
+
+void TestSelection::singleOpenQuestionAlwaysDrawn()
+{
+    QFETCH(double, u);
+
+    start(3, 3);
+    complete(DrillRig::pick(1, 2));
+    QCOMPARE(rig->state.CurQ, 1);
+    complete(u);
+    QCOMPARE(rig->state.CurQ, 2);
+    // A wrong answer in SPEEDY CHECK keeps it open; the next draw finds it again.
+    rig->drill->optionClicked(3);
+    rig->random.Values = {u};
+    rig->typeAndEnter(QString());
+    rig->drill->text2KeyDown(VkF3);
+    rig->drill->timer1Tick();
+    QCOMPARE(rig->state.DoneCount, 2);
+    QCOMPARE(rig->state.CurQ, 2);
+}
+
+void TestSelection::drawsMatchFullScan()
+{
+    // The draw marks QState and picks the r-th open question exactly as
+    // marking every DoneList entry afresh and collecting the open ones would.
+    constexpr int total = 300;
+    start(total, 1);
+    DrillState &s = rig->state;
+    std::mt19937 generator(20240601);
+    std::vector<int> order(total);
+    for (int round = 0; round < 20; ++round) {
+        std::iota(order.begin(), order.end(), 1);
+        std::shuffle(order.begin(), order.end(), generator);
+        s.DoneCount = 0;
+        s.DoneList.assign(1, 0);
+        s.QState.assign(total + 1, Token::Yes);
+        s.QState[0] = Token::NoValue;
+        s.MarkedUpTo = 0;
+        const int completions = std::uniform_int_distribution<int>(1, total - 1)(generator);
+        while (s.DoneCount < completions) {
+            // Completions come in bursts between draws, as pauses end.
+            const int burst = std::uniform_int_distribution<int>(1, 5)(generator);
+            for (int b = 0; b < burst && s.DoneCount < completions; ++b) {
+                ++s.DoneCount;
+                s.DoneList.push_back(order[s.DoneCount - 1]);
+            }
+            const double u = std::uniform_real_distribution<double>(0.0, 1.0)(generator);
+            rig->random.Values = {u};
+            rig->drill->NextQuestion();
+
+            std::vector<Token> marks(total + 1, Token::Yes);
+            marks[0] = Token::NoValue;
+            for (int i = 1; i <= total; ++i) {
+                for (int j = 1; j <= s.DoneCount; ++j) {
+                    if (i == s.DoneList[j])
+                        marks[i] = Token::No;
+                }
+            }
+            std::vector<int> pool;
+            for (int i = 1; i <= total; ++i) {
+                if (marks[i] == Token::Yes)
+                    pool.push_back(i);
+            }
+            const int n = total - s.DoneCount;
+            QCOMPARE(int(pool.size()), n);
+            const int r = int(n * u + 1);
+            QCOMPARE(s.QState, marks);
+            QCOMPARE(s.CurQ, pool[r - 1]);
+        }
+    }
+}
+
+void TestSelection::counterRisesOnlyAfterYes_data()
+{
+    QTest::addColumn<Token>("verdict");
+    QTest::addColumn<int>("askCount");
+
+    QTest::addRow("yes_raises") << Token::Yes << 6;
+    QTest::addRow("no_keeps") << Token::No << 5;
+    QTest::addRow("reopened_zero_keeps") << Token::NoValue << 5;
+}
+
+void TestSelection::counterRisesOnlyAfterYes()
+{
+    QFETCH(Token, verdict);
+    QFETCH(int, askCount);
+
+    start(3);
+    rig->state.AskCount = 5;
+    rig->state.Verdict = verdict;
+    rig->drill->NextQuestion();
+    QCOMPARE(rig->state.AskCount, askCount);
+    QCOMPARE(rig->view.Label1, QStringLiteral("Q.%1").arg(askCount));
+}
+
+void TestSelection::progressText_data()
+{
+    QTest::addColumn<int>("done");
+    QTest::addColumn<int>("total");
+    QTest::addColumn<QString>("text");
+
+    QTest::addRow("none_done") << 0 << 4 << "0 / 4 / 0.00%";
+    QTest::addRow("one_of_four") << 1 << 4 << "1 / 4 / 25.00%";
+    QTest::addRow("one_of_three_keeps_fraction") << 1 << 3 << "1 / 3 / 33.33%";
+    QTest::addRow("two_of_three_rounds_up") << 2 << 3 << "2 / 3 / 66.67%";
+    QTest::addRow("one_of_seven") << 1 << 7 << "1 / 7 / 14.29%";
+    QTest::addRow("half_hundredth_rounds_up") << 1 << 800 << "1 / 800 / 0.13%";
+    QTest::addRow("tiny_share") << 1 << 32767 << "1 / 32767 / 0.00%";
+    QTest::addRow("all_done") << 3 << 3 << "3 / 3 / 100.00%";
+    QTest::addRow("almost_all_of_biggest") << 32766 << 32767 << "32766 / 32767 / 100.00%";
+    QTest::addRow("no_questions_no_division") << 0 << 0 << "0 / 0 / 0.00%";
+}
+
+void TestSelection::progressText()
+{
+    QFETCH(int, done);
+    QFETCH(int, total);
+    QFETCH(QString, text);
+
+    rig->state.DoneCount = done;
+    rig->state.TotalQ = total;
+    QCOMPARE(rig->drill->progressText(), text);
+}
+
+void TestSelection::arrangeAfterEveryDraw()
+{
+    start(2);
+    QCOMPARE(rig->view.ArrangeCalls, 1);
+    complete(0.0);
+    QCOMPARE(rig->view.ArrangeCalls, 2);
+    complete(0.0); // the pass end lays the row out too
+    QCOMPARE(rig->state.DoneCount, 0);
+    QCOMPARE(rig->view.ArrangeCalls, 3);
+    rig->typeAndEnter(QStringLiteral("x")); // judging alone does not
+    QCOMPARE(rig->view.ArrangeCalls, 3);
+}
+
+QTEST_GUILESS_MAIN(TestSelection)
+#include "tst_selection.moc"

@@ -1,0 +1,1184 @@
+// MAINFORM built on a real drill over a question file in a temporary folder,
+// driven through its widgets by real key, mouse and timer events.
+
+#include "drillstate.h"
+#include "mainform.h"
+#include "mainlayout.h"
+#include "randomsource.h"
+#include "uicommon.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QAccessible>
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFontInfo>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Hands out the values a test scripts, then 0.
+class ScriptedRandom final : public RandomSource {
+public:
+    QList<double> values;
+    double draw() override { return values.isEmpty() ? 0.0 : values.takeFirst(); }
+};
+
+// Drives the modal boxes a command opens, one step per box in the order they
+// appear. Whatever a step does (a failed check inside it returns early), the
+// box is closed afterwards, so a test never hangs on it.
+class ModalScript : public QObject {
+public:
+    using Step = std::function<void(QWidget *)>;
+
+    explicit ModalScript(QList<Step> steps) : m_steps(std::move(steps))
+    {
+        connect(&m_poll, &QTimer::timeout, this, &ModalScript::poll);
+        m_poll.start(10);
+    }
+
+    int stepsRun() const { return m_next; }
+    int unexpected() const { return m_unexpected; }
+    int leftOpen() const { return m_leftOpen; }
+
+private:
+    void poll()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        for (const QPointer<QWidget> &seen : std::as_const(m_seen)) {
+            if (seen == modal)
+                return;
+        }
+        m_seen.append(modal);
+        QPointer<QWidget> guard(modal);
+        if (m_next < m_steps.size())
+            m_steps[m_next++](modal);
+        else
+            ++m_unexpected;
+        if (guard && guard->isVisible()) {
+            ++m_leftOpen;
+            if (auto *dialog = qobject_cast<QDialog *>(guard.data()))
+                dialog->reject();
+            else
+                guard->close();
+        }
+    }
+
+    QList<Step> m_steps;
+    int m_next = 0;
+    int m_unexpected = 0;
+    int m_leftOpen = 0;
+    QList<QPointer<QWidget>> m_seen;
+    QTimer m_poll;
+};
+
+// ASCII by its key; anything else (Japanese, full-width forms) as the text of
+// a key event, since QTest::keyClicks takes Latin-1 only.
+void typeInto(QWidget *widget, const QString &text)
+{
+    for (QChar ch : text) {
+        if (ch.unicode() < 0x80)
+            QTest::keyClick(widget, char(ch.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+}
+
+struct SeenMessage {
+    QString objectName;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::Information;
+    int buttonCount = 0;
+    bool hasOk = false;
+};
+
+ModalScript::Step acceptMessage(SeenMessage &seen)
+{
+    return [&seen](QWidget *widget) {
+        auto *box = qobject_cast<QMessageBox *>(widget);
+        if (!box)
+            return;
+        seen.objectName = box->objectName();
+        seen.text = box->text();
+        seen.icon = box->icon();
+        seen.buttonCount = int(box->buttons().size());
+        QAbstractButton *ok = box->button(QMessageBox::Ok);
+        seen.hasOk = ok != nullptr;
+        if (ok)
+            QTest::mouseClick(ok, Qt::LeftButton);
+    };
+}
+
+QList<QWidget *> visibleTopLevels()
+{
+    QList<QWidget *> shown;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->isVisible())
+            shown.append(w);
+    }
+    return shown;
+}
+
+// Design twips at the logical 96 DPI the offscreen screen reports, whatever
+// the device pixel ratio.
+int px(int twips)
+{
+    return qRound(twips / 15.0);
+}
+
+const QString FileName = QStringLiteral("drill.txt");
+const QString QuestionForm1 = QStringLiteral("apple  (Question Nomber 1)");
+const QString QuestionForm2 = QStringLiteral("dog  (Question Nomber 2)");
+const QString Answer1 = QStringLiteral("りんご");
+const QString NotChangedAt0 = QStringLiteral(
+    "入力された数値が正しくありません。\n待ち秒数の設定は変更されませんでした。\n"
+    "現在設定されている待ち秒数  0秒");
+const QString OutOfRange =
+    QStringLiteral("入力された数値が正しくありません。\n整数を半角で入力してください。");
+
+QString changedTo(int seconds)
+{
+    return QStringLiteral("画面チェンジ時の待ち秒数は %1秒に変更されました。\n"
+                          "変更はこのVLファイル開いている間のみ有効です。")
+        .arg(seconds);
+}
+
+} // namespace
+
+class tst_MainForm : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void objectNames_data();
+    void objectNames();
+    void captions_data();
+    void captions();
+    void fonts_data();
+    void fonts();
+    void colours_data();
+    void colours();
+    void buttonsShowGreen();
+    void icon();
+    void outerGeometry();
+    void controlGeometry_data();
+    void controlGeometry();
+    void label1SizesToCaption();
+    void deviceResolution();
+    void tabOrder();
+    void focusOnAnswerBoxWhenShown();
+    void menus_data();
+    void menus();
+    void resizeClampsHeight_data();
+    void resizeClampsHeight();
+    void minimisedWindowKeepsLayout();
+    void wideningMovesOnlyTextBoxes();
+
+    void textBoxes();
+    void rightAnswerThenNextQuestion();
+    void enterKeysJudge_data();
+    void enterKeysJudge();
+    void editedMessageAreaIsWhatTheDrillReads();
+    void questionWithNoBreakSpaceScores();
+    void enterLockedUntilTick();
+    void otherKeysOnlyEdit();
+    void wrongAnswerByCommand3();
+    void command3JudgesWhileLocked();
+    void speedyF3BringsQuestionBack();
+    void pauseLengthTakesEffect();
+    void returnPressesNoButton();
+    void endAndOpenCommands();
+    void frameCloseAndStopTimers();
+
+    void pauseLengthCommand_data();
+    void pauseLengthCommand();
+    void aboutBox();
+
+    void accessibleControls_data();
+    void accessibleControls();
+    void accessibleMenus();
+
+private:
+    template <typename T>
+    T *control(const char *name) const
+    {
+        T *widget = m_form->findChild<T *>(QLatin1String(name));
+        if (!widget)
+            qWarning("no control %s", name);
+        return widget;
+    }
+    QPlainTextEdit *text1() const { return control<QPlainTextEdit>("Text1"); }
+    QLineEdit *text2() const { return control<QLineEdit>("Text2"); }
+    QLabel *label(const char *name) const { return control<QLabel>(name); }
+    QTimer *timer(const char *name) const { return control<QTimer>(name); }
+    QAction *action(const char *name) const { return control<QAction>(name); }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<DrillState> m_state;
+    ScriptedRandom m_random;
+    std::unique_ptr<MainForm> m_form;
+};
+
+void tst_MainForm::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QFile file(m_dir.filePath(FileName));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    // Shift-JIS, CR LF: apple / りんご, dog / 犬, Capital of France / Paris.
+    file.write("apple\t\x82\xe8\x82\xf1\x82\xb2\r\n"
+               "dog\t\x8c\xa2\r\n"
+               "Capital of France\tParis\r\n");
+    file.close();
+    QFile nbsp(m_dir.filePath(QStringLiteral("nbsp.txt")));
+    QVERIFY(nbsp.open(QIODevice::WriteOnly));
+    nbsp.write(QStringLiteral("a\u00A0b\tx\r\n").toUtf8()); // UTF-8, which Linux editors write
+    nbsp.close();
+    ui::installFontSubstitutions();
+}
+
+void tst_MainForm::init()
+{
+    m_state = std::make_unique<DrillState>();
+    m_state->DrillFileName = FileName;
+    m_state->FileChosen = Token::Yes;
+    m_random.values = {0.0}; // the first draw presents question 1
+    m_form = std::make_unique<MainForm>(*m_state, m_random, m_dir.path());
+    QCOMPARE(m_form->load(), LoadOutcome::DrillStarted);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+}
+
+void tst_MainForm::cleanup()
+{
+    m_form.reset();
+    m_state.reset();
+    QTRY_VERIFY(visibleTopLevels().isEmpty());
+}
+
+void tst_MainForm::objectNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("className");
+    const std::pair<const char *, const char *> controls[] = {
+        {"Text1", "QPlainTextEdit"}, {"Text2", "QLineEdit"},      {"Label1", "QLabel"},
+        {"Label2", "QLabel"},        {"Label3", "QLabel"},        {"Label4", "QLabel"},
+        {"Label5", "QLabel"},        {"Label6", "QLabel"},        {"Label7", "QLabel"},
+        {"Option1", "QRadioButton"}, {"Option2", "QRadioButton"}, {"Option3", "QRadioButton"},
+        {"Command2", "QPushButton"}, {"Command3", "QPushButton"}, {"Timer1", "QTimer"},
+        {"Timer2", "QTimer"},        {"mn_file", "QAction"},      {"mn_Open", "QAction"},
+        {"haifn1", "QAction"},       {"mn_end", "QAction"},       {"mn_config", "QAction"},
+        {"mn_ChengeSec", "QAction"}, {"haifn2", "QAction"},       {"mn_copyright", "QAction"},
+    };
+    for (const auto &[name, className] : controls)
+        QTest::addRow("%s", name) << QString::fromLatin1(name) << QString::fromLatin1(className);
+}
+
+void tst_MainForm::objectNames()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, className);
+    QCOMPARE(m_form->objectName(), QStringLiteral("MAINFORM"));
+    const QList<QObject *> found = m_form->findChildren<QObject *>(name);
+    QObject *match = nullptr;
+    for (QObject *object : found) {
+        if (object->inherits(className.toLatin1()))
+            match = object;
+    }
+    QVERIFY2(match, qPrintable(name));
+    // Sixteen controls, two menus with their items: no name twice for one kind.
+    int sameKind = 0;
+    for (QObject *object : found)
+        sameKind += object->inherits(className.toLatin1()) ? 1 : 0;
+    QCOMPARE(sameKind, 1);
+}
+
+void tst_MainForm::captions_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addRow("Label1") << "Label1" << "Q.1";
+    QTest::addRow("Label2") << "Label2" << "SCORE";
+    QTest::addRow("Label3") << "Label3" << "0";
+    QTest::addRow("Label4") << "Label4" << "";
+    QTest::addRow("Label5") << "Label5" << "TIME PAST";
+    QTest::addRow("Label6") << "Label6" << "DONE / TOTAL / PERCENT";
+    QTest::addRow("Label7") << "Label7" << "0 / 3 / 0.00%";
+    QTest::addRow("Option1") << "Option1" << "NORMAL";
+    QTest::addRow("Option2") << "Option2" << "MEMORIZE";
+    QTest::addRow("Option3") << "Option3" << "SPEEDY";
+    QTest::addRow("Command2") << "Command2" << "終了";
+    QTest::addRow("Command3") << "Command3" << "OK";
+    QTest::addRow("Text1") << "Text1" << QuestionForm1;
+    QTest::addRow("Text2") << "Text2" << "";
+}
+
+void tst_MainForm::captions()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("QUIZ......."));
+    QWidget *widget = m_form->findChild<QWidget *>(name);
+    QVERIFY(widget);
+    QString shown;
+    if (auto *label = qobject_cast<QLabel *>(widget))
+        shown = label->text();
+    else if (auto *button = qobject_cast<QAbstractButton *>(widget))
+        shown = button->text();
+    else if (auto *edit = qobject_cast<QLineEdit *>(widget))
+        shown = edit->text();
+    else if (auto *plain = qobject_cast<QPlainTextEdit *>(widget))
+        shown = plain->toPlainText();
+    QCOMPARE(shown, caption);
+
+    QVERIFY(control<QRadioButton>("Option1")->isChecked());
+    QVERIFY(!control<QRadioButton>("Option2")->isChecked());
+    QVERIFY(!control<QRadioButton>("Option3")->isChecked());
+    QVERIFY(!timer("Timer1")->isActive());
+    QVERIFY(!timer("Timer2")->isActive());
+}
+
+void tst_MainForm::fonts_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<qreal>("pointSize");
+    // What the resolved face must and must not be.
+    QTest::addColumn<QString>("kind");
+    const QString mincho = QStringLiteral("Mincho|明朝|Serif CJK|Serif JP");
+    const QString serif = QStringLiteral("Liberation Serif|DejaVu Serif|Times");
+    QTest::addRow("Text1") << "Text1" << "ＭＳ Ｐ明朝" << 13.5 << mincho;
+    QTest::addRow("Text2") << "Text2" << "ＭＳ Ｐ明朝" << 13.5 << mincho;
+    QTest::addRow("Label1") << "Label1" << "Times New Roman" << 24.0 << serif;
+    QTest::addRow("Label2") << "Label2" << "Times New Roman" << 9.75 << serif;
+    QTest::addRow("Label3") << "Label3" << "Times New Roman" << 18.0 << serif;
+    QTest::addRow("Label4") << "Label4" << "Times New Roman" << 15.0 << serif;
+    QTest::addRow("Label5") << "Label5" << "Times New Roman" << 9.75 << serif;
+    QTest::addRow("Label6") << "Label6" << "Times New Roman" << 9.75 << serif;
+    QTest::addRow("Label7") << "Label7" << "Times New Roman" << 15.0 << serif;
+    QTest::addRow("Option1") << "Option1" << "Times New Roman" << 12.0 << serif;
+    QTest::addRow("Option2") << "Option2" << "Times New Roman" << 12.0 << serif;
+    QTest::addRow("Option3") << "Option3" << "Times New Roman" << 12.0 << serif;
+}
+
+void tst_MainForm::fonts()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, family);
+    QFETCH(qreal, pointSize);
+    QFETCH(QString, kind);
+    QWidget *widget = m_form->findChild<QWidget *>(name);
+    QVERIFY(widget);
+    QCOMPARE(widget->font().family(), family);
+    QCOMPARE(widget->font().pointSizeF(), pointSize);
+
+    const QFontInfo resolved(widget->font());
+    const QString face = resolved.family();
+    QVERIFY2(face.contains(QRegularExpression(kind)), qPrintable(face));
+    QVERIFY2(!face.contains(QRegularExpression(QStringLiteral("Gothic|ゴシック|Sans"))),
+             qPrintable(face));
+    QCOMPARE(resolved.pointSizeF(), pointSize);
+    if (family.startsWith(QStringLiteral("ＭＳ"))) {
+        // The answer box and the message area show Japanese, never empty boxes.
+        const QFontMetrics metrics(widget->font());
+        for (QChar ch : QStringLiteral("りんご犬ア漢"))
+            QVERIFY2(metrics.inFont(ch), qPrintable(QString(ch) + QLatin1String(" in ") + face));
+        QVERIFY(!resolved.fixedPitch());
+    }
+}
+
+void tst_MainForm::colours_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QColor>("background");
+    QTest::addColumn<QColor>("text");
+    const QColor black(0, 0, 0), white(255, 255, 255), yellow(255, 255, 0), navy(0, 0, 64);
+    QTest::addRow("Text1") << "Text1" << black << white;
+    QTest::addRow("Text2") << "Text2" << navy << white;
+    for (const char *name : {"Label1", "Label2", "Label3", "Label4", "Label5", "Label6", "Label7"})
+        QTest::addRow("%s", name) << QString::fromLatin1(name) << black << yellow;
+    for (const char *name : {"Option1", "Option2", "Option3"})
+        QTest::addRow("%s", name) << QString::fromLatin1(name) << black << white;
+}
+
+void tst_MainForm::colours()
+{
+    QFETCH(QString, name);
+    QFETCH(QColor, background);
+    QFETCH(QColor, text);
+    QWidget *widget = m_form->findChild<QWidget *>(name);
+    QVERIFY(widget);
+    const bool isTextBox = qobject_cast<QLineEdit *>(widget) || qobject_cast<QPlainTextEdit *>(widget);
+    const QPalette palette = widget->palette();
+    QCOMPARE(palette.color(isTextBox ? QPalette::Base : widget->backgroundRole()), background);
+    QCOMPARE(palette.color(isTextBox ? QPalette::Text : QPalette::WindowText), text);
+
+    // And what is drawn: a point at the top right, inside any frame and clear
+    // of the text.
+    const QImage shot = widget->grab().toImage();
+    const int dpr = qRound(shot.devicePixelRatio());
+    const QPoint corner = isTextBox ? QPoint(5, 5) : QPoint(2, 1);
+    QCOMPARE(QColor(shot.pixel(shot.width() - corner.x() * dpr, corner.y() * dpr)), background);
+
+    // The client area behind the controls is black as well.
+    const QImage client = m_form->centralWidget()->grab().toImage();
+    QCOMPARE(QColor(client.pixel(1, 1)), QColor(0, 0, 0));
+}
+
+void tst_MainForm::buttonsShowGreen()
+{
+    for (const char *name : {"Command2", "Command3"}) {
+        auto *button = control<QPushButton>(name);
+        QVERIFY(button);
+        const QImage shot = button->grab().toImage();
+        const qreal dpr = shot.devicePixelRatio();
+        // Left of the caption, inside the border.
+        const QPoint face(int(6 * dpr), shot.height() / 2);
+        QCOMPARE(QColor(shot.pixel(face)), QColor(0, 128, 0));
+    }
+}
+
+void tst_MainForm::icon()
+{
+    const QIcon icon = m_form->windowIcon();
+    QVERIFY(!icon.isNull());
+    const QList<QSize> sizes = icon.availableSizes();
+    QVERIFY2(sizes.contains(QSize(32, 32)), "32-pixel window icon");
+
+    const QImage image = ui::programIconPixmap(32).toImage();
+    QCOMPARE(image.size(), QSize(32, 32));
+    // Transparent outside the rays, yellow at the centre, the ring black and white.
+    QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+    QCOMPARE(qAlpha(image.pixel(31, 31)), 0);
+    QCOMPARE(QColor(image.pixel(16, 16)), QColor(255, 255, 0));
+    const QImage big = ui::programIconPixmap(256).toImage();
+    QCOMPARE(QColor(big.pixel(128, 128 - 89)), QColor(0, 0, 0));       // black band, r 84..94
+    QCOMPARE(QColor(big.pixel(128, 128 - 79)), QColor(255, 255, 255)); // white band, r 74..84
+    QCOMPARE(QColor(big.pixel(128, 128 - 71)), QColor(0, 0, 0));       // black band, r 68..74
+    QCOMPARE(QColor(big.pixel(128, 128 - 110)), QColor(255, 255, 0));  // a ray, straight up
+    QCOMPARE(qAlpha(big.pixel(128 + 20, 128 - 110)), 0);               // between two rays
+
+    const QIcon program = ui::programIcon();
+    for (int size : {16, 32, 48, 256})
+        QVERIFY2(program.availableSizes().contains(QSize(size, size)), qPrintable(QString::number(size)));
+}
+
+void tst_MainForm::outerGeometry()
+{
+    QScreen *screen = m_form->screen();
+    QVERIFY(screen);
+    QCOMPARE(screen->logicalDotsPerInchX(), 96.0);
+    QCOMPARE(screen->logicalDotsPerInchY(), 96.0);
+    // The outer size counts the frame (the offscreen platform draws a thin one).
+    QTRY_COMPARE(m_form->frameGeometry(), QRect(px(930), px(2235), px(10245), px(3690)));
+    const int frameHeight = m_form->frameGeometry().height() - m_form->height();
+    QCOMPARE(m_form->minimumHeight() + frameHeight, px(2700));
+}
+
+void tst_MainForm::controlGeometry_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *name : {"Text1", "Text2", "Label1", "Label2", "Label3", "Label4", "Label5",
+                             "Label6", "Label7", "Option1", "Option2", "Option3", "Command2",
+                             "Command3"})
+        QTest::addRow("%s", name) << QString::fromLatin1(name);
+}
+
+void tst_MainForm::controlGeometry()
+{
+    QFETCH(QString, name);
+    // The twips the layout gives for this window, worked out here at 15 twips
+    // a logical pixel.
+    const int outerWidth = 10245;
+    const int clientHeight = m_form->centralWidget()->height() * 15;
+    const int l1 = label("Label1")->width() * 15;
+    const int b = 120 + (clientHeight - 1500) + 50 + 495;
+    const QMap<QString, QRect> twips = {
+        {"Text1", QRect(120, 120, outerWidth - 360, clientHeight - 1500)},
+        {"Text2", QRect(120, b - 495, outerWidth - 360, 495)},
+        {"Label1", QRect(50, b + 50, l1, 540)},
+        {"Label6", QRect(50 + l1 + 50, b + 50, 2415, 255)},
+        {"Label7", QRect(50 + l1 + 50, b + 50 + 255 + 50, 2415, 375)},
+        {"Label2", QRect(l1 + 2565, b + 50, 1335, 255)},
+        {"Label3", QRect(l1 + 2565, b + 305, 1335, 375)},
+        {"Label5", QRect(l1 + 3950, b + 50, 1335, 255)},
+        {"Label4", QRect(l1 + 3950, b + 305, 1335, 375)},
+        {"Option1", QRect(l1 + 5335, b, 1575, 285)},
+        {"Option2", QRect(l1 + 5335, b + 285, 1575, 285)},
+        {"Option3", QRect(l1 + 5335, b + 570, 1575, 300)},
+        {"Command2", QRect(l1 + 7060, b + 50, 735, 615)},
+        {"Command3", QRect(l1 + 7945, b + 50, 735, 615)},
+    };
+    const QRect t = twips.value(name);
+    QWidget *widget = m_form->findChild<QWidget *>(name);
+    QVERIFY(widget);
+    QCOMPARE(widget->parentWidget(), m_form->centralWidget());
+    QCOMPARE(widget->geometry(), QRect(px(t.x()), px(t.y()), px(t.width()), px(t.height())));
+    QVERIFY(widget->isVisible());
+    QVERIFY(widget->isEnabled());
+}
+
+void tst_MainForm::label1SizesToCaption()
+{
+    QLabel *counter = label("Label1");
+    QCOMPARE(counter->width(), counter->sizeHint().width());
+    QCOMPARE(counter->height(), std::max(px(540), counter->sizeHint().height()));
+    QCOMPARE(counter->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+    for (const char *name : {"Label2", "Label3", "Label4", "Label5", "Label6", "Label7"})
+        QCOMPARE(label(name)->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+
+    // Q.9 to Q.10: every other control of the row moves right by the growth.
+    QWidget *row[] = {label("Label2"), label("Label3"), label("Label4"), label("Label5"),
+                      label("Label6"), label("Label7"), control<QWidget>("Option1"),
+                      control<QWidget>("Option2"), control<QWidget>("Option3"),
+                      control<QWidget>("Command2"), control<QWidget>("Command3")};
+    m_state->AskCount = 8; // the next presentation, after a right answer, is Q.9
+    m_random.values = {0.5, 0.0};
+    typeInto(text2(), Answer1);
+    QTest::keyClick(text2(), Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(counter->text(), QStringLiteral("Q.9"), 5000);
+    const int width9 = counter->width();
+    QList<int> lefts9;
+    for (QWidget *w : row)
+        lefts9.append(w->x());
+
+    m_random.values = {0.5, 0.0};
+    typeInto(text2(), QStringLiteral("犬"));
+    QTest::keyClick(text2(), Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(counter->text(), QStringLiteral("Q.10"), 5000);
+    const int growth = counter->width() - width9;
+    QVERIFY(growth > 0);
+    QCOMPARE(counter->width(), counter->sizeHint().width());
+    QCOMPARE(counter->x(), px(50));
+    for (int i = 0; i < int(std::size(row)); ++i)
+        QCOMPARE(row[i]->x(), lefts9[i] + growth);
+}
+
+void tst_MainForm::deviceResolution()
+{
+    const qreal scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
+                            ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
+                            : 1.0;
+    QCOMPARE(m_form->devicePixelRatioF(), scale);
+    // Text is drawn at the device's resolution, not scaled up from 1x.
+    const QPixmap shot = m_form->grab();
+    QCOMPARE(shot.devicePixelRatio(), scale);
+    QCOMPARE(shot.size(), m_form->size() * scale);
+}
+
+void tst_MainForm::tabOrder()
+{
+    const QStringList expected = {"Text2", "Text1", "Command2", "Command3",
+                                  "Option1", "Option2", "Option3"};
+    QStringList chain;
+    QWidget *w = text2();
+    do {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && m_form->isAncestorOf(w))
+            chain.append(w->objectName());
+        w = w->nextInFocusChain();
+    } while (w != text2() && chain.size() < 40);
+    QCOMPARE(chain, expected);
+
+    // With the key itself: of the option group only the selected button takes
+    // the Tab stop, the arrow keys move within the group.
+    QTRY_COMPARE(QApplication::focusWidget(), text2());
+    const QStringList tabbing = {"Text1", "Command2", "Command3", "Option1", "Text2"};
+    for (const QString &next : tabbing) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), next);
+    }
+    QTest::mouseClick(control<QRadioButton>("Option3"), Qt::LeftButton);
+    control<QPushButton>("Command3")->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Option3"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Command3"));
+    for (const char *name : {"Label1", "Label2", "Label3", "Label4", "Label5", "Label6", "Label7"})
+        QCOMPARE(label(name)->focusPolicy(), Qt::NoFocus);
+}
+
+void tst_MainForm::focusOnAnswerBoxWhenShown()
+{
+    QTRY_COMPARE(QApplication::focusWidget(), text2());
+    QVERIFY(text2()->text().isEmpty());
+    QVERIFY(label("Label4")->text().isEmpty());
+}
+
+void tst_MainForm::menus_data()
+{
+    QTest::addColumn<QString>("menuName");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addRow("mn_Open") << "mn_file" << 0 << "mn_Open" << "開く";
+    QTest::addRow("haifn1") << "mn_file" << 1 << "haifn1" << "";
+    QTest::addRow("mn_end") << "mn_file" << 2 << "mn_end" << "終了";
+    QTest::addRow("mn_ChengeSec") << "mn_config" << 0 << "mn_ChengeSec" << "次画面への切替速度";
+    QTest::addRow("haifn2") << "mn_config" << 1 << "haifn2" << "";
+    QTest::addRow("mn_copyright") << "mn_config" << 2 << "mn_copyright" << "著作権";
+}
+
+void tst_MainForm::menus()
+{
+    QFETCH(QString, menuName);
+    QFETCH(int, index);
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+
+    const QList<QAction *> bar = m_form->menuBar()->actions();
+    QCOMPARE(bar.size(), 2);
+    QCOMPARE(bar.at(0)->objectName(), QStringLiteral("mn_file"));
+    QCOMPARE(bar.at(0)->text(), QStringLiteral("ファイル"));
+    QCOMPARE(bar.at(1)->objectName(), QStringLiteral("mn_config"));
+    QCOMPARE(bar.at(1)->text(), QStringLiteral("設定"));
+
+    QAction *menuAction = bar.at(menuName == QLatin1String("mn_file") ? 0 : 1);
+    QVERIFY(menuAction->menu());
+    const QList<QAction *> items = menuAction->menu()->actions();
+    QCOMPARE(items.size(), 3);
+    QAction *item = items.at(index);
+    QCOMPARE(item->objectName(), name);
+    QCOMPARE(item->isSeparator(), caption.isEmpty());
+    QCOMPARE(item->text(), caption);
+    for (QAction *a : {item, menuAction}) {
+        QVERIFY(a->shortcut().isEmpty());
+        QVERIFY(!a->text().contains(QLatin1Char('&')));
+        QVERIFY(QKeySequence::mnemonic(a->text()).isEmpty());
+        QVERIFY(a->isEnabled());
+        QVERIFY(a->isVisible());
+        QVERIFY(!a->isChecked());
+    }
+}
+
+void tst_MainForm::resizeClampsHeight_data()
+{
+    QTest::addColumn<bool>("windowManagerIgnoresMinimum");
+    QTest::addRow("minimum size in force") << false;
+    QTest::addRow("window manager ignores it") << true;
+}
+
+void tst_MainForm::resizeClampsHeight()
+{
+    QFETCH(bool, windowManagerIgnoresMinimum);
+    if (windowManagerIgnoresMinimum)
+        m_form->setMinimumSize(0, 0);
+    m_form->resize(m_form->width(), px(2000));
+    QTRY_COMPARE(m_form->frameGeometry().height(), px(2700));
+
+    // Laid out for that height: Text1 is the client area less 1500 twips.
+    const int client = m_form->centralWidget()->height();
+    QCOMPARE(text1()->height(), px(client * 15 - 1500));
+    QCOMPARE(text2()->y(), px(120 + client * 15 - 1500 + 50));
+    QCOMPARE(control<QWidget>("Option1")->y(), text2()->geometry().bottom() + 1);
+}
+
+void tst_MainForm::minimisedWindowKeepsLayout()
+{
+    const QRect before = text1()->geometry();
+    m_form->setMinimumSize(0, 0);
+    m_form->setWindowState(Qt::WindowMinimized);
+    QVERIFY(m_form->isMinimized());
+    m_form->resize(m_form->width(), 0);
+    QCOMPARE(text1()->geometry(), before);
+    QVERIFY(text1()->height() > 0);
+}
+
+void tst_MainForm::wideningMovesOnlyTextBoxes()
+{
+    QList<QRect> row;
+    const char *names[] = {"Label1", "Label2", "Label3", "Label4", "Label5", "Label6", "Label7",
+                           "Option1", "Option2", "Option3", "Command2", "Command3"};
+    for (const char *name : names)
+        row.append(control<QWidget>(name)->geometry());
+    const int width1 = text1()->width();
+
+    m_form->resize(m_form->width() + px(1005), m_form->height());
+    QTRY_COMPARE(text1()->width(), width1 + px(1005));
+    QCOMPARE(text2()->width(), width1 + px(1005));
+    for (int i = 0; i < int(std::size(names)); ++i)
+        QCOMPARE(control<QWidget>(names[i])->geometry(), row.at(i));
+
+    // Narrower than the margins: the text boxes shrink to nothing, not below.
+    m_form->resize(px(300), m_form->height());
+    QTRY_COMPARE(text1()->width(), 0);
+    QCOMPARE(text2()->width(), 0);
+}
+
+void tst_MainForm::textBoxes()
+{
+    QPlainTextEdit *message = text1();
+    QCOMPARE(message->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    QCOMPARE(message->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(message->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QVERIFY(!message->isReadOnly());
+    QVERIFY(!text2()->isReadOnly());
+
+    // A long text wraps inside the box instead of running off to the right.
+    const QString longText = QString(QStringLiteral("question ")).repeated(40);
+    message->setPlainText(longText);
+    QVERIFY(message->document()->documentLayout()->documentSize().height() > 1);
+    QVERIFY(message->document()->firstBlock().layout()->lineCount() > 1);
+}
+
+void tst_MainForm::rightAnswerThenNextQuestion()
+{
+    QCOMPARE(text1()->toPlainText(), QuestionForm1);
+    m_random.values = {0.5, 0.0}; // 4 extra points, then question 2 from the pool
+    typeInto(text2(), Answer1);
+    QCOMPARE(text2()->text(), Answer1);
+
+    QTest::keyClick(text2(), Qt::Key_Return);
+    QCOMPARE(text1()->toPlainText(),
+             QStringLiteral("YOUR ANSWER IS RIGHT     (You got  4  Extra Points as BORNUS.)"));
+    QCOMPARE(label("Label3")->text(), QStringLiteral("5"));
+    QVERIFY(timer("Timer1")->isActive());
+    QVERIFY(timer("Timer2")->isActive());
+
+    // The real pause timer ticks and the drill moves on.
+    QTRY_COMPARE_WITH_TIMEOUT(text1()->toPlainText(), QuestionForm2, 5000);
+    QCOMPARE(label("Label1")->text(), QStringLiteral("Q.2"));
+    QCOMPARE(label("Label7")->text(), QStringLiteral("1 / 3 / 33.33%"));
+    QVERIFY(text2()->text().isEmpty());
+    QVERIFY(!timer("Timer1")->isActive());
+    QTRY_COMPARE_WITH_TIMEOUT(label("Label4")->text(), QStringLiteral("1"), 5000);
+}
+
+void tst_MainForm::enterLockedUntilTick()
+{
+    m_random.values = {0.5, 0.0};
+    typeInto(text2(), Answer1);
+    QTest::keyClick(text2(), Qt::Key_Return);
+    const QString feedback = text1()->toPlainText();
+    QVERIFY(feedback.startsWith(QStringLiteral("YOUR ANSWER IS RIGHT")));
+
+    // A held-down Enter repeats; before the tick it judges nothing.
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+    QApplication::sendEvent(text2(), &repeat);
+    QCOMPARE(text1()->toPlainText(), feedback);
+    QCOMPARE(label("Label3")->text(), QStringLiteral("5"));
+
+    // After the tick it judges again: the new question with an empty answer.
+    QTRY_COMPARE_WITH_TIMEOUT(text1()->toPlainText(), QuestionForm2, 5000);
+    QApplication::sendEvent(text2(), &repeat);
+    QCOMPARE(text1()->toPlainText(),
+             QStringLiteral("YOUR ANSWER IS WRONG. I'LL DISPLAY CORRECT ANSWER."));
+}
+
+void tst_MainForm::enterKeysJudge_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    QTest::addRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+    QTest::addRow("Shift+Return") << int(Qt::Key_Return) << int(Qt::ShiftModifier);
+    QTest::addRow("Ctrl+Return") << int(Qt::Key_Return) << int(Qt::ControlModifier);
+}
+
+void tst_MainForm::enterKeysJudge()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    m_random.values = {0.5, 0.0};
+    typeInto(text2(), Answer1);
+    QTest::keyClick(text2(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(text1()->toPlainText(),
+             QStringLiteral("YOUR ANSWER IS RIGHT     (You got  4  Extra Points as BORNUS.)"));
+    QCOMPARE(m_state->KeyLock, LockState::Lock);
+}
+
+void tst_MainForm::editedMessageAreaIsWhatTheDrillReads()
+{
+    // Typed into the message area, the question no longer shows as asked, so
+    // a right answer moves on without points.
+    QTest::mouseClick(text1()->viewport(), Qt::LeftButton);
+    QTest::keyClick(text1(), Qt::Key_End);
+    typeInto(text1(), QStringLiteral("x"));
+    QCOMPARE(text1()->toPlainText(), QuestionForm1 + QStringLiteral("x"));
+
+    typeInto(text2(), Answer1);
+    QTest::keyClick(text2(), Qt::Key_Return);
+    QCOMPARE(text1()->toPlainText(), QStringLiteral("TRY NEXT QUESTION."));
+    QCOMPARE(label("Label3")->text(), QStringLiteral("0"));
+
+    // Set again by the drill, the text is the drill's own until edited anew.
+    QTRY_COMPARE_WITH_TIMEOUT(label("Label7")->text(), QStringLiteral("0 / 3 / 0.00%"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(text1()->toPlainText(), QuestionForm1, 5000);
+    m_random.values = {0.5, 0.0};
+    typeInto(text2(), Answer1);
+    QTest::keyClick(text2(), Qt::Key_Return);
+    QVERIFY(text1()->toPlainText().startsWith(QStringLiteral("YOUR ANSWER IS RIGHT")));
+}
+
+void tst_MainForm::questionWithNoBreakSpaceScores()
+{
+    // A no-break space in the question survives the round trip through the
+    // message area, so the question still counts as shown unchanged.
+    m_form.reset();
+    m_state = std::make_unique<DrillState>();
+    m_state->DrillFileName = QStringLiteral("nbsp.txt");
+    m_state->FileChosen = Token::Yes;
+    m_random.values = {0.0, 0.5};
+    m_form = std::make_unique<MainForm>(*m_state, m_random, m_dir.path());
+    QCOMPARE(m_form->load(), LoadOutcome::DrillStarted);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+
+    typeInto(text2(), QStringLiteral("x"));
+    QTest::keyClick(text2(), Qt::Key_Return);
+    QCOMPARE(text1()->toPlainText(),
+             QStringLiteral("YOUR ANSWER IS RIGHT     (You got  4  Extra Points as BORNUS.)"));
+    QCOMPARE(label("Label3")->text(), QStringLiteral("5"));
+}
+
+void tst_MainForm::otherKeysOnlyEdit()
+{
+    for (Qt::Key key : {Qt::Key_F3, Qt::Key_F2, Qt::Key_Escape, Qt::Key_Space, Qt::Key_Up})
+        QTest::keyClick(text2(), key);
+    QCOMPARE(text2()->text(), QStringLiteral(" "));
+    QCOMPARE(text1()->toPlainText(), QuestionForm1);
+    QVERIFY(!timer("Timer1")->isActive());
+    QTest::keyClick(text2(), Qt::Key_Return);
+    QCOMPARE(text1()->toPlainText(),
+             QStringLiteral("YOUR ANSWER IS WRONG. I'LL DISPLAY CORRECT ANSWER."));
+
+    QTRY_COMPARE_WITH_TIMEOUT(text1()->toPlainText(), Answer1, 5000);
+    // F3 outside SPEEDY does nothing; the line edit still edits.
+    QTest::keyClick(text2(), Qt::Key_Return);
+    QTest::keyClick(text2(), Qt::Key_F3);
+    QVERIFY(!text1()->toPlainText().contains(QStringLiteral("Appear Again")));
+    typeInto(text2(), QStringLiteral("ab"));
+    QTest::keyClick(text2(), Qt::Key_Backspace);
+    QCOMPARE(text2()->text().right(1), QStringLiteral("a"));
+}
+
+void tst_MainForm::wrongAnswerByCommand3()
+{
+    typeInto(text2(), QStringLiteral("cat"));
+    QTest::mouseClick(control<QPushButton>("Command3"), Qt::LeftButton);
+    QCOMPARE(text1()->toPlainText(),
+             QStringLiteral("YOUR ANSWER IS WRONG. I'LL DISPLAY CORRECT ANSWER."));
+    QCOMPARE(m_state->KeyLock, LockState::Unlock);
+    QVERIFY(timer("Timer1")->isActive());
+
+    // After the pause the correct answer shows; the typed text stays.
+    QTRY_COMPARE_WITH_TIMEOUT(text1()->toPlainText(), Answer1, 5000);
+    QCOMPARE(text2()->text(), QStringLiteral("cat"));
+    QCOMPARE(label("Label3")->text(), QStringLiteral("0"));
+}
+
+void tst_MainForm::command3JudgesWhileLocked()
+{
+    m_random.values = {0.0, 0.0}; // no extra points
+    typeInto(text2(), Answer1);
+    QTest::keyClick(text2(), Qt::Key_Return);
+    QCOMPARE(m_state->KeyLock, LockState::Lock);
+    QCOMPARE(label("Label3")->text(), QStringLiteral("1"));
+
+    QTest::mouseClick(control<QPushButton>("Command3"), Qt::LeftButton);
+    QCOMPARE(text1()->toPlainText(), QStringLiteral("TRY NEXT QUESTION."));
+    QCOMPARE(m_state->KeyLock, LockState::Lock);
+    QCOMPARE(label("Label3")->text(), QStringLiteral("1"));
+    QTRY_COMPARE_WITH_TIMEOUT(text1()->toPlainText(), QuestionForm2, 5000);
+}
+
+void tst_MainForm::speedyF3BringsQuestionBack()
+{
+    QTest::mouseClick(control<QRadioButton>("Option3"), Qt::LeftButton);
+    QVERIFY(control<QRadioButton>("Option3")->isChecked());
+    QVERIFY(!control<QRadioButton>("Option1")->isChecked());
+    QCOMPARE(m_state->Mode, DrillMode::SpeedyCheck);
+
+    QTest::keyClick(text2(), Qt::Key_Return);
+    QCOMPARE(text2()->text(), Answer1); // the answer revealed
+    QCOMPARE(text1()->toPlainText(), QuestionForm1);
+
+    const QString note = QStringLiteral("     This Question Will Be Appear Again.");
+    QTest::keyClick(text2(), Qt::Key_F3);
+    QCOMPARE(text1()->toPlainText(), QuestionForm1 + note);
+    QTest::keyClick(text2(), Qt::Key_F3);
+    QCOMPARE(text1()->toPlainText(), QuestionForm1 + note);
+
+    // The question comes again without a point and without raising the counter.
+    QTRY_COMPARE_WITH_TIMEOUT(text1()->toPlainText(), QuestionForm1, 5000);
+    QCOMPARE(label("Label3")->text(), QStringLiteral("0"));
+    QCOMPARE(label("Label1")->text(), QStringLiteral("Q.1"));
+    QCOMPARE(label("Label7")->text(), QStringLiteral("0 / 3 / 0.00%"));
+
+    // Without F3 the pause end gives the point.
+    QTest::keyClick(text2(), Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(label("Label3")->text(), QStringLiteral("1"), 5000);
+    QCOMPARE(label("Label7")->text(), QStringLiteral("1 / 3 / 33.33%"));
+
+    QTest::mouseClick(control<QRadioButton>("Option2"), Qt::LeftButton);
+    QCOMPARE(m_state->Mode, DrillMode::TryAgain);
+    QTest::mouseClick(control<QRadioButton>("Option1"), Qt::LeftButton);
+    QCOMPARE(m_state->Mode, DrillMode::Normal);
+}
+
+void tst_MainForm::pauseLengthTakesEffect()
+{
+    m_state->WaitSec = 2;
+    m_random.values = {0.5, 0.0};
+    QSignalSpy ticks(timer("Timer1"), &QTimer::timeout);
+    typeInto(text2(), Answer1);
+    QTest::keyClick(text2(), Qt::Key_Return);
+    const QString feedback = text1()->toPlainText();
+
+    QVERIFY(ticks.wait(5000));
+    QCOMPARE(text1()->toPlainText(), feedback);
+    QVERIFY(timer("Timer1")->isActive());
+    QVERIFY(ticks.wait(5000));
+    QCOMPARE(text1()->toPlainText(), QuestionForm2);
+    QVERIFY(!timer("Timer1")->isActive());
+}
+
+void tst_MainForm::returnPressesNoButton()
+{
+    QSignalSpy exit(control<QPushButton>("Command2"), &QPushButton::clicked);
+    QSignalSpy ok(control<QPushButton>("Command3"), &QPushButton::clicked);
+    QSignalSpy end(m_form.get(), &MainForm::endRequested);
+    for (const char *name : {"Command2", "Command3"}) {
+        QVERIFY(!control<QPushButton>(name)->autoDefault());
+        QVERIFY(!control<QPushButton>(name)->isDefault());
+    }
+    QTest::keyClick(text2(), Qt::Key_Return);
+    QTest::keyClick(text2(), Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(exit.count(), 0);
+    QCOMPARE(ok.count(), 0);
+    QCOMPARE(end.count(), 0);
+    QCOMPARE(text1()->toPlainText(),
+             QStringLiteral("YOUR ANSWER IS WRONG. I'LL DISPLAY CORRECT ANSWER."));
+}
+
+void tst_MainForm::endAndOpenCommands()
+{
+    QSignalSpy end(m_form.get(), &MainForm::endRequested);
+    QSignalSpy open(m_form.get(), &MainForm::openRequested);
+
+    QTest::mouseClick(control<QPushButton>("Command2"), Qt::LeftButton);
+    QCOMPARE(end.count(), 1);
+    action("mn_end")->trigger();
+    QCOMPARE(end.count(), 2);
+    QCOMPARE(open.count(), 0);
+
+    // The open command does the drill's part before the window goes.
+    typeInto(text2(), Answer1);
+    QTest::keyClick(text2(), Qt::Key_Return);
+    QCOMPARE(m_state->Verdict, Token::Yes);
+    QCOMPARE(m_state->KeyLock, LockState::Lock);
+    action("mn_Open")->trigger();
+    QCOMPARE(open.count(), 1);
+    QCOMPARE(m_state->Verdict, Token::NoValue);
+    QCOMPARE(m_state->KeyLock, LockState::Unlock);
+    QCOMPARE(end.count(), 2);
+}
+
+void tst_MainForm::frameCloseAndStopTimers()
+{
+    typeInto(text2(), Answer1);
+    QTest::keyClick(text2(), Qt::Key_Return);
+    QVERIFY(timer("Timer1")->isActive());
+    QVERIFY(timer("Timer2")->isActive());
+    m_form->stopTimers();
+    QVERIFY(!timer("Timer1")->isActive());
+    QVERIFY(!timer("Timer2")->isActive());
+
+    QSignalSpy closed(m_form.get(), &MainForm::closed);
+    QVERIFY(m_form->close());
+    QCOMPARE(closed.count(), 1);
+}
+
+void tst_MainForm::pauseLengthCommand_data()
+{
+    QTest::addColumn<int>("initial");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("confirm");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("waitSec");
+    QTest::addRow("3") << 0 << "3" << true << changedTo(3) << 3;
+    QTest::addRow("2.6 rounds to 3") << 0 << "2.6" << true << changedTo(3) << 3;
+    QTest::addRow("0") << 4 << "0" << true << changedTo(0) << 0;
+    QTest::addRow("9.6 rounds to 10") << 0 << "9.6" << true << changedTo(10) << 10;
+    QTest::addRow("full-width 5") << 0 << "５" << true << changedTo(5) << 5;
+    QTest::addRow("12 too big") << 0 << "12" << true << OutOfRange << 0;
+    QTest::addRow("-1 negative") << 0 << "-1" << true << OutOfRange << 0;
+    QTest::addRow("letters") << 0 << "abc" << true << NotChangedAt0 << 0;
+    QTest::addRow("emptied") << 0 << "" << true << NotChangedAt0 << 0;
+    QTest::addRow("cancelled") << 0 << "5" << false << NotChangedAt0 << 0;
+    QTest::addRow("letters keep 7")
+        << 7 << "x" << true
+        << QStringLiteral("入力された数値が正しくありません。\n待ち秒数の設定は変更されませんでした。\n"
+                          "現在設定されている待ち秒数  7秒")
+        << 7;
+}
+
+void tst_MainForm::pauseLengthCommand()
+{
+    QFETCH(int, initial);
+    QFETCH(QString, typed);
+    QFETCH(bool, confirm);
+    QFETCH(QString, message);
+    QFETCH(int, waitSec);
+    m_state->WaitSec = initial;
+
+    struct {
+        QString objectName, title, label, offered, selected, inBox;
+        bool modal = false;
+    } input;
+    SeenMessage shown;
+    ModalScript script({
+        [&](QWidget *widget) {
+            auto *dialog = qobject_cast<QInputDialog *>(widget);
+            if (!dialog)
+                return;
+            input.objectName = dialog->objectName();
+            input.title = dialog->windowTitle();
+            input.label = dialog->labelText();
+            input.offered = dialog->textValue();
+            input.modal = dialog->isModal();
+            auto *edit = dialog->findChild<QLineEdit *>();
+            if (!edit)
+                return;
+            input.selected = edit->selectedText();
+            if (typed.isEmpty())
+                QTest::keyClick(edit, Qt::Key_Delete);
+            else
+                typeInto(edit, typed);
+            input.inBox = dialog->textValue();
+            if (confirm) {
+                QTest::keyClick(edit, Qt::Key_Return);
+            } else if (auto *buttons = dialog->findChild<QDialogButtonBox *>()) {
+                if (QPushButton *cancel = buttons->button(QDialogButtonBox::Cancel))
+                    QTest::mouseClick(cancel, Qt::LeftButton);
+            }
+        },
+        acceptMessage(shown),
+    });
+    action("mn_ChengeSec")->trigger();
+
+    QCOMPARE(script.stepsRun(), 2);
+    QCOMPARE(script.leftOpen(), 0);
+    QCOMPARE(script.unexpected(), 0);
+    QCOMPARE(input.objectName, QStringLiteral("waitSecInput"));
+    QVERIFY(input.modal);
+    QCOMPARE(input.title, QStringLiteral("待ち秒数設定"));
+    QCOMPARE(input.label, QStringLiteral("画面チェンジ時の待ち秒数を設定します。"));
+    QCOMPARE(input.offered, QString::number(initial));
+    // Offered selected, so typing replaces it.
+    QCOMPARE(input.selected, QString::number(initial));
+    QCOMPARE(input.inBox, typed);
+
+    QCOMPARE(shown.objectName, QStringLiteral("messageBox"));
+    QCOMPARE(shown.text, message);
+    QCOMPARE(shown.icon, QMessageBox::NoIcon);
+    QCOMPARE(shown.buttonCount, 1);
+    QVERIFY(shown.hasOk);
+    QCOMPARE(m_state->WaitSec, waitSec);
+}
+
+void tst_MainForm::aboutBox()
+{
+    SeenMessage shown;
+    ModalScript script({acceptMessage(shown)});
+    action("mn_copyright")->trigger();
+    QCOMPARE(script.stepsRun(), 1);
+    QCOMPARE(script.leftOpen(), 0);
+    QCOMPARE(script.unexpected(), 0);
+    QCOMPARE(shown.text.split(QLatin1Char('\n')),
+             QStringList({"VELKARO!", "Ver. 1.00", "", "This Version only deal with *.VKD Files",
+                          "This Version can not deal with *.VKX Files"}));
+    QCOMPARE(shown.icon, QMessageBox::NoIcon);
+    QCOMPARE(shown.buttonCount, 1);
+    QVERIFY(shown.hasOk);
+}
+
+void tst_MainForm::accessibleControls_data()
+{
+    QTest::addColumn<QString>("name");
+    // A word the spoken name must hold (captions and values included).
+    QTest::addColumn<QString>("says");
+    QTest::addRow("Text1") << "Text1" << "Message";
+    QTest::addRow("Text2") << "Text2" << "Answer";
+    QTest::addRow("Label1") << "Label1" << "Q.1";
+    QTest::addRow("Label2") << "Label2" << "SCORE";
+    QTest::addRow("Label3") << "Label3" << "Score 0";
+    QTest::addRow("Label4") << "Label4" << "Time";
+    QTest::addRow("Label5") << "Label5" << "TIME PAST";
+    QTest::addRow("Label6") << "Label6" << "DONE / TOTAL / PERCENT";
+    QTest::addRow("Label7") << "Label7" << "0 / 3 / 0.00%";
+    QTest::addRow("Option1") << "Option1" << "NORMAL";
+    QTest::addRow("Option2") << "Option2" << "MEMORIZE";
+    QTest::addRow("Option3") << "Option3" << "SPEEDY";
+    QTest::addRow("Command2") << "Command2" << "終了";
+    QTest::addRow("Command3") << "Command3" << "OK";
+}
+
+void tst_MainForm::accessibleControls()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, says);
+    QWidget *widget = m_form->findChild<QWidget *>(name);
+    QVERIFY(widget);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(iface);
+    QVERIFY2(iface->text(QAccessible::Name).contains(says), qPrintable(iface->text(QAccessible::Name)));
+    QVERIFY(!iface->text(QAccessible::Description).isEmpty());
+}
+
+void tst_MainForm::accessibleMenus()
+{
+    QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(m_form->menuBar());
+    QVERIFY(bar);
+    QVERIFY(!bar->text(QAccessible::Name).isEmpty());
+    QCOMPARE(bar->childCount(), 2);
+    QCOMPARE(bar->child(0)->text(QAccessible::Name), QStringLiteral("ファイル"));
+    QCOMPARE(bar->child(1)->text(QAccessible::Name), QStringLiteral("設定"));
+
+    const std::pair<const char *, QStringList> menus[] = {
+        {"mn_file", {"開く", "", "終了"}},
+        {"mn_config", {"次画面への切替速度", "", "著作権"}},
+    };
+    for (const auto &[menuName, items] : menus) {
+        auto *menu = control<QMenu>(menuName);
+        QVERIFY(menu);
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(menu);
+        QVERIFY(iface);
+        QVERIFY(!iface->text(QAccessible::Name).isEmpty());
+        QVERIFY(!iface->text(QAccessible::Description).isEmpty());
+        QCOMPARE(iface->childCount(), int(items.size()));
+        for (int i = 0; i < int(items.size()); ++i) {
+            QCOMPARE(iface->child(i)->text(QAccessible::Name), items.at(i));
+            // No access key to announce.
+            QVERIFY(iface->child(i)->text(QAccessible::Accelerator).isEmpty());
+        }
+    }
+}
+
+QTEST_MAIN(tst_MainForm)
+#include "tst_mainform.moc"

@@ -1,0 +1,331 @@
+// SELECTFILE on its own: what it lists, when it reads the folder again, what
+// a double-click reports, and how it looks.
+
+#include "selectfile.h"
+#include "uicommon.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+// Fixture entries: "name" a regular file, "name/" a folder, "name|" a FIFO,
+// "name>target" a symbolic link.
+void makeEntry(const QString &folder, const QString &entry)
+{
+    const QDir dir(folder);
+    if (entry.endsWith(u'/')) {
+        QVERIFY(dir.mkdir(entry.chopped(1)));
+    } else if (entry.endsWith(u'|')) {
+        const QByteArray path = QFile::encodeName(dir.filePath(entry.chopped(1)));
+        QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+    } else if (const qsizetype arrow = entry.indexOf(u'>'); arrow >= 0) {
+        QVERIFY(QFile::link(entry.mid(arrow + 1), dir.filePath(entry.left(arrow))));
+    } else {
+        QFile file(dir.filePath(entry));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("dog\tinu\r\n");
+    }
+}
+
+QStringList listed(const QListWidget *list)
+{
+    QStringList names;
+    for (int row = 0; row < list->count(); ++row)
+        names.append(list->item(row)->text());
+    return names;
+}
+
+QListWidgetItem *itemNamed(QListWidget *list, const QString &name)
+{
+    const QList<QListWidgetItem *> found = list->findItems(name, Qt::MatchExactly);
+    return found.size() == 1 ? found.first() : nullptr;
+}
+
+// What a platform delivers for a double-click: press, release, double-click,
+// release. QTest::mouseDClick alone sends only the third.
+void doubleClickAt(QWidget *widget, QPoint pos)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, {}, pos);
+    QTest::mouseDClick(widget, Qt::LeftButton, {}, pos);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, pos);
+}
+
+} // namespace
+
+class tst_SelectFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void listsQuestionFiles_data();
+    void listsQuestionFiles();
+    void clickOnLabel1ReadsTheFolderAgain();
+    void clickElsewhereDoesNotReadTheFolder();
+    void doubleClickReportsTheBareName_data();
+    void doubleClickReportsTheBareName();
+    void onlyADoubleClickOnAnEntryChooses();
+    void arrowKeysMoveTheHighlight();
+    void closingReportsClosed();
+    void windowDesign();
+    void colours();
+    void accessibleNamesAndDescriptions();
+
+private:
+    void showWindow();
+
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<SelectFile> m_window;
+    QLabel *m_label1 = nullptr;
+    QListWidget *m_file1 = nullptr;
+};
+
+void tst_SelectFile::init()
+{
+    m_folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_folder->isValid());
+    m_window.reset();
+    m_label1 = nullptr;
+    m_file1 = nullptr;
+}
+
+void tst_SelectFile::cleanup()
+{
+    m_window.reset();
+    m_folder.reset();
+    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+void tst_SelectFile::showWindow()
+{
+    m_window = std::make_unique<SelectFile>(m_folder->path());
+    m_label1 = m_window->findChild<QLabel *>(QStringLiteral("Label1"));
+    m_file1 = m_window->findChild<QListWidget *>(QStringLiteral("File1"));
+    QVERIFY(m_label1);
+    QVERIFY(m_file1);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void tst_SelectFile::listsQuestionFiles_data()
+{
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::addRow("txt in any letter case, not other names")
+        << QStringList{"a.txt", "B.TXT", "c.doc", "notes.TxT", "a.txt.bak", "txt", "xtxt"}
+        << QStringList{"a.txt", "B.TXT", "notes.TxT"};
+    QTest::addRow("sorted by name regardless of case")
+        << QStringList{"b.txt", "C.txt", "A.txt", "a2.txt"}
+        << QStringList{"A.txt", "a2.txt", "b.txt", "C.txt"};
+    QTest::addRow("no folders, FIFOs or dangling links")
+        << QStringList{"a.txt", "B.TXT", "c.doc", "d.txt/", "e.txt|", "f.txt>missing.txt"}
+        << QStringList{"a.txt", "B.TXT"};
+    QTest::addRow("a link to a regular file is a file")
+        << QStringList{"a.txt", "g.txt>a.txt", "h.txt>sub", "sub/"}
+        << QStringList{"a.txt", "g.txt"};
+    QTest::addRow("names with blanks and Japanese")
+        << QStringList{"-my 単語 list.txt", "英単語.TXT"}
+        << QStringList{"-my 単語 list.txt", "英単語.TXT"};
+    QTest::addRow("empty folder") << QStringList{} << QStringList{};
+}
+
+void tst_SelectFile::listsQuestionFiles()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(QStringList, expected);
+    for (const QString &entry : entries) {
+        makeEntry(m_folder->path(), entry);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    showWindow();
+    QCOMPARE(listed(m_file1), expected);
+}
+
+void tst_SelectFile::clickOnLabel1ReadsTheFolderAgain()
+{
+    makeEntry(m_folder->path(), QStringLiteral("a.txt"));
+    makeEntry(m_folder->path(), QStringLiteral("gone.txt"));
+    showWindow();
+    QCOMPARE(listed(m_file1), (QStringList{"a.txt", "gone.txt"}));
+
+    const QDir dir(m_folder->path());
+    QVERIFY(QFile::copy(dir.filePath("a.txt"), dir.filePath("copied.txt")));
+    QVERIFY(QFile::remove(dir.filePath("gone.txt")));
+    // The list shows the folder as it was when it was last read.
+    QCOMPARE(listed(m_file1), (QStringList{"a.txt", "gone.txt"}));
+
+    QTest::mouseClick(m_label1, Qt::LeftButton);
+    QCOMPARE(listed(m_file1), (QStringList{"a.txt", "copied.txt"}));
+}
+
+void tst_SelectFile::clickElsewhereDoesNotReadTheFolder()
+{
+    makeEntry(m_folder->path(), QStringLiteral("a.txt"));
+    showWindow();
+    makeEntry(m_folder->path(), QStringLiteral("late.txt"));
+
+    QTest::mouseClick(m_window.get(), Qt::LeftButton, {}, QPoint(2, 2));
+    QTest::mouseClick(m_label1, Qt::RightButton);
+    QCOMPARE(listed(m_file1), QStringList{"a.txt"});
+}
+
+void tst_SelectFile::doubleClickReportsTheBareName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addRow("lower case") << QStringLiteral("a.txt");
+    QTest::addRow("upper case") << QStringLiteral("B.TXT");
+    QTest::addRow("blanks, Japanese, leading dash") << QStringLiteral("-my 単語 list.txt");
+}
+
+void tst_SelectFile::doubleClickReportsTheBareName()
+{
+    QFETCH(QString, name);
+    for (const QString &entry : {QStringLiteral("a.txt"), QStringLiteral("B.TXT"),
+                                 QStringLiteral("-my 単語 list.txt")})
+        makeEntry(m_folder->path(), entry);
+    showWindow();
+    QSignalSpy chosen(m_window.get(), &SelectFile::fileChosen);
+
+    QListWidgetItem *item = itemNamed(m_file1, name);
+    QVERIFY(item);
+    doubleClickAt(m_file1->viewport(), m_file1->visualItemRect(item).center());
+
+    QCOMPARE(chosen.count(), 1);
+    QCOMPARE(chosen.first().first().toString(), name);
+}
+
+void tst_SelectFile::onlyADoubleClickOnAnEntryChooses()
+{
+    makeEntry(m_folder->path(), QStringLiteral("a.txt"));
+    makeEntry(m_folder->path(), QStringLiteral("b.txt"));
+    showWindow();
+    QSignalSpy chosen(m_window.get(), &SelectFile::fileChosen);
+
+    const QRect first = m_file1->visualItemRect(m_file1->item(0));
+    QTest::mouseClick(m_file1->viewport(), Qt::LeftButton, {}, first.center());
+    QCOMPARE(m_file1->currentRow(), 0);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space, Qt::Key_F2})
+        QTest::keyClick(m_file1, key);
+    // Below the last entry there is nothing to choose.
+    const QPoint belowEntries(first.center().x(), m_file1->viewport()->height() - 2);
+    QVERIFY(!m_file1->itemAt(belowEntries));
+    doubleClickAt(m_file1->viewport(), belowEntries);
+    doubleClickAt(m_label1, m_label1->rect().center());
+
+    QCOMPARE(chosen.count(), 0);
+}
+
+void tst_SelectFile::arrowKeysMoveTheHighlight()
+{
+    for (const QString &entry : {QStringLiteral("a.txt"), QStringLiteral("b.txt"),
+                                 QStringLiteral("c.txt")})
+        makeEntry(m_folder->path(), entry);
+    showWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QTRY_COMPARE(QApplication::focusWidget(), m_file1);
+
+    m_file1->setCurrentRow(0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(m_file1->currentItem()->text(), QStringLiteral("c.txt"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QCOMPARE(m_file1->currentItem()->text(), QStringLiteral("b.txt"));
+}
+
+void tst_SelectFile::closingReportsClosed()
+{
+    showWindow();
+    QSignalSpy closed(m_window.get(), &SelectFile::closed);
+    QVERIFY(m_window->close());
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(!m_window->isVisible());
+}
+
+void tst_SelectFile::windowDesign()
+{
+    showWindow();
+    const SelectFile *w = m_window.get();
+    QCOMPARE(w->objectName(), QStringLiteral("SELECTFILE"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("SELECT VL FILE"));
+    QVERIFY(w->isWindow());
+    QVERIFY(!w->findChild<QMenuBar *>());
+    QVERIFY(!w->testAttribute(Qt::WA_SetWindowIcon));
+
+    // The outer rectangle includes the frame (offscreen draws a thin one).
+    const QRect outer = ui::twipsToPixels(QRect(4050, 2730, 3795, 2040), w);
+    QCOMPARE(w->frameGeometry(), outer);
+    QVERIFY(outer.contains(w->geometry()));
+    QCOMPARE(m_label1->geometry(), ui::twipsToPixels(QRect(120, 120, 3495, 375), w));
+    QCOMPARE(m_file1->geometry(), ui::twipsToPixels(QRect(120, 720, 3495, 1110), w));
+    if (w->logicalDpiX() == 96) {
+        QCOMPARE(w->frameGeometry(), QRect(270, 182, 253, 136));
+        QCOMPARE(m_label1->geometry(), QRect(8, 8, 233, 25));
+        QCOMPARE(m_file1->geometry(), QRect(8, 48, 233, 74));
+    }
+
+    QCOMPARE(m_label1->text(), QStringLiteral("PLEASE SELECT VL FILE."));
+    QCOMPARE(m_label1->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    QCOMPARE(m_label1->font(), ui::namedFont(QStringLiteral("Times New Roman"), 13.5));
+    QCOMPARE(m_label1->font().pointSizeF(), 13.5);
+    QCOMPARE(m_file1->font(), QApplication::font(m_file1));
+
+    // Label1 takes no focus, so File1 is first in the tab order.
+    QCOMPARE(m_label1->focusPolicy(), Qt::NoFocus);
+    QVERIFY(m_file1->focusPolicy() & Qt::TabFocus);
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QTRY_COMPARE(QApplication::focusWidget(), m_file1);
+}
+
+void tst_SelectFile::colours()
+{
+    makeEntry(m_folder->path(), QStringLiteral("a.txt"));
+    showWindow();
+    const QImage picture = m_window->grab().toImage();
+    const qreal ratio = picture.devicePixelRatio();
+    auto at = [&](QPoint p) { return picture.pixelColor((QPointF(p) * ratio).toPoint()); };
+
+    QCOMPARE(at(QPoint(2, 2)), QColor(Qt::black));
+    const QRect label = m_label1->geometry();
+    QCOMPARE(at(label.topLeft() + QPoint(1, 1)), QColor(Qt::black));
+    int white = 0;
+    for (int y = label.top(); y <= label.bottom(); ++y)
+        for (int x = label.left(); x <= label.right(); ++x)
+            white += at(QPoint(x, y)) == QColor(Qt::white);
+    QVERIFY2(white > 20, "the prompt is drawn in white");
+
+    // File1 keeps the platform's colours, not the window's black.
+    const QPoint listCorner = m_file1->mapTo(m_window.get(), m_file1->viewport()->geometry().bottomRight()
+                                                                  - QPoint(2, 2));
+    QCOMPARE(at(listCorner), m_file1->palette().color(QPalette::Base));
+    QVERIFY(m_file1->palette().color(QPalette::Base) != QColor(Qt::black));
+}
+
+void tst_SelectFile::accessibleNamesAndDescriptions()
+{
+    showWindow();
+    for (QWidget *control : {static_cast<QWidget *>(m_label1), static_cast<QWidget *>(m_file1)}) {
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control);
+        QVERIFY(accessible);
+        QVERIFY2(!accessible->text(QAccessible::Name).isEmpty(), qPrintable(control->objectName()));
+        QVERIFY2(!accessible->text(QAccessible::Description).isEmpty(),
+                 qPrintable(control->objectName()));
+    }
+}
+
+QTEST_MAIN(tst_SelectFile)
+#include "tst_selectfile.moc"

@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# Sets up a Debian 12 machine for VELKARO!, builds it and runs it, its tests or
+# its benchmarks.
+#
+#   tools/dev.sh run      install what is missing, build, start with the samples
+#   tools/dev.sh test     install what is missing, build, run every test
+#   tools/dev.sh bench    install what is missing, build in Release, run the benchmarks
+#   tools/dev.sh pictures render the README pictures into docs/
+set -euo pipefail
+
+cd "$(dirname "$0")/.."
+root=$(pwd)
+jobs=$(nproc 2>/dev/null || echo 2)
+
+run_packages=(build-essential cmake qt6-base-dev
+              fonts-ipafont-mincho fonts-ipafont-gothic fonts-liberation2)
+test_packages=("${run_packages[@]}" xvfb xdotool x11-utils openbox xclip imagemagick
+               clang libclang-rt-14-dev)
+bench_packages=("${run_packages[@]}" xvfb openbox hyperfine)
+
+install_missing() {
+    local missing=()
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+build() { # build DIR [cmake args...]
+    local dir=$1; shift
+    cmake -S "$root" -B "$dir" "$@" >/dev/null
+    cmake --build "$dir" -j "$jobs"
+}
+
+# Runs ctest and adds its counts to the totals printed at the end.
+passed=0; failed=0
+run_ctest() {
+    local log
+    log=$(mktemp)
+    local status=0
+    ctest "$@" --output-on-failure 2>&1 | tee "$log" || status=1
+    local line
+    line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1 || true)
+    if [ -n "$line" ]; then
+        local total nfail
+        total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
+        nfail=$(sed -E 's/.* ([0-9]+) tests failed.*/\1/' <<<"$line")
+        passed=$((passed + total - nfail)); failed=$((failed + nfail))
+    fi
+    grep -q 'No tests were found' "$log" && status=1
+    rm -f "$log"
+    return $status
+}
+
+case "${1:-}" in
+run)
+    install_missing "${run_packages[@]}"
+    build "$root/build" -DCMAKE_BUILD_TYPE=Release
+    exec "$root/build/app/velkaro"
+    ;;
+test)
+    install_missing "${test_packages[@]}"
+    export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
+    chmod 700 "$XDG_RUNTIME_DIR"
+    status=0
+    build "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    run_ctest --test-dir "$root/build" -j "$jobs" -E '^e2e_' || status=1
+    # The end-to-end test drives the real program on a real X server.
+    bash "$root/tools/xvfb-run-tests.sh" "$root/build" || status=1
+    [ -f "$root/build/xvfb-ctest.counts" ] && read -r p f < "$root/build/xvfb-ctest.counts" \
+        && passed=$((passed + p)) && failed=$((failed + f))
+
+    build "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DVELKARO_SANITIZE=ON
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+        run_ctest --test-dir "$root/build-asan" -j "$jobs" -E '^e2e_' || status=1
+
+    bash "$root/tools/fuzz.sh" "${VELKARO_FUZZ_SECONDS:-60}" || { status=1; failed=$((failed + 1)); }
+
+    echo
+    echo "all: $passed passed, $failed failed"
+    exit $status
+    ;;
+bench)
+    install_missing "${bench_packages[@]}"
+    build "$root/build-bench" -DCMAKE_BUILD_TYPE=Release
+    bash "$root/bench/run.sh" "$root/build-bench"
+    ;;
+pictures)
+    install_missing "${run_packages[@]}"
+    build "$root/build" -DCMAKE_BUILD_TYPE=Release
+    QT_QPA_PLATFORM=offscreen "$root/build/tools/screenshots/velkaro_screenshots" "$root/docs"
+    ;;
+*)
+    sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
+    exit 2
+    ;;
+esac

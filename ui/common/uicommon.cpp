@@ -1,0 +1,144 @@
+#include "uicommon.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QScreen>
+#include <QWidget>
+#include <QtMath>
+
+namespace ui {
+
+namespace {
+
+constexpr double TwipsPerInch = 1440.0;
+
+QScreen *screenOf(const QWidget *widget)
+{
+    if (widget)
+        if (QScreen *screen = widget->screen())
+            return screen;
+    return QGuiApplication::primaryScreen();
+}
+
+// Logical DPI: with QT_SCALE_FACTOR or a HiDPI screen the layout stays in
+// logical units and Qt scales the drawing.
+double logicalDpi(const QWidget *widget, Qt::Orientation axis)
+{
+    const QScreen *screen = screenOf(widget);
+    if (!screen)
+        return 96.0;
+    return axis == Qt::Horizontal ? screen->logicalDotsPerInchX() : screen->logicalDotsPerInchY();
+}
+
+} // namespace
+
+int twipsToPixels(int twips, const QWidget *widget, Qt::Orientation axis)
+{
+    return qRound(twips * logicalDpi(widget, axis) / TwipsPerInch);
+}
+
+int pixelsToTwips(int pixels, const QWidget *widget, Qt::Orientation axis)
+{
+    return qRound(pixels * TwipsPerInch / logicalDpi(widget, axis));
+}
+
+QRect twipsToPixels(const QRect &twips, const QWidget *widget)
+{
+    return QRect(twipsToPixels(twips.x(), widget, Qt::Horizontal),
+                 twipsToPixels(twips.y(), widget, Qt::Vertical),
+                 twipsToPixels(twips.width(), widget, Qt::Horizontal),
+                 twipsToPixels(twips.height(), widget, Qt::Vertical));
+}
+
+void installFontSubstitutions()
+{
+    // A proportional Mincho first, as the face asked for is one; the Gothic
+    // faces fontconfig would pick on its own are the wrong kind.
+    QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐ明朝"),
+                               {QStringLiteral("IPAPMincho"), QStringLiteral("IPAMincho"),
+                                QStringLiteral("Noto Serif CJK JP"),
+                                QStringLiteral("Noto Serif JP")});
+    QFont::insertSubstitutions(QStringLiteral("Times New Roman"),
+                               {QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")});
+}
+
+QFont namedFont(const QString &family, qreal pointSize)
+{
+    QFont font(family);
+    font.setPointSizeF(pointSize);
+    return font;
+}
+
+QPixmap programIconPixmap(int size)
+{
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+
+    // Same picture as data/velkaro.svg, in units of a 256-pixel icon.
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(size / 256.0, size / 256.0);
+    painter.translate(128, 128);
+    const QColor yellow(255, 255, 0);
+
+    constexpr int rays = 12;
+    const double halfWidth = qDegreesToRadians(9.0);
+    QPainterPath rayPath;
+    for (int i = 0; i < rays; ++i) {
+        const double angle = -M_PI / 2 + 2 * M_PI * i / rays;
+        rayPath.moveTo(90 * qCos(angle - halfWidth), 90 * qSin(angle - halfWidth));
+        rayPath.lineTo(124 * qCos(angle), 124 * qSin(angle));
+        rayPath.lineTo(90 * qCos(angle + halfWidth), 90 * qSin(angle + halfWidth));
+        rayPath.closeSubpath();
+    }
+    // The dark edge keeps the rays visible on light panels; at 16 pixels it
+    // would only blur them.
+    if (size >= 32)
+        painter.setPen(QPen(QColor(128, 128, 0), qMax(2.0, 256.0 / size), Qt::SolidLine, Qt::FlatCap,
+                            Qt::RoundJoin));
+    else
+        painter.setPen(Qt::NoPen);
+    painter.setBrush(yellow);
+    painter.drawPath(rayPath);
+
+    painter.setPen(Qt::NoPen);
+    const std::pair<double, QColor> rings[] = {
+        {94, Qt::black}, {84, Qt::white}, {74, Qt::black}, {68, yellow}};
+    for (const auto &[radius, colour] : rings) {
+        painter.setBrush(colour);
+        painter.drawEllipse(QPointF(0, 0), radius, radius);
+    }
+    painter.end();
+    return pixmap;
+}
+
+QIcon programIcon()
+{
+    QIcon icon;
+    for (int size : {16, 32, 48, 256})
+        icon.addPixmap(programIconPixmap(size));
+    return icon;
+}
+
+void showMessage(QWidget *parent, const QString &message)
+{
+    QString text = message;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QChar(13), QChar(10));
+
+    QMessageBox box(parent);
+    box.setObjectName(QStringLiteral("messageBox"));
+    box.setIcon(QMessageBox::NoIcon);
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowTitle(QGuiApplication::applicationDisplayName());
+    box.setText(text);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.setAccessibleName(QStringLiteral("Message"));
+    box.setAccessibleDescription(text);
+    box.exec();
+}
+
+} // namespace ui

@@ -1,0 +1,87 @@
+#pragma once
+
+// MAINFORM, the drill window. Its slots only forward events to the Drill;
+// layout follows the window's size in twips.
+
+#include "drill.h"
+#include "mainlayout.h"
+
+#include <QMainWindow>
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+
+class MainForm final : public QMainWindow, private DrillView {
+    Q_OBJECT
+public:
+    MainForm(DrillState &state, RandomSource &random, const QString &programFolder,
+             QWidget *parent = nullptr);
+    ~MainForm() override;
+
+    // The load step; the window is not shown yet. Display it only on DrillStarted.
+    LoadOutcome load();
+    QString refusalMessage() const;
+
+    // Stops both timers; part of unloading the window.
+    void stopTimers();
+
+signals:
+    void openRequested(); // "開く": the engine has done its part; unload and reselect
+    void endRequested();  // "終了" in the menu or Command2
+    void closed();        // closed by its frame
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private slots:
+    void open();
+    void end();
+    void changeSeconds();
+    void copyright();
+
+private:
+    // DrillView
+    QString text1() const override;
+    void setText1(const QString &text) override;
+    QString text2() const override;
+    void setText2(const QString &text) override;
+    void setLabel1(const QString &caption) override;
+    void setLabel3(const QString &caption) override;
+    void setLabel4(const QString &caption) override;
+    void setLabel7(const QString &caption) override;
+    int timer1Interval() const override;
+    void setTimer1Interval(int milliseconds) override;
+    int timer2Interval() const override;
+    void setTimer2Interval(int milliseconds) override;
+    int selectedOption() const override;
+    void arrange() override;
+
+    void createControls();
+    void createMenus();
+    void applyGeometry();
+    void fitLabel1();
+    void adoptFrame();
+
+    DrillState &m_state;
+    std::unique_ptr<Drill> m_drill;
+    MainLayout m_layout;
+    QString m_text1;                // Text1 as last set, while the user has not edited it
+    bool m_outerSizePending = true; // the frame is not known yet
+    // Controls, by their names.
+    QPlainTextEdit *Text1 = nullptr;
+    QLineEdit *Text2 = nullptr;
+    QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr,
+           *Label5 = nullptr, *Label6 = nullptr, *Label7 = nullptr;
+    QRadioButton *Option1 = nullptr, *Option2 = nullptr, *Option3 = nullptr;
+    QPushButton *Command2 = nullptr, *Command3 = nullptr;
+    QTimer *Timer1 = nullptr, *Timer2 = nullptr;
+};
