@@ -66,8 +66,9 @@ void WindowManager::showMainForm()
         // Back at a freshly listed SELECTFILE, whichever window asked.
         unloadSelectFile();
         showSelectFile();
-        // Posted, so that the handler that chose the file returns before the
-        // modal box runs its own event loop.
+        // Posted: the box's own event loop runs the deferred deletes of the
+        // windows just unloaded, so the double-click handler of the old
+        // SELECTFILE must have returned first.
         SelectFile *owner = m_selectFile;
         QTimer::singleShot(0, owner, [owner, message] { ui::showMessage(owner, message); });
         break;
@@ -95,7 +96,7 @@ void WindowManager::unloadMainForm()
         return;
     m_mainForm = nullptr;
     form->hide();
-
+    form->stopTimers();
     disconnect(form, nullptr, this, nullptr);
     retire(form);
 }

@@ -1,17 +1,22 @@
 #include "questionfile.h"
 
 #include <QFile>
-#include <QtEndian>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include <fcntl.h>
 #include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace drillfile {
 
@@ -109,6 +114,30 @@ qsizetype firstBadUtf8(const uchar *p, qsizetype n, qsizetype from)
     return -1;
 }
 
+// Narrows UCS-4 to UTF-16; the common all-BMP case in loops the compiler
+// turns into vector code.
+char16_t *appendUtf16(const wchar_t *src, qsizetype n, char16_t *dst)
+{
+    quint32 all = 0;
+    for (qsizetype k = 0; k < n; ++k)
+        all |= quint32(src[k]);
+    if (all < 0x10000) {
+        for (qsizetype k = 0; k < n; ++k)
+            dst[k] = char16_t(src[k]);
+        return dst + n;
+    }
+    for (qsizetype k = 0; k < n; ++k) {
+        const char32_t u = char32_t(src[k]);
+        if (u < 0x10000) {
+            *dst++ = char16_t(u);
+        } else {
+            *dst++ = QChar::highSurrogate(u);
+            *dst++ = QChar::lowSurrogate(u);
+        }
+    }
+    return dst;
+}
+
 Decoded decodeCp932(const char *data, qsizetype size)
 {
     Decoded decoded;
@@ -116,33 +145,47 @@ Decoded decodeCp932(const char *data, qsizetype size)
     if (size == 0)
         return decoded;
 
-    constexpr const char *utf16 =
-        QSysInfo::ByteOrder == QSysInfo::LittleEndian ? "UTF-16LE" : "UTF-16BE";
-    iconv_t cd = iconv_open(utf16, "CP932");
+    // glibc converts code page 932 to its own UCS-4 ("WCHAR_T") in one step,
+    // and to UTF-16 only through a second one that costs as much again.
+    static_assert(sizeof(wchar_t) == 4);
+    iconv_t cd = iconv_open("WCHAR_T", "CP932");
     if (cd == reinterpret_cast<iconv_t>(-1)) {
         decoded.problem = Problem::BadEncoding;
         return decoded;
     }
 
-    // Every character of code page 932, one byte or two, is one UTF-16 unit,
-    // so as many units as bytes always suffice.
+    // One unit per character, and at least one byte per character, so as many
+    // units as bytes always suffice (two units only for a character outside
+    // the BMP, which takes more than one byte).
     QString text(size, Qt::Uninitialized);
+    auto *dst = reinterpret_cast<char16_t *>(text.data());
+    const size_t chunkUnits = std::min<size_t>(size_t(size), 16 * 1024);
+    const std::unique_ptr<wchar_t[]> chunk(new wchar_t[chunkUnits]);
     char *in = const_cast<char *>(data);
     size_t inLeft = size_t(size);
-    char *out = reinterpret_cast<char *>(text.data());
-    size_t outLeft = size_t(size) * sizeof(char16_t);
-    const size_t result = iconv(cd, &in, &inLeft, &out, &outLeft);
+    bool bad = false;
+    while (inLeft > 0) {
+        char *out = reinterpret_cast<char *>(chunk.get());
+        size_t outLeft = chunkUnits * sizeof(wchar_t);
+        const size_t result = iconv(cd, &in, &inLeft, &out, &outLeft);
+        const int error = errno;
+        dst = appendUtf16(chunk.get(), reinterpret_cast<const wchar_t *>(out) - chunk.get(), dst);
+        // EILSEQ (a bad byte) and EINVAL (a lead byte cut off by the end of
+        // the file) both leave the input on the offending byte; E2BIG only
+        // says the chunk is full.
+        if (result == size_t(-1) && error != E2BIG) {
+            bad = true;
+            break;
+        }
+    }
     iconv_close(cd);
 
-    // Both EILSEQ (a bad byte) and EINVAL (a lead byte cut off by the end of
-    // the file) leave the input pointer on the offending byte. The buffer is
-    // never too small, so E2BIG cannot occur.
-    if (result == size_t(-1)) {
+    if (bad) {
         decoded.problem = Problem::BadEncoding;
         decoded.line = lineAt(data, in - data);
         return decoded;
     }
-    text.resize(qsizetype(size_t(size) - outLeft / sizeof(char16_t)));
+    text.resize(dst - reinterpret_cast<const char16_t *>(text.constData()));
     // Japanese text takes two bytes a character and so fills only half the
     // buffer; give the rest back rather than hold it for the whole drill.
     if (text.capacity() - text.size() > text.size() / 8)
@@ -152,21 +195,23 @@ Decoded decodeCp932(const char *data, qsizetype size)
 }
 
 // Position of the first unit at or after from that is a control character up
-// to CR (Tab, LF and CR among them), or n. Looks at four units at a time: the
-// split must cost little next to the decoding.
+// to CR (Tab, LF and CR among them), or n. Eight units at a time where SSE2 is
+// there: the split must cost little next to the decoding.
 qsizetype nextControl(const char16_t *p, qsizetype from, qsizetype n)
 {
-    constexpr quint64 ones = 0x0001000100010001ULL;
-    constexpr quint64 highs = 0x8000800080008000ULL;
     qsizetype i = from;
-    for (; i + 4 <= n; i += 4) {
-        quint64 word;
-        std::memcpy(&word, p + i, sizeof word);
-        // Nonzero when some unit is below 0x0E (and, after a borrow, maybe
-        // some above it too, so the units are then looked at one by one).
-        if ((word - ones * 0x0E) & ~word & highs)
-            break;
+#ifdef __SSE2__
+    const __m128i thirteen = _mm_set1_epi16(13);
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= n; i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        // A unit up to 13 saturates to zero.
+        const __m128i low = _mm_cmpeq_epi16(_mm_subs_epu16(units, thirteen), zero);
+        const unsigned mask = unsigned(_mm_movemask_epi8(low));
+        if (mask != 0)
+            return i + std::countr_zero(mask) / 2;
     }
+#endif
     for (; i < n; ++i) {
         if (p[i] <= u'\r')
             return i;
@@ -238,16 +283,16 @@ ReadResult readQuestionFile(const QString &path)
     if (info.st_size > MaxFileBytes)
         return readFailure(Problem::TooLarge);
 
-    // The file may still grow while it is read: read to its end, but never
-    // hold more than one byte past the limit.
-    QByteArray bytes(qsizetype(info.st_size), Qt::Uninitialized);
+    // One byte more than the file's size lets the end be seen without growing
+    // the buffer. A file that grows while it is read is read to its end, but
+    // never more than one byte past the limit.
+    QByteArray bytes(qsizetype(info.st_size) + 1, Qt::Uninitialized);
     qsizetype filled = 0;
     for (;;) {
         if (filled == bytes.size()) {
-            if (bytes.size() > MaxFileBytes)
+            if (filled > MaxFileBytes)
                 return readFailure(Problem::TooLarge);
-            const qsizetype grow = std::min<qsizetype>(64 * 1024, MaxFileBytes + 1 - filled);
-            bytes.resize(filled + grow);
+            bytes.resize(std::min<qsizetype>(filled + 64 * 1024, MaxFileBytes + 1));
         }
         const ssize_t got = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
         if (got < 0) {
@@ -259,8 +304,6 @@ ReadResult readQuestionFile(const QString &path)
             break;
         filled += got;
     }
-    if (filled > MaxFileBytes)
-        return readFailure(Problem::TooLarge);
     bytes.truncate(filled);
 
     ReadResult result;

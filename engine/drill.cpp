@@ -46,19 +46,7 @@ LoadOutcome Drill::load()
     s.ElapsedSec = 0;
     s.WaitSec = 0;
     s.KeyLock = LockState::Unlock;
-    switch (m_view.selectedOption()) {
-    case 1:
-        s.Mode = DrillMode::Normal;
-        break;
-    case 2:
-        s.Mode = DrillMode::TryAgain;
-        break;
-    case 3:
-        s.Mode = DrillMode::SpeedyCheck;
-        break;
-    default:
-        break;
-    }
+    optionClicked(m_view.selectedOption()); // none selected: Mode stays as it is
 
     if (s.FileChosen != Token::Yes)
         return LoadOutcome::NoFileChosen;
@@ -386,15 +374,16 @@ int Drill::drawFromPool()
 
 int Drill::nthOpenQuestion(int r) const
 {
-    // Counts open flags a block at a time (a loop the compiler vectorises) and
-    // walks single flags only inside the block that holds the r-th one.
-    constexpr int Block = 64;
+    // Counts open flags a block at a time, in a byte-wide sum the compiler turns
+    // into vector compares, and walks single flags only inside the block that
+    // holds the r-th one.
+    constexpr int Block = 128; // its count still fits a byte
     const Token *flags = s.QState.data();
     const int last = s.TotalQ;
     int remaining = r;
     int i = 1;
     while (i + Block - 1 <= last) {
-        int open = 0;
+        unsigned char open = 0;
         for (int k = 0; k < Block; ++k)
             open += flags[i + k] == Token::Yes;
         if (open >= remaining)

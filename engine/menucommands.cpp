@@ -95,8 +95,9 @@ std::optional<double> readNumber(const QString &typed)
         return std::nullopt;
 
     // from_chars wants at least one digit before the point and ignores the locale.
-    std::string plain = intDigits == 0 ? "0" + ascii.substr(numberStart, end - numberStart)
-                                       : ascii.substr(numberStart, end - numberStart);
+    std::string plain = ascii.substr(numberStart, end - numberStart);
+    if (intDigits == 0)
+        plain.insert(plain.begin(), '0');
     double value = 0.0;
     const auto [ptr, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
     if (ec != std::errc() || ptr != plain.data() + plain.size())

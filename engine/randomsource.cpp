@@ -26,9 +26,10 @@ ClockSeededRandom::ClockSeededRandom()
 
 double ClockSeededRandom::draw()
 {
-    // The new seed chains the previous output with the clock, so draws within
-    // one tick of the clock still differ and no draw depends on the clock alone.
+    // The clock reading is mixed into the generator's next output: two draws
+    // within one tick of the clock still differ, since the generator moves on,
+    // and no draw depends on the clock alone.
     const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-    m_generator.seed(m_generator() ^ mix(static_cast<std::uint64_t>(now)));
-    return double(m_generator() >> 11) * 0x1.0p-53;
+    const std::uint64_t bits = m_generator() ^ mix(static_cast<std::uint64_t>(now));
+    return double(bits >> 11) * 0x1.0p-53;
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-// Draws for the question order and the extra points. Each draw re-seeds from
-// the clock first, so the real source mixes in a high-resolution clock and two
-// draws within one clock tick still differ. Tests script the values.
+// Draws for the question order and the extra points. The real source is seeded
+// once from the system's entropy and mixes a high-resolution clock reading
+// into every draw, so two draws within one clock tick still differ. Tests
+// script the values.
 
 #include <random>
 

@@ -74,7 +74,8 @@ client_origin() {
     Y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
 }
 
-# Pixels that differ between two pictures.
+# Pixels that differ between two pictures. A blinking caret alone changes
+# fewer than the 100 that the checks below ask for.
 differing_pixels() {
     compare -metric AE "$1" "$2" null: 2>&1 >/dev/null | sed 's/[^0-9].*//' || true
 }
@@ -107,13 +108,13 @@ import -window "$quiz_id" "$work/2-question.png"
 xdotool type --delay 40 'Paris'
 sleep 0.3
 import -window "$quiz_id" "$work/3-typed.png"
-[ "$(differing_pixels "$work/2-question.png" "$work/3-typed.png")" -gt 0 ] \
+[ "$(differing_pixels "$work/2-question.png" "$work/3-typed.png")" -gt 100 ] \
     || fail "typing changed nothing in the window"
 
 xdotool key Return
 sleep 0.5
 import -window "$quiz_id" "$work/4-judged.png"
-[ "$(differing_pixels "$work/3-typed.png" "$work/4-judged.png")" -gt 0 ] \
+[ "$(differing_pixels "$work/3-typed.png" "$work/4-judged.png")" -gt 100 ] \
     || fail "Return changed nothing in the window"
 kill -0 "$pid" 2>/dev/null || fail "the program ended after the answer"
 visible "QUIZ......." || fail "QUIZ....... went away after the answer"

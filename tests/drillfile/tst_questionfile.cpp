@@ -1,7 +1,6 @@
 #include "questionfile.h"
 
 #include <QCryptographicHash>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -35,13 +34,8 @@ char *toString(Encoding encoding)
 
 namespace {
 
-QByteArray bytes(const char *text, qsizetype size)
-{
-    return QByteArray(text, size);
-}
-
-// String literals may hold NUL and end in a Tab; sizeof keeps every byte.
-#define B(literal) bytes(literal, sizeof(literal) - 1)
+// Byte fixtures may hold NUL; sizeof keeps every byte of the literal.
+#define B(literal) QByteArray(literal, sizeof(literal) - 1)
 
 QString u16(std::initializer_list<char16_t> units)
 {
@@ -50,10 +44,7 @@ QString u16(std::initializer_list<char16_t> units)
 
 QByteArray repeatedRecords(int records, const QByteArray &last = QByteArray())
 {
-    QByteArray out;
-    for (int i = 0; i < records; ++i)
-        out += "q\ta\r\n";
-    return out + last;
+    return QByteArray("q\ta\r\n").repeated(records) + last;
 }
 
 // Everything in a folder that a load could change: names, kinds, sizes,
@@ -250,6 +241,12 @@ void TestQuestionFile::loadsRecords_data()
     QTest::addRow("utf8_ideographic_blank_line_skipped")
         << B("\xe3\x80\x80\na\tb\n") << QStringList{"a"} << QStringList{"b"} << utf8;
 
+    // Long enough to be decoded in several pieces.
+    const QByteArray inu = B("\x8c\xa2\t\x82\xa2\x82\xca\r\n");
+    QTest::addRow("shift_jis_decoded_in_pieces")
+        << inu.repeated(20000) << QStringList(20000, u16({0x72AC}))
+        << QStringList(20000, u16({0x3044, 0x306C})) << sjis;
+
     const QStringList many(drillfile::MaxRecords, QStringLiteral("q"));
     const QStringList manyAnswers(drillfile::MaxRecords, QStringLiteral("a"));
     QTest::addRow("most_records") << repeatedRecords(drillfile::MaxRecords) << many << manyAnswers << sjis;
@@ -318,6 +315,10 @@ void TestQuestionFile::refusesContent_data()
     QTest::addRow("lead_byte_before_cr") << B("a\t1\rb\t\x82\r\n") << Problem::BadEncoding << 2 << sjis;
     QTest::addRow("lead_byte_cut_off_at_end") << B("a\t1\r\nb\t\x82") << Problem::BadEncoding << 2 << sjis;
     QTest::addRow("bad_byte_in_ignored_last_line") << B("a\t1\r\n\x80") << Problem::BadEncoding << 2 << sjis;
+    QTest::addRow("bad_byte_after_many_pieces")
+        << B("\x82\xa0\tx\n").repeated(40000) + B("\x85\x40\n") << Problem::BadEncoding << 40001 << sjis;
+    QTest::addRow("lead_byte_cut_off_after_many_pieces")
+        << B("\x82\xa0\tx\r\n").repeated(40000) + B("y\t\x82") << Problem::BadEncoding << 40001 << sjis;
     QTest::addRow("bad_byte_before_missing_tab")
         << B("a\t\x85\x40\r\nb\r\n") << Problem::BadEncoding << 1 << sjis;
     QTest::addRow("utf8_bom_then_shift_jis")

@@ -58,7 +58,7 @@ MainForm::MainForm(DrillState &state, RandomSource &random, const QString &progr
     setObjectName(QStringLiteral("MAINFORM"));
     setWindowTitle(QStringLiteral("QUIZ......."));
     setWindowIcon(QIcon(ui::programIconPixmap(32)));
-    describe(this, QStringLiteral("QUIZ"), QStringLiteral("Question and answer drill"));
+    setAccessibleDescription(QStringLiteral("Question and answer drill"));
     setContextMenuPolicy(Qt::NoContextMenu);
 
     createMenus();
@@ -95,14 +95,13 @@ void MainForm::stopTimers()
 
 void MainForm::createMenus()
 {
+    // A screen reader names each item by its caption.
     auto addCommand = [this](QMenu *menu, const char *name, const QString &caption,
-                             const QString &description, void (MainForm::*command)()) {
+                             void (MainForm::*command)()) {
         QAction *action = menu->addAction(caption);
         action->setObjectName(QLatin1String(name));
         action->setMenuRole(QAction::NoRole);
-        action->setStatusTip(description);
         connect(action, &QAction::triggered, this, command);
-        return action;
     };
 
     QMenuBar *bar = menuBar();
@@ -112,24 +111,21 @@ void MainForm::createMenus()
     fileMenu->setObjectName(QStringLiteral("mn_file"));
     fileMenu->menuAction()->setObjectName(QStringLiteral("mn_file"));
     describe(fileMenu, QStringLiteral("ファイル (File)"),
-             QStringLiteral("Open another question file or end the program"));
-    addCommand(fileMenu, "mn_Open", QStringLiteral("開く"),
-               QStringLiteral("Choose another question file"), &MainForm::open);
+             QStringLiteral("開く: choose another question file; 終了: end the program"));
+    addCommand(fileMenu, "mn_Open", QStringLiteral("開く"), &MainForm::open);
     fileMenu->addSeparator()->setObjectName(QStringLiteral("haifn1"));
-    addCommand(fileMenu, "mn_end", QStringLiteral("終了"), QStringLiteral("End the program"),
-               &MainForm::end);
+    addCommand(fileMenu, "mn_end", QStringLiteral("終了"), &MainForm::end);
 
     QMenu *configMenu = bar->addMenu(QStringLiteral("設定"));
     configMenu->setObjectName(QStringLiteral("mn_config"));
     configMenu->menuAction()->setObjectName(QStringLiteral("mn_config"));
     describe(configMenu, QStringLiteral("設定 (Settings)"),
-             QStringLiteral("Set the pause between screens or show the version"));
+             QStringLiteral("次画面への切替速度: seconds of pause before the next screen; "
+                            "著作権: the program's version"));
     addCommand(configMenu, "mn_ChengeSec", QStringLiteral("次画面への切替速度"),
-               QStringLiteral("Set how many seconds the drill pauses before the next screen"),
                &MainForm::changeSeconds);
     configMenu->addSeparator()->setObjectName(QStringLiteral("haifn2"));
-    addCommand(configMenu, "mn_copyright", QStringLiteral("著作権"),
-               QStringLiteral("Show the program's name and version"), &MainForm::copyright);
+    addCommand(configMenu, "mn_copyright", QStringLiteral("著作権"), &MainForm::copyright);
 }
 
 void MainForm::createControls()
@@ -198,9 +194,14 @@ void MainForm::createControls()
         option->setObjectName(QLatin1String(name));
         option->setFont(ui::namedFont(TimesFace, 12));
         option->setAutoFillBackground(true);
-        // A button fills with the Button role; a radio's caption is WindowText.
-        setColours(option, QPalette::Button, Black, QPalette::WindowText, White);
-        setColours(option, QPalette::Window, Black, QPalette::ButtonText, White);
+        // An option button fills with the Button role and draws its caption
+        // in WindowText.
+        QPalette palette = option->palette();
+        palette.setColor(QPalette::Button, Black);
+        palette.setColor(QPalette::Window, Black);
+        palette.setColor(QPalette::WindowText, White);
+        palette.setColor(QPalette::ButtonText, White);
+        option->setPalette(palette);
         describe(option, caption + QStringLiteral(" mode"), description);
     };
     makeOption(Option1, "Option1", QStringLiteral("NORMAL"),
@@ -242,6 +243,7 @@ void MainForm::createControls()
     setTabOrder(Command3, Option1);
     setTabOrder(Option1, Option2);
     setTabOrder(Option2, Option3);
+    // The answer box has the focus when the window is first shown.
     Text2->setFocus();
 
     connect(Timer1, &QTimer::timeout, this, [this] { m_drill->timer1Tick(); });
@@ -253,7 +255,6 @@ void MainForm::createControls()
     connect(Command3, &QPushButton::clicked, this, [this] { m_drill->command3Clicked(); });
 }
 
-// The window's controls by layout slot.
 void MainForm::applyGeometry()
 {
     QWidget *const controls[MainLayout::ControlCount] = {
@@ -320,13 +321,6 @@ void MainForm::moveEvent(QMoveEvent *event)
     adoptFrame();
 }
 
-void MainForm::showEvent(QShowEvent *event)
-{
-    QMainWindow::showEvent(event);
-    if (!event->spontaneous())
-        Text2->setFocus(Qt::OtherFocusReason);
-}
-
 void MainForm::closeEvent(QCloseEvent *event)
 {
     event->accept();
@@ -391,7 +385,8 @@ void MainForm::copyright()
 QString MainForm::text1() const
 {
     // The text as it was set, unless the user has edited it since: the text
-    // document would fold some characters (no-break spaces) on the way back.
+    // document folds a few characters on the way back (no-break spaces, CR,
+    // line and paragraph separators), and the drill compares exactly.
     if (!Text1->document()->isModified())
         return m_text1;
     return Text1->toPlainText();
@@ -401,7 +396,6 @@ void MainForm::setText1(const QString &text)
 {
     m_text1 = text;
     Text1->setPlainText(text);
-    Text1->document()->setModified(false);
 }
 
 QString MainForm::text2() const

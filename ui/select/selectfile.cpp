@@ -78,8 +78,8 @@ SelectFile::SelectFile(const QString &programFolder, QWidget *parent)
     setFocusProxy(File1);
     File1->setFocus();
 
-    // Offscreen and before the first show there is no frame, so the client area
-    // takes the whole outer size; showEvent takes a real frame off again.
+    // The frame is not known before the window is shown: the client area takes
+    // the whole outer size until fitOuterSize takes the frame off.
     const QRect outer = ui::twipsToPixels(QRect(4050, 2730, 3795, 2040), this);
     move(outer.topLeft());
     resize(outer.size());

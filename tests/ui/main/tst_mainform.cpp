@@ -183,7 +183,8 @@ private slots:
     void fonts();
     void colours_data();
     void colours();
-    void buttonsShowGreen();
+    void clientAreaAndButtons();
+    void initialState();
     void icon();
     void outerGeometry();
     void controlGeometry_data();
@@ -269,6 +270,11 @@ void tst_MainForm::init()
     m_random.values = {0.0}; // the first draw presents question 1
     m_form = std::make_unique<MainForm>(*m_state, m_random, m_dir.path());
     QCOMPARE(m_form->load(), LoadOutcome::DrillStarted);
+    for (const char *name : {"Text1", "Text2", "Label1", "Label2", "Label3", "Label4", "Label5",
+                             "Label6", "Label7", "Option1", "Option2", "Option3", "Command2",
+                             "Command3", "Timer1", "Timer2", "mn_Open", "mn_end", "mn_ChengeSec",
+                             "mn_copyright"})
+        QVERIFY2(m_form->findChild<QObject *>(QLatin1String(name)), name);
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
     m_form->activateWindow();
@@ -356,12 +362,18 @@ void tst_MainForm::captions()
     else if (auto *plain = qobject_cast<QPlainTextEdit *>(widget))
         shown = plain->toPlainText();
     QCOMPARE(shown, caption);
+}
 
+void tst_MainForm::initialState()
+{
     QVERIFY(control<QRadioButton>("Option1")->isChecked());
     QVERIFY(!control<QRadioButton>("Option2")->isChecked());
     QVERIFY(!control<QRadioButton>("Option3")->isChecked());
     QVERIFY(!timer("Timer1")->isActive());
     QVERIFY(!timer("Timer2")->isActive());
+    QCOMPARE(timer("Timer1")->parent(), m_form.get());
+    QCOMPARE(timer("Timer2")->parent(), m_form.get());
+    QCOMPARE(m_state->Mode, DrillMode::Normal);
 }
 
 void tst_MainForm::fonts_data()
@@ -445,14 +457,17 @@ void tst_MainForm::colours()
     const int dpr = qRound(shot.devicePixelRatio());
     const QPoint corner = isTextBox ? QPoint(5, 5) : QPoint(2, 1);
     QCOMPARE(QColor(shot.pixel(shot.width() - corner.x() * dpr, corner.y() * dpr)), background);
-
-    // The client area behind the controls is black as well.
-    const QImage client = m_form->centralWidget()->grab().toImage();
-    QCOMPARE(QColor(client.pixel(1, 1)), QColor(0, 0, 0));
 }
 
-void tst_MainForm::buttonsShowGreen()
+void tst_MainForm::clientAreaAndButtons()
 {
+    // Black behind the controls, in a gap of the bottom row.
+    const QImage client = m_form->centralWidget()->grab().toImage();
+    const qreal scale = client.devicePixelRatio();
+    const QPoint gap = label("Label6")->geometry().topLeft() - QPoint(2, 0);
+    QCOMPARE(QColor(client.pixel(gap * scale)), QColor(0, 0, 0));
+    QCOMPARE(QColor(client.pixel(QPoint(1, 1) * scale)), QColor(0, 0, 0));
+
     for (const char *name : {"Command2", "Command3"}) {
         auto *button = control<QPushButton>(name);
         QVERIFY(button);

@@ -1,0 +1,182 @@
+// The drill engine: one draw at the end of the biggest pass against one pass
+// over its flags, one whole pass of the biggest file, and a soak of a million
+// judgements showing that memory stays flat.
+
+#include "benchsupport.h"
+#include "drill.h"
+#include "questionfile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+namespace {
+
+// The real clock-seeded source, or the lowest open question every time while
+// a benchmark sets the drill up.
+class BenchRandom final : public RandomSource {
+public:
+    bool lowest = false;
+    double draw() override { return lowest ? 0.0 : m_real.draw(); }
+
+private:
+    ClockSeededRandom m_real;
+};
+
+struct Bench {
+    QTemporaryDir folder;
+    DrillState state;
+    NullView view;
+    BenchRandom random;
+    Drill drill{state, view, random, folder.path()};
+
+    bool open(const QString &name, int records)
+    {
+        QFile file(folder.filePath(name));
+        const QByteArray bytes = generatedQuestionFile(records);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+            return false;
+        file.close();
+        state.DrillFileName = name;
+        state.FileChosen = Token::Yes;
+        return reload();
+    }
+
+    bool reload()
+    {
+        view = NullView();
+        return drill.load() == LoadOutcome::DrillStarted;
+    }
+
+    // A right first answer confirmed with Enter, and the pause end after it.
+    void answerRightly()
+    {
+        view.m_text2 = state.Answers.at(state.CurQ);
+        drill.text2KeyDown(VkReturn);
+        drill.timer1Tick();
+    }
+};
+
+void printMemory(const char *when)
+{
+    const Memory m = processMemory();
+    std::printf("  %-28s peak %ld KiB, resident %ld KiB\n", when, m.peakKiB, m.currentKiB);
+}
+
+} // namespace
+
+int main()
+{
+    Bench b;
+    const int n = drillfile::MaxRecords;
+    if (!b.open(QStringLiteral("bench.txt"), n)) {
+        std::fprintf(stderr, "bench_engine: cannot load the generated file\n");
+        return 1;
+    }
+    volatile qint64 sink = 0;
+
+    // 2. One whole pass of N questions, every answer right at the first try.
+    const double pass = medianSeconds(5, [&] {
+        b.reload();
+        while (b.state.DoneCount < n - 1)
+            b.answerRightly();
+        b.answerRightly(); // the last one, and the pass end
+        sink = sink + b.state.Score;
+    });
+
+    // 1. The draw with one question left open, the last index, so the scan
+    // runs the whole list.
+    b.reload();
+    b.random.lowest = true;
+    b.drill.NextQuestion(); // the load's draw was the real one; start from index 1
+    while (b.state.DoneCount < n - 1)
+        b.answerRightly();
+    b.random.lowest = false;
+    if (b.state.CurQ != n) {
+        std::fprintf(stderr, "bench_engine: the open question is %d, not %d\n", b.state.CurQ, n);
+        return 1;
+    }
+    constexpr int batch = 1000;
+    const double draw = medianSeconds(31, [&] {
+                            for (int i = 0; i < batch; ++i)
+                                b.drill.NextQuestion();
+                            sink = sink + b.state.CurQ;
+                        })
+                        / batch;
+    // The floor reads every flag once and counts the open ones, the least a
+    // draw of the r-th open question needs, in a loop the compiler vectorises.
+    const Token *data = b.state.QState.data();
+    const double flags = medianSeconds(31, [&] {
+                             for (int i = 0; i < batch; ++i) {
+                                 int open = 0;
+                                 for (int k = 1; k + 127 <= n; k += 128) {
+                                     unsigned char block = 0;
+                                     for (int j = 0; j < 128; ++j)
+                                         block += data[k + j] == Token::Yes;
+                                     open += block;
+                                 }
+                                 sink = sink + open;
+                             }
+                         })
+                         / batch;
+    // For scale: finding the one open flag as a byte search.
+    const double search = medianSeconds(31, [&] {
+                              for (int i = 0; i < batch; ++i)
+                                  sink = sink + (std::memchr(data + 1, int(Token::Yes), std::size_t(n)) != nullptr);
+                          })
+                          / batch;
+    if (b.state.CurQ != n || b.state.DoneCount != n - 1)
+        return 1;
+    std::printf("draw: NextQuestion at N=%d, DoneCount=N-1: %.2f us, one pass over N flags %.2f us, "
+                "ratio %.2f (target <= 4, and under 50 us); memchr for the one open flag %.2f us\n",
+                n, draw * 1e6, flags * 1e6, draw / flags, search * 1e6);
+    std::printf("pass: one whole pass of %d questions answered rightly: %.1f ms (%.2f us a question)\n", n,
+                pass * 1e3, pass * 1e6 / n);
+
+    // 3. A soak of a million judgements over 1000 questions in each mode in
+    // turn, wrong answers, F3, OK and clock ticks mixed in.
+    constexpr int judgements = 1000000;
+    if (!b.open(QStringLiteral("soak.txt"), 1000))
+        return 1;
+    std::mt19937 generator(2024);
+    std::uniform_int_distribution<int> percent(0, 99);
+    std::printf("soak: %d judgements over 1000 questions\n", judgements);
+    printMemory("before:");
+    const auto start = std::chrono::steady_clock::now();
+    int passes = 0;
+    for (int i = 0; i < judgements; ++i) {
+        if (i % (judgements / 3) == 0) {
+            const int option = 1 + std::min(2, i / (judgements / 3));
+            b.drill.optionClicked(option);
+            if (i > 0) {
+                char label[40];
+                std::snprintf(label, sizeof label, "after %d judgements:", i);
+                printMemory(label);
+            }
+        }
+        const int roll = percent(generator);
+        b.view.m_text2 = roll < 75 ? b.state.Answers.at(b.state.CurQ) : QStringLiteral("wrong");
+        const int doneBefore = b.state.DoneCount;
+        if (roll % 4 == 0)
+            b.drill.command3Clicked();
+        else
+            b.drill.text2KeyDown(VkReturn);
+        if (roll % 10 == 1)
+            b.drill.text2KeyDown(VkF3);
+        if (roll % 3 == 0)
+            b.drill.timer2Tick();
+        b.drill.timer1Tick();
+        if (b.state.DoneCount < doneBefore)
+            ++passes;
+    }
+    const double soak = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    printMemory("after:");
+    std::printf("  %.2f s, %.2f us a judgement with its pause end, %d passes, score %lld\n", soak,
+                soak * 1e6 / judgements, passes, static_cast<long long>(b.state.Score));
+    return sink == 0 ? 1 : 0;
+}
