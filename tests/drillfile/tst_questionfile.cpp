@@ -115,7 +115,7 @@ private slots:
     void message();
 
 private:
-    void writeFile(const QString &name, const QByteArray &content);
+    bool writeFile(const QString &name, const QByteArray &content);
 
     std::unique_ptr<QTemporaryDir> m_dir;
 };
@@ -126,11 +126,10 @@ void TestQuestionFile::init()
     QVERIFY(m_dir->isValid());
 }
 
-void TestQuestionFile::writeFile(const QString &name, const QByteArray &content)
+bool TestQuestionFile::writeFile(const QString &name, const QByteArray &content)
 {
     QFile file(m_dir->filePath(name));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(content), content.size());
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
 void TestQuestionFile::loadsRecords_data()
@@ -409,10 +408,10 @@ void TestQuestionFile::loadsFromFolder()
 
     const QByteArray content = B("dog\tinu\r\n\x94\x4c\t\x82\xcb\x82\xb1\r\n");
     if (viaSymlink) {
-        writeFile("target.dat", content);
+        QVERIFY(writeFile("target.dat", content));
         QVERIFY(QFile::link(m_dir->filePath("target.dat"), m_dir->filePath(name)));
     } else {
-        writeFile(name, content);
+        QVERIFY(writeFile(name, content));
     }
     const QString folder = m_dir->path() + (folderWithSeparator ? "/" : "");
     const auto before = snapshot(m_dir->path());
@@ -477,11 +476,11 @@ void TestQuestionFile::refusesFromFolder()
     case Setup::NoPermission:
         if (::geteuid() == 0)
             QSKIP("root may read any file");
-        writeFile(name, "dog\tinu\r\n");
+        QVERIFY(writeFile(name, "dog\tinu\r\n"));
         QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
         break;
     case Setup::TooLarge: {
-        writeFile(name, "dog\tinu\r\n");
+        QVERIFY(writeFile(name, "dog\tinu\r\n"));
         QFile file(path);
         QVERIFY(file.resize(drillfile::MaxFileBytes + 1));
         break;
@@ -513,7 +512,7 @@ void TestQuestionFile::sizeLimit()
     QFETCH(qint64, size);
     QFETCH(Problem, problem);
 
-    writeFile("big.txt", "dog\tinu\r\n");
+    QVERIFY(writeFile("big.txt", "dog\tinu\r\n"));
     QFile file(m_dir->filePath("big.txt"));
     QVERIFY(file.resize(size));
 

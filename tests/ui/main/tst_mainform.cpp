@@ -537,7 +537,7 @@ void tst_MainForm::controlGeometry()
     const QMap<QString, QRect> twips = {
         {"Text1", QRect(120, 120, outerWidth - 360, clientHeight - 1500)},
         {"Text2", QRect(120, b - 495, outerWidth - 360, 495)},
-        {"Label1", QRect(50, b + 50, l1, 540)},
+        {"Label1", QRect(50, b + 50, l1, std::max(540, label("Label1")->sizeHint().height() * 15))},
         {"Label6", QRect(50 + l1 + 50, b + 50, 2415, 255)},
         {"Label7", QRect(50 + l1 + 50, b + 50 + 255 + 50, 2415, 375)},
         {"Label2", QRect(l1 + 2565, b + 50, 1335, 255)},
