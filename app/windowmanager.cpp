@@ -43,6 +43,12 @@ void WindowManager::showMainForm()
         m_mainForm->show();
         return;
     }
+    // Without a chosen file the window would be loaded only to hand over to
+    // SELECTFILE and be unloaded unseen; its load step runs without it.
+    if (MainForm::loadWithoutFile(m_state, m_random, m_folder)) {
+        showSelectFile();
+        return;
+    }
 
     auto *form = new MainForm(m_state, m_random, m_folder);
     m_mainForm = form;

@@ -21,7 +21,8 @@ public:
                   QObject *parent = nullptr);
     ~WindowManager() override;
 
-    // Program start: loads MAINFORM first, which hands over to SELECTFILE.
+    // Program start: shows MAINFORM, whose load step hands over to SELECTFILE
+    // while no file has been chosen.
     void start();
 
     void showMainForm();

@@ -10,6 +10,8 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("VELKARO!"));
+    QApplication::setWindowIcon(ui::programIcon());
     QApplication::setQuitOnLastWindowClosed(false);
     ui::installFontSubstitutions();
     DrillState state;

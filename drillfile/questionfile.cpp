@@ -345,12 +345,42 @@ Decoded decodeQuestionBytes(const QByteArray &bytes)
     return decodeCp932(bytes.constData(), n);
 }
 
+QStringList FieldList::toStringList() const
+{
+    QStringList list;
+    list.reserve(size());
+    for (qsizetype i = 0; i < size(); ++i)
+        list.append(at(i));
+    return list;
+}
+
+bool operator==(const FieldList &a, const FieldList &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 1; i < a.size(); ++i) {
+        if (a.view(i) != b.view(i))
+            return false;
+    }
+    return true;
+}
+
 Records splitRecords(const QString &text)
 {
     const auto *p = reinterpret_cast<const char16_t *>(text.utf16());
     const qsizetype n = text.size();
+    if (n > MaxFileBytes)
+        return refusedRecords(Problem::TooLarge, 0);
 
     Records records;
+    std::vector<FieldList::Span> &questions = records.questions.m_spans;
+    std::vector<FieldList::Span> &answers = records.answers.m_spans;
+    // A table grown by doubling is copied and touched twice over. Room for one
+    // record in 32 units covers most files at once, and each table so
+    // reserved stays within an eighth of the text's own size.
+    const auto expected = std::size_t(std::min<qsizetype>(MaxRecords, n / 32 + 1));
+    questions.reserve(expected);
+    answers.reserve(expected);
 
     int line = 0;
     int count = 0;
@@ -376,8 +406,8 @@ Records splitRecords(const QString &text)
             if (count == MaxRecords)
                 return refusedRecords(Problem::TooManyRecords, 0);
             ++count;
-            records.questions.emplace_back(reinterpret_cast<const QChar *>(p + start), tab - start);
-            records.answers.emplace_back(reinterpret_cast<const QChar *>(p + tab + 1), end - tab - 1);
+            questions.push_back({qint32(start), qint32(tab - start)});
+            answers.push_back({qint32(tab + 1), qint32(end - tab - 1)});
         } else if (ended && !isBlankLine(p + start, end - start)) {
             return refusedRecords(Problem::NoTab, line);
         }
@@ -387,6 +417,8 @@ Records splitRecords(const QString &text)
     }
     if (count == 0)
         return refusedRecords(Problem::NoRecords, 0);
+    records.questions.m_text = text;
+    records.answers.m_text = text;
     return records;
 }
 

@@ -7,6 +7,9 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+
+#include <vector>
 
 namespace drillfile {
 
@@ -54,10 +57,54 @@ struct Decoded {
 // byte-order mark or are valid UTF-8 holding a non-ASCII character.
 Decoded decodeQuestionBytes(const QByteArray &bytes);
 
+struct Records;
+
+// The questions (or the answers) of a file, numbered from 1, as slices of the
+// one decoded text: a file of 32767 records costs one shared text and a table
+// of offsets rather than 65534 strings to allocate and later free. Index 0
+// always exists and is the empty field. Copies share the text.
+class FieldList {
+public:
+    qsizetype size() const { return qsizetype(m_spans.size()) + 1; }
+
+    // Field i; out of range gives the empty text. value() is the same, for
+    // callers written against QStringList.
+    QString at(qsizetype i) const { return view(i).toString(); }
+    QString value(qsizetype i) const { return at(i); }
+    QStringView view(qsizetype i) const
+    {
+        if (i < 1 || i >= size())
+            return {};
+        const Span span = m_spans[std::size_t(i - 1)];
+        return QStringView(m_text).sliced(span.start, span.length);
+    }
+
+    // The text the fields are slices of.
+    const QString &text() const { return m_text; }
+
+    QStringList toStringList() const;
+
+    // Same fields, whatever text they were cut from.
+    friend bool operator==(const FieldList &a, const FieldList &b);
+    friend bool operator!=(const FieldList &a, const FieldList &b) { return !(a == b); }
+
+private:
+    friend Records splitRecords(const QString &text);
+
+    // A file of at most 64 MiB decodes to no more UTF-16 units than it has
+    // bytes, so 32 bits hold any offset.
+    struct Span {
+        qint32 start;
+        qint32 length;
+    };
+
+    QString m_text;
+    std::vector<Span> m_spans; // fields 1..size()-1
+};
+
 struct Records {
-    // Index 0 exists and stays empty: questions are numbered from 1.
-    QStringList questions{QString()};
-    QStringList answers{QString()};
+    FieldList questions;
+    FieldList answers;
     Problem problem = Problem::None;
     int line = 0; // 1-based line where the problem lies, 0 when none applies
 

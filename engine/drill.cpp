@@ -406,12 +406,12 @@ int Drill::nthOpenQuestion(int r) const
 
 QString Drill::questionOf(int index) const
 {
-    return index >= 0 && index < s.Questions.size() ? s.Questions.at(index) : QString();
+    return s.Questions.at(index);
 }
 
 QString Drill::answerOf(int index) const
 {
-    return index >= 0 && index < s.Answers.size() ? s.Answers.at(index) : QString();
+    return s.Answers.at(index);
 }
 
 QString Drill::msg(int entry) const

@@ -4,6 +4,8 @@
 // every load and unload of either window; the load step of the drill window
 // sets part of it afresh (see Drill::load).
 
+#include "questionfile.h"
+
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -40,9 +42,10 @@ struct DrillState {
     Token FileChosen = Token::NoValue;
 
     // The drill. Lists by question number use indices 1..TotalQ; index 0 is unused.
+    // Questions and Answers are slices of FileText and share its buffer.
     QString FileText;
-    QStringList Questions;
-    QStringList Answers;
+    drillfile::FieldList Questions;
+    drillfile::FieldList Answers;
     std::vector<Token> QState;
     int TotalQ = 0;
     int CurQ = 0;

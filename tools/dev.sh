@@ -75,7 +75,7 @@ test)
     [ -f "$root/build/xvfb-ctest.counts" ] && read -r p f < "$root/build/xvfb-ctest.counts" \
         && passed=$((passed + p)) && failed=$((failed + f))
 
-    build "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DVELKARO_SANITIZE=ON
+    build "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DVELKARO_SANITIZE=ON -DVELKARO_EXTRAS=OFF
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
         run_ctest --test-dir "$root/build-asan" -j "$jobs" -E '^e2e_' || status=1
 

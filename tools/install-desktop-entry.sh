@@ -5,13 +5,30 @@
 set -euo pipefail
 dir=$(cd "${1:?usage: install-desktop-entry.sh INSTALL_DIR}" && pwd)
 [ -x "$dir/velkaro" ] || { echo "no velkaro in $dir" >&2; exit 1; }
+case $dir in
+*$'\n'*) echo "a folder name with a line break cannot go into a desktop entry" >&2; exit 1 ;;
+esac
 data=${XDG_DATA_HOME:-$HOME/.local/share}
 
+# Exec holds one quoted argument: inside the quotes \ " ` $ take a backslash,
+# then the value's own escaping doubles every backslash, and % is doubled.
+b='\'
+exec_path=$dir/velkaro
+exec_path=${exec_path//"$b"/"$b$b$b$b"}
+for c in '"' '`' '$'; do
+    exec_path=${exec_path//"$c"/"$b$b$c"}
+done
+exec_path=${exec_path//%/%%}
+work_dir=${dir//"$b"/"$b$b"}
+
 mkdir -p "$data/applications"
-# Escape the characters sed treats specially in the replacement.
-esc=$(printf '%s' "$dir" | sed 's/[\\&|]/\\&/g')
-sed -e "s|@VELKARO_EXEC@|$esc/velkaro|" -e "s|@VELKARO_DIR@|$esc|" \
-    "$dir/share/velkaro.desktop.in" > "$data/applications/velkaro.desktop"
+entry=$data/applications/velkaro.desktop
+while IFS= read -r line || [ -n "$line" ]; do
+    line=${line//@VELKARO_EXEC@/"$exec_path"}
+    line=${line//@VELKARO_DIR@/"$work_dir"}
+    printf '%s\n' "$line"
+done < "$dir/share/velkaro.desktop.in" > "$entry.new"
+mv -f "$entry.new" "$entry"
 
 for size in 16 32 48 256; do
     mkdir -p "$data/icons/hicolor/${size}x${size}/apps"
@@ -19,6 +36,10 @@ for size in 16 32 48 256; do
 done
 mkdir -p "$data/icons/hicolor/scalable/apps"
 cp "$dir/share/icons/velkaro.svg" "$data/icons/hicolor/scalable/apps/velkaro.svg"
+# Icon caches look at the theme folder's time to see that it changed.
+touch "$data/icons/hicolor"
 
-command -v update-desktop-database >/dev/null && update-desktop-database "$data/applications" || true
-echo "VELKARO! added to the menu: $data/applications/velkaro.desktop"
+if command -v update-desktop-database >/dev/null; then
+    update-desktop-database "$data/applications" || true
+fi
+echo "VELKARO! added to the menu: $entry"

@@ -349,6 +349,10 @@ void tst_Handover::startUpShowsOnlySelectFile()
     write(QStringLiteral("B.TXT"), Capitals);
     write(QStringLiteral("c.doc"), Animals);
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("d.txt")));
+    // Values the load step sets afresh, so the checks below see that it ran.
+    m_state->ElapsedSec = 7;
+    m_state->WaitSec = 3;
+    m_state->KeyLock = LockState::Lock;
 
     startProgram();
 
@@ -361,6 +365,9 @@ void tst_Handover::startUpShowsOnlySelectFile()
     QCOMPARE(m_state->MsgTable.value(Msg::Yes), QStringLiteral("YES"));
     QCOMPARE(m_state->ElapsedSec, 0);
     QCOMPARE(m_state->WaitSec, 0);
+    QCOMPARE(m_state->KeyLock, LockState::Unlock);
+    // From the option buttons of a window just created: Option1.
+    QCOMPARE(m_state->Mode, DrillMode::Normal);
     QCOMPARE(m_state->FileChosen, Token::NoValue);
     QCOMPARE(m_state->DrillFileName, QString());
 

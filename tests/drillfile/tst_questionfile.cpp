@@ -100,6 +100,9 @@ private slots:
     void refusesContent_data();
     void refusesContent();
     void splitsDecodedText();
+    void fieldsAreSlicesOfTheText();
+    void fieldListsCompareFields_data();
+    void fieldListsCompareFields();
 
     void path_data();
     void path();
@@ -267,8 +270,8 @@ void TestQuestionFile::loadsRecords()
     QCOMPARE(loaded.records.count(), questions.size());
     QVERIFY(loaded.records.questions.at(0).isEmpty());
     QVERIFY(loaded.records.answers.at(0).isEmpty());
-    QCOMPARE(loaded.records.questions.mid(1), questions);
-    QCOMPARE(loaded.records.answers.mid(1), answers);
+    QCOMPARE(loaded.records.questions.toStringList().mid(1), questions);
+    QCOMPARE(loaded.records.answers.toStringList().mid(1), answers);
     QVERIFY(!loaded.fileText.isEmpty());
     QVERIFY(!loaded.fileText.startsWith(QChar(0xFEFF)));
 }
@@ -350,8 +353,8 @@ void TestQuestionFile::refusesContent()
     QCOMPARE(loaded.line, line);
     QCOMPARE(loaded.encoding, encoding);
     QCOMPARE(loaded.records.count(), 0);
-    QCOMPARE(loaded.records.questions, QStringList{QString()});
-    QCOMPARE(loaded.records.answers, QStringList{QString()});
+    QCOMPARE(loaded.records.questions.toStringList(), QStringList{QString()});
+    QCOMPARE(loaded.records.answers.toStringList(), QStringList{QString()});
 }
 
 void TestQuestionFile::splitsDecodedText()
@@ -359,12 +362,76 @@ void TestQuestionFile::splitsDecodedText()
     // The split works on text alone, whatever it was decoded from.
     const drillfile::Records records = drillfile::splitRecords(u16({0x72AC, '\t', 0x3044, '\r', '\n', 0x3000, '\n'}));
     QCOMPARE(records.problem, Problem::None);
-    QCOMPARE(records.questions, (QStringList{QString(), u16({0x72AC})}));
-    QCOMPARE(records.answers, (QStringList{QString(), u16({0x3044})}));
+    QCOMPARE(records.questions.toStringList(), (QStringList{QString(), u16({0x72AC})}));
+    QCOMPARE(records.answers.toStringList(), (QStringList{QString(), u16({0x3044})}));
 
     const drillfile::Records refused = drillfile::splitRecords(QStringLiteral("a\tb\nc\n"));
     QCOMPARE(refused.problem, Problem::NoTab);
     QCOMPARE(refused.line, 2);
+}
+
+void TestQuestionFile::fieldsAreSlicesOfTheText()
+{
+    const Loaded loaded = drillfile::parseQuestionBytes(B("dog\tinu\r\n\x94\x4c\t\x82\xcb\x82\xb1\r\n"));
+    QCOMPARE(loaded.problem, Problem::None);
+    const drillfile::FieldList &questions = loaded.records.questions;
+    const drillfile::FieldList &answers = loaded.records.answers;
+
+    // One buffer for the file's text and both lists, not a string per field.
+    QCOMPARE(questions.text().constData(), loaded.fileText.constData());
+    QCOMPARE(answers.text().constData(), loaded.fileText.constData());
+
+    QCOMPARE(questions.size(), 3);
+    QCOMPARE(answers.size(), 3);
+    QCOMPARE(questions.at(2), u16({0x732B}));
+    QCOMPARE(answers.at(2), u16({0x306D, 0x3053}));
+    for (qsizetype i = 0; i < questions.size(); ++i) {
+        QCOMPARE(questions.view(i), QStringView(questions.at(i)));
+        QCOMPARE(answers.value(i), answers.at(i));
+    }
+    for (const qsizetype outside : {qsizetype(-1), qsizetype(0), qsizetype(3), qsizetype(100)}) {
+        QVERIFY(questions.at(outside).isEmpty());
+        QVERIFY(questions.value(outside).isEmpty());
+        QVERIFY(questions.view(outside).isEmpty());
+        QVERIFY(answers.at(outside).isEmpty());
+    }
+}
+
+void TestQuestionFile::fieldListsCompareFields_data()
+{
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QByteArray>("second");
+    QTest::addColumn<bool>("sameQuestions");
+    QTest::addColumn<bool>("sameAnswers");
+
+    QTest::addRow("same_file") << B("a\tb\r\nc\td\r\n") << B("a\tb\r\nc\td\r\n") << true << true;
+    QTest::addRow("other_line_ends_and_blank_lines")
+        << B("a\tb\r\nc\td\r\n") << B("\na\tb\n\n  \nc\td") << true << true;
+    QTest::addRow("other_question") << B("a\tb\r\n") << B("x\tb\r\n") << false << true;
+    QTest::addRow("other_answer") << B("a\tb\r\n") << B("a\tx\r\n") << true << false;
+    QTest::addRow("tab_moved") << B("ab\tc\r\n") << B("a\tbc\r\n") << false << false;
+    QTest::addRow("one_record_more") << B("a\tb\r\n") << B("a\tb\r\na\tb\r\n") << false << false;
+    QTest::addRow("shift_jis_and_utf8") << B("\x94\x4c\t\x82\xcb\x82\xb1\r\n")
+                                        << B("\xe7\x8c\xab\t\xe3\x81\xad\xe3\x81\x93\r\n") << true << true;
+}
+
+void TestQuestionFile::fieldListsCompareFields()
+{
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, second);
+    QFETCH(bool, sameQuestions);
+    QFETCH(bool, sameAnswers);
+
+    const Loaded a = drillfile::parseQuestionBytes(first);
+    const Loaded b = drillfile::parseQuestionBytes(second);
+    QCOMPARE(a.problem, Problem::None);
+    QCOMPARE(b.problem, Problem::None);
+    QCOMPARE(a.records.questions == b.records.questions, sameQuestions);
+    QCOMPARE(b.records.questions == a.records.questions, sameQuestions);
+    QCOMPARE(a.records.questions != b.records.questions, !sameQuestions);
+    QCOMPARE(a.records.answers == b.records.answers, sameAnswers);
+    QCOMPARE(b.records.answers == a.records.answers, sameAnswers);
+    QCOMPARE(a.records.questions.toStringList() == b.records.questions.toStringList(), sameQuestions);
 }
 
 void TestQuestionFile::path_data()
@@ -418,13 +485,13 @@ void TestQuestionFile::loadsFromFolder()
 
     const Loaded loaded = drillfile::loadQuestionFile(folder, name);
     QCOMPARE(loaded.problem, Problem::None);
-    QCOMPARE(loaded.records.questions, (QStringList{QString(), "dog", u16({0x732B})}));
-    QCOMPARE(loaded.records.answers, (QStringList{QString(), "inu", u16({0x306D, 0x3053})}));
+    QCOMPARE(loaded.records.questions.toStringList(), (QStringList{QString(), "dog", u16({0x732B})}));
+    QCOMPARE(loaded.records.answers.toStringList(), (QStringList{QString(), "inu", u16({0x306D, 0x3053})}));
     QCOMPARE(loaded.fileText, t(u"dog\tinu\r\n猫\tねこ\r\n"));
 
     const Loaded again = drillfile::loadQuestionFile(folder, name);
-    QCOMPARE(again.records.questions, loaded.records.questions);
-    QCOMPARE(again.records.answers, loaded.records.answers);
+    QCOMPARE(again.records.questions.toStringList(), loaded.records.questions.toStringList());
+    QCOMPARE(again.records.answers.toStringList(), loaded.records.answers.toStringList());
     QCOMPARE(snapshot(m_dir->path()), before);
 }
 

@@ -125,8 +125,8 @@ void TestLoadStep::startsDrillOnChosenFile()
 
     const DrillState &s = rig->state;
     QCOMPARE(s.TotalQ, 3);
-    QCOMPARE(s.Questions, QStringList({"", "dog", "cat", " bird "}));
-    QCOMPARE(s.Answers, QStringList({"", "inu", "neko", "tori "}));
+    QCOMPARE(s.Questions.toStringList(), QStringList({"", "dog", "cat", " bird "}));
+    QCOMPARE(s.Answers.toStringList(), QStringList({"", "inu", "neko", "tori "}));
     QCOMPARE(s.QState, std::vector<Token>({Token::NoValue, Token::Yes, Token::Yes, Token::Yes}));
     QCOMPARE(s.FileText, QStringLiteral("dog\tinu\r\ncat\tneko\r\n bird \ttori \r\n"));
     QCOMPARE(s.Score, 0);
@@ -246,15 +246,15 @@ void TestLoadStep::secondFileLeavesNothingOfFirst()
     const DrillState first = rig->state;
     rig->reopenWindow();
     QCOMPARE(rig->drill->load(), LoadOutcome::DrillStarted);
-    QCOMPARE(rig->state.Questions, first.Questions);
-    QCOMPARE(rig->state.Answers, first.Answers);
+    QCOMPARE(rig->state.Questions.toStringList(), first.Questions.toStringList());
+    QCOMPARE(rig->state.Answers.toStringList(), first.Answers.toStringList());
     QCOMPARE(rig->state.FileText, first.FileText);
 
     rig->reopenWindow();
     QCOMPARE(rig->loadFile(QStringLiteral("b.txt"), {{"sun", "taiyou"}, {"moon", "tsuki"}}), LoadOutcome::DrillStarted);
     QCOMPARE(rig->state.TotalQ, 2);
-    QCOMPARE(rig->state.Questions, QStringList({"", "sun", "moon"}));
-    QCOMPARE(rig->state.Answers, QStringList({"", "taiyou", "tsuki"}));
+    QCOMPARE(rig->state.Questions.toStringList(), QStringList({"", "sun", "moon"}));
+    QCOMPARE(rig->state.Answers.toStringList(), QStringList({"", "taiyou", "tsuki"}));
     QCOMPARE(rig->state.QState.size(), std::size_t(3));
     QCOMPARE(rig->state.CompletedInPass.size(), std::size_t(3));
     QVERIFY(rig->state.CurQ >= 1 && rig->state.CurQ <= 2);
@@ -295,8 +295,8 @@ void TestLoadStep::refusalKeepsDrillIntact()
     const DrillState &s = rig->state;
     QCOMPARE(s.FileText, before.FileText);
     QCOMPARE(s.TotalQ, before.TotalQ);
-    QCOMPARE(s.Questions, before.Questions);
-    QCOMPARE(s.Answers, before.Answers);
+    QCOMPARE(s.Questions.toStringList(), before.Questions.toStringList());
+    QCOMPARE(s.Answers.toStringList(), before.Answers.toStringList());
     QCOMPARE(s.QState, before.QState);
     QCOMPARE(s.Score, before.Score);
     QCOMPARE(s.DoneCount, before.DoneCount);

@@ -1,12 +1,20 @@
-// Renders MAINFORM, driven by real key events and its own timers, into PNG
-// files: a question being asked, a right answer with its extra points, and
-// the summary at the end of a pass.
+// Renders both windows from the real widgets, driven by real key events, into
+// the README pictures:
+//   selectfile.png         the file list, the way the program starts
+//   mainform-question.png  a question being asked, the answer half typed
+//   mainform-right.png     that answer judged right, with its extra points
+//   mainform-summary.png   the summary at the end of the pass
 //
-//   velkaro_screenshots OUTPUT_FOLDER
+//   velkaro_screenshots OUTPUT_FOLDER      (on the offscreen platform)
+//
+// The sample question files beside this tool are copied into a temporary
+// program folder. The draws are scripted and the timers' ticks are sent by
+// hand, never left to the clock, so every run writes the same pictures.
 
 #include "drillstate.h"
 #include "mainform.h"
 #include "randomsource.h"
+#include "selectfile.h"
 #include "uicommon.h"
 
 #include <QApplication>
@@ -16,22 +24,55 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
+#include <QTimerEvent>
 
 #include <functional>
 
 namespace {
 
-// The same pictures on every run.
-class FixedRandom final : public RandomSource {
-public:
-    QList<double> values;
-    double draw() override { return values.isEmpty() ? 0.0 : values.takeFirst(); }
+// The drill this tool plays: kanji-reading.txt has Japanese on both sides.
+const QString DrillFile = QStringLiteral("kanji-reading.txt");
+
+// Draws in the order the drill asks for them: one for each question drawn,
+// one for the extra points of each answer right at the first try. With eight
+// questions the pass goes 3, 4 (missed), 7 (6 extra points, the pictures),
+// 1, 8, 4, 5, 6, 2.
+const QList<double> ScriptedDraws = {
+    0.30, 0.60, // question 3; 5 extra points
+    0.35,       // question 4, answered wrong, then right without points
+    0.80, 0.75, // question 7; 6 extra points
+    0.10, 0.20, // question 1; no extra points
+    0.90, 0.45, // question 8; 4
+    0.40, 0.95, // question 4 again; 7
+    0.60, 0.35, // question 5; 3
+    0.70, 0.55, // question 6; 4
+    0.00, 0.65, // question 2; 5
 };
 
+class ScriptedRandom final : public RandomSource {
+public:
+    explicit ScriptedRandom(QList<double> values) : m_values(std::move(values)) {}
+    double draw() override
+    {
+        if (m_values.isEmpty()) {
+            exhausted = true;
+            return 0.0;
+        }
+        return m_values.takeFirst();
+    }
+    bool exhausted = false;
+
+private:
+    QList<double> m_values;
+};
+
+// Runs the event loop until done() holds; only while no drill timer runs, as a
+// tick the clock delivered would make the pictures differ from run to run.
 bool waitUntil(const std::function<bool()> &done, int milliseconds = 5000)
 {
     QElapsedTimer clock;
@@ -46,26 +87,38 @@ bool waitUntil(const std::function<bool()> &done, int milliseconds = 5000)
     return true;
 }
 
+void sendKey(QWidget *widget, int key, const QString &text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(widget, &release);
+}
+
+// One key event per character, as an input method commits Japanese.
 void type(QWidget *widget, const QString &text)
 {
-    for (QChar ch : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(widget, &release);
-    }
+    for (QChar ch : text)
+        sendKey(widget, Qt::Key_unknown, QString(ch));
 }
 
 void pressReturn(QWidget *widget)
 {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    QApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    QApplication::sendEvent(widget, &release);
+    sendKey(widget, Qt::Key_Return, QStringLiteral("\r"));
+}
+
+// One tick of a running timer, delivered the way the event loop would.
+void tick(QTimer *timer, int count = 1)
+{
+    for (int i = 0; i < count && timer->isActive(); ++i) {
+        QTimerEvent event(timer->timerId());
+        QCoreApplication::sendEvent(timer, &event);
+    }
 }
 
 bool save(QWidget *window, const QDir &out, const QString &name)
 {
+    QCoreApplication::sendPostedEvents();
     const QString path = out.filePath(name);
     if (!window->grab().save(path)) {
         QTextStream(stderr) << "cannot write " << path << '\n';
@@ -75,12 +128,129 @@ bool save(QWidget *window, const QDir &out, const QString &name)
     return true;
 }
 
+bool fail(const QString &message)
+{
+    QTextStream(stderr) << message << '\n';
+    return false;
+}
+
+// The sample files are what a user finds beside the program.
+bool copySamples(const QDir &from, const QDir &to)
+{
+    const QStringList names = from.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
+    if (!names.contains(DrillFile))
+        return fail(QStringLiteral("no %1 beside the tool in %2").arg(DrillFile, from.path()));
+    for (const QString &name : names) {
+        if (!QFile::copy(from.filePath(name), to.filePath(name)))
+            return fail(QStringLiteral("cannot copy %1").arg(name));
+    }
+    return true;
+}
+
+bool renderSelectFile(const QString &folder, const QDir &out)
+{
+    SelectFile window(folder);
+    window.show();
+    if (!waitUntil([&] { return window.isActiveWindow(); }))
+        return fail(QStringLiteral("SELECTFILE never became active"));
+    auto *list = window.findChild<QListWidget *>(QStringLiteral("File1"));
+    if (!list || list->count() == 0)
+        return fail(QStringLiteral("SELECTFILE lists no files"));
+    // The highlight on the drill's file, moved there by arrow keys.
+    while (list->currentItem() == nullptr || list->currentItem()->text() != DrillFile) {
+        const int row = list->currentRow();
+        sendKey(list, Qt::Key_Down, QString());
+        if (list->currentRow() == row)
+            return fail(QStringLiteral("the arrow keys do not reach %1").arg(DrillFile));
+    }
+    return save(&window, out, QStringLiteral("selectfile.png"));
+}
+
+bool renderMainForm(const QString &folder, const QDir &out)
+{
+    DrillState state;
+    state.DrillFileName = DrillFile;
+    state.FileChosen = Token::Yes;
+    ScriptedRandom random(ScriptedDraws);
+
+    MainForm form(state, random, folder);
+    if (form.load() != LoadOutcome::DrillStarted)
+        return fail(form.refusalMessage());
+    form.show();
+    // Activated while no drill timer runs yet, so Text2 shows its cursor.
+    if (!waitUntil([&] { return form.isActiveWindow(); }))
+        return fail(QStringLiteral("MAINFORM never became active"));
+
+    auto *text1 = form.findChild<QPlainTextEdit *>(QStringLiteral("Text1"));
+    auto *text2 = form.findChild<QLineEdit *>(QStringLiteral("Text2"));
+    auto *timer1 = form.findChild<QTimer *>(QStringLiteral("Timer1"));
+    auto *timer2 = form.findChild<QTimer *>(QStringLiteral("Timer2"));
+    if (!text1 || !text2 || !timer1 || !timer2)
+        return fail(QStringLiteral("MAINFORM lacks a control"));
+
+    // The seconds the learner takes over an answer, then the pause of one tick.
+    auto think = [&](int seconds) { tick(timer2, seconds); };
+    auto pause = [&] {
+        tick(timer2);
+        tick(timer1);
+        return !timer1->isActive();
+    };
+    auto answer = [&] { return state.Answers.value(state.CurQ); };
+    auto judge = [&](const QString &typed) {
+        type(text2, typed);
+        pressReturn(text2);
+        return pause();
+    };
+
+    // Question 1, right; question 2, a slip first (the answer one character
+    // short), then, with the answer shown, the missing character typed.
+    if (!judge(answer()))
+        return fail(QStringLiteral("the first answer was not judged"));
+    think(5);
+    const QString slip = answer().chopped(1);
+    if (!judge(slip))
+        return fail(QStringLiteral("the slip was not judged"));
+    think(3);
+    if (!judge(answer().mid(slip.size())))
+        return fail(QStringLiteral("the answer completed was not judged"));
+
+    // Question 3: the pictures.
+    think(4);
+    const QString third = answer();
+    const int half = int(third.size() + 1) / 2;
+    type(text2, third.left(half));
+    if (!save(&form, out, QStringLiteral("mainform-question.png")))
+        return false;
+    type(text2, third.mid(half));
+    pressReturn(text2);
+    if (!text1->toPlainText().startsWith(QStringLiteral("YOUR ANSWER IS RIGHT")))
+        return fail(QStringLiteral("not judged right: ") + text1->toPlainText());
+    if (!save(&form, out, QStringLiteral("mainform-right.png")))
+        return false;
+    if (!pause())
+        return fail(QStringLiteral("the pause did not end"));
+
+    // The rest of the pass, each answer right at the first try.
+    const int thinking[] = {6, 4, 3, 7, 5, 4};
+    for (int seconds : thinking) {
+        think(seconds);
+        if (!judge(answer()))
+            return fail(QStringLiteral("an answer was not judged"));
+    }
+    if (!text1->toPlainText().startsWith(QStringLiteral("YOU ALREADY TRYED ALL QUESTION.")))
+        return fail(QStringLiteral("no pass summary: ") + text1->toPlainText());
+    if (random.exhausted)
+        return fail(QStringLiteral("the drill drew more often than scripted"));
+    return save(&form, out, QStringLiteral("mainform-summary.png"));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VELKARO!"));
+    QApplication::setWindowIcon(ui::programIcon());
     ui::installFontSubstitutions();
     if (argc != 2) {
         QTextStream(stderr) << "usage: velkaro_screenshots OUTPUT_FOLDER\n";
@@ -93,63 +263,9 @@ int main(int argc, char *argv[])
     }
 
     QTemporaryDir folder;
-    const QList<std::pair<QString, QString>> records = {
-        {QStringLiteral("apple"), QStringLiteral("りんご")},
-        {QStringLiteral("mountain"), QStringLiteral("山")},
-        {QStringLiteral("to read a book"), QStringLiteral("本を読む")},
-    };
-    QFile file(folder.filePath(QStringLiteral("english-japanese.txt")));
-    if (!folder.isValid() || !file.open(QIODevice::WriteOnly))
+    if (!folder.isValid() || !copySamples(QDir(QCoreApplication::applicationDirPath()), QDir(folder.path())))
         return 1;
-    for (const auto &[question, answer] : records)
-        file.write((question + QLatin1Char('\t') + answer + QStringLiteral("\r\n")).toUtf8());
-    file.close();
-
-    DrillState state;
-    state.DrillFileName = QStringLiteral("english-japanese.txt");
-    state.FileChosen = Token::Yes;
-    FixedRandom random;
-    // Question 3 first; then 6 extra points and question 1; then the rest.
-    random.values = {0.9, 0.8, 0.0, 0.0, 0.0, 0.0};
-
-    MainForm form(state, random, folder.path());
-    if (form.load() != LoadOutcome::DrillStarted) {
-        QTextStream(stderr) << form.refusalMessage() << '\n';
+    if (!renderSelectFile(folder.path(), out))
         return 1;
-    }
-    form.show();
-    auto *text1 = form.findChild<QPlainTextEdit *>(QStringLiteral("Text1"));
-    auto *text2 = form.findChild<QLineEdit *>(QStringLiteral("Text2"));
-    auto *timer1 = form.findChild<QTimer *>(QStringLiteral("Timer1"));
-    if (!text1 || !text2 || !timer1)
-        return 1;
-
-    type(text2, QStringLiteral("本を"));
-    if (!save(&form, out, QStringLiteral("mainform-question.png")))
-        return 1;
-
-    type(text2, QStringLiteral("読む"));
-    pressReturn(text2);
-    if (!save(&form, out, QStringLiteral("mainform-right.png")))
-        return 1;
-
-    // Answer the rest of the pass, letting the pause timer move on each time.
-    auto nextQuestion = [&] { return !timer1->isActive(); };
-    if (!waitUntil(nextQuestion))
-        return 1;
-    for (int left = int(records.size()) - 1; left > 0; --left) {
-        const QString shown = text1->toPlainText();
-        for (const auto &[question, answer] : records) {
-            if (shown.startsWith(question + QStringLiteral("  (")))
-                type(text2, answer);
-        }
-        pressReturn(text2);
-        if (!waitUntil(nextQuestion))
-            return 1;
-    }
-    if (!text1->toPlainText().startsWith(QStringLiteral("YOU ALREADY TRYED ALL QUESTION."))) {
-        QTextStream(stderr) << "no pass summary: " << text1->toPlainText() << '\n';
-        return 1;
-    }
-    return save(&form, out, QStringLiteral("mainform-summary.png")) ? 0 : 1;
+    return renderMainForm(folder.path(), out) ? 0 : 1;
 }

@@ -46,6 +46,29 @@ void describe(QWidget *widget, const QString &name, const QString &description)
     widget->setAccessibleDescription(description);
 }
 
+// The option button selected in a window just created.
+constexpr int DesignOption = 1;
+
+// The controls of a window just created, as far as the load step reads them
+// while no file has been chosen; it writes none of them then.
+class DesignView final : public DrillView {
+public:
+    QString text1() const override { return {}; }
+    void setText1(const QString &) override {}
+    QString text2() const override { return {}; }
+    void setText2(const QString &) override {}
+    void setLabel1(const QString &) override {}
+    void setLabel3(const QString &) override {}
+    void setLabel4(const QString &) override {}
+    void setLabel7(const QString &) override {}
+    int timer1Interval() const override { return 0; }
+    void setTimer1Interval(int) override {}
+    int timer2Interval() const override { return 0; }
+    void setTimer2Interval(int) override {}
+    int selectedOption() const override { return DesignOption; }
+    void arrange() override {}
+};
+
 } // namespace
 
 MainForm::MainForm(DrillState &state, RandomSource &random, const QString &programFolder,
@@ -80,6 +103,15 @@ MainForm::~MainForm() = default;
 LoadOutcome MainForm::load()
 {
     return m_drill->load();
+}
+
+bool MainForm::loadWithoutFile(DrillState &state, RandomSource &random, const QString &programFolder)
+{
+    if (state.FileChosen == Token::Yes)
+        return false;
+    DesignView design;
+    Drill(state, design, random, programFolder).load();
+    return true;
 }
 
 QString MainForm::refusalMessage() const
@@ -210,7 +242,8 @@ void MainForm::createControls()
                QStringLiteral("A wrong answer asks the question again"));
     makeOption(Option3, "Option3", QStringLiteral("SPEEDY"),
                QStringLiteral("Self-check: Enter shows the answer, F3 brings the question back"));
-    Option1->setChecked(true);
+    QRadioButton *const options[] = {Option1, Option2, Option3};
+    options[DesignOption - 1]->setChecked(true);
 
     auto makeButton = [client](QPushButton *&button, const char *name, const QString &caption) {
         button = new QPushButton(caption, client);

@@ -25,6 +25,14 @@ public:
 
     // The load step; the window is not shown yet. Display it only on DrillStarted.
     LoadOutcome load();
+
+    // The load step of a window just created, run without creating it, while
+    // no file has been chosen: it then reads nothing of the window but the
+    // design state of the option buttons and always hands over to SELECTFILE,
+    // so the controls would only be built to be destroyed undisplayed. Returns
+    // false and does nothing when a file has been chosen.
+    static bool loadWithoutFile(DrillState &state, RandomSource &random,
+                                const QString &programFolder);
     QString refusalMessage() const;
 
     // Stops both timers; part of unloading the window.

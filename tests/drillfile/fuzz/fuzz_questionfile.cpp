@@ -17,7 +17,7 @@ void require(bool condition, const char *what)
     }
 }
 
-bool holdsAny(const QString &text, const char16_t *chars)
+bool holdsAny(QStringView text, const char16_t *chars)
 {
     for (const QChar c : text) {
         for (const char16_t *p = chars; *p; ++p) {
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const Records &records = loaded.records;
 
     require(records.questions.size() == records.answers.size(), "as many answers as questions");
-    require(!records.questions.isEmpty() && records.questions.at(0).isEmpty(), "question 0 empty");
+    require(records.questions.at(0).isEmpty(), "question 0 empty");
     require(records.answers.at(0).isEmpty(), "answer 0 empty");
 
     if (loaded.problem == Problem::None) {
@@ -46,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         require(loaded.line == 0, "no line without a problem");
         require(records.count() >= 1 && records.count() <= MaxRecords, "record count in range");
         for (qsizetype i = 1; i < records.questions.size(); ++i) {
-            require(!holdsAny(records.questions.at(i), u"\t\r\n"), "no Tab, CR or LF in a question");
-            require(!holdsAny(records.answers.at(i), u"\r\n"), "no CR or LF in an answer");
+            require(!holdsAny(records.questions.view(i), u"\t\r\n"), "no Tab, CR or LF in a question");
+            require(!holdsAny(records.answers.view(i), u"\r\n"), "no CR or LF in an answer");
         }
     } else {
         require(records.count() == 0, "a refusal holds no records");

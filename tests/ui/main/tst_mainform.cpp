@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -186,6 +187,8 @@ private slots:
     void clientAreaAndButtons();
     void initialState();
     void icon();
+    void programIconAsItsDrawnPixmaps_data();
+    void programIconAsItsDrawnPixmaps();
     void outerGeometry();
     void controlGeometry_data();
     void controlGeometry();
@@ -502,6 +505,55 @@ void tst_MainForm::icon()
     const QIcon program = ui::programIcon();
     for (int size : {16, 32, 48, 256})
         QVERIFY2(program.availableSizes().contains(QSize(size, size)), qPrintable(QString::number(size)));
+}
+
+void tst_MainForm::programIconAsItsDrawnPixmaps_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<int>("mode");
+    for (int size : {16, 32, 48, 256})
+        QTest::addRow("drawn %d", size) << size << 1.0 << int(QIcon::Normal);
+    QTest::addRow("between 16 and 32") << 20 << 1.0 << int(QIcon::Normal);
+    QTest::addRow("between 48 and 256") << 100 << 1.0 << int(QIcon::Normal);
+    QTest::addRow("above 256") << 300 << 1.0 << int(QIcon::Normal);
+    QTest::addRow("disabled") << 32 << 1.0 << int(QIcon::Disabled);
+    QTest::addRow("selected") << 48 << 1.0 << int(QIcon::Selected);
+    QTest::addRow("ratio 2") << 32 << 2.0 << int(QIcon::Normal);
+    QTest::addRow("ratio 1.5") << 48 << 1.5 << int(QIcon::Normal);
+}
+
+void tst_MainForm::programIconAsItsDrawnPixmaps()
+{
+    QFETCH(int, size);
+    QFETCH(qreal, ratio);
+    QFETCH(int, mode);
+    const auto iconMode = QIcon::Mode(mode);
+    const QSize requested(size, size);
+
+    // The program icon draws its sizes when asked; what it gives must be what
+    // a plain icon holding all four drawn pixmaps gives.
+    QIcon reference;
+    for (int drawn : {16, 32, 48, 256})
+        reference.addPixmap(ui::programIconPixmap(drawn));
+    const QIcon icon = ui::programIcon();
+
+    QCOMPARE(icon.availableSizes(iconMode), reference.availableSizes(iconMode));
+    QCOMPARE(icon.actualSize(requested, iconMode), reference.actualSize(requested, iconMode));
+    const QPixmap expected = reference.pixmap(requested, ratio, iconMode);
+    const QPixmap actual = icon.pixmap(requested, ratio, iconMode);
+    QCOMPARE(actual.devicePixelRatio(), expected.devicePixelRatio());
+    QCOMPARE(actual.toImage(), expected.toImage());
+
+    auto painted = [&](const QIcon &source) {
+        QImage image(requested * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        source.paint(&painter, QRect(QPoint(0, 0), requested), Qt::AlignCenter, iconMode);
+        return image;
+    };
+    QCOMPARE(painted(icon), painted(reference));
 }
 
 void tst_MainForm::outerGeometry()

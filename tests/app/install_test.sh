@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# The installed program folder, its desktop entry and the CPack archive:
+#   install_test.sh BUILD_DIR SAMPLES_DIR CMAKE CPACK
+#
+# Installs the build into a temporary prefix with a blank in its name,
+# registers it with install-desktop-entry.sh under a temporary XDG_DATA_HOME,
+# checks what landed where, starts the installed program the way the menu
+# would, and packs a tar.gz.
+set -euo pipefail
+
+build=${1:?usage: install_test.sh BUILD_DIR SAMPLES_DIR CMAKE CPACK}
+samples=${2:?}
+cmake=${3:?}
+cpack=${4:?}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix="$work/my programs/velkaro"
+data=$work/data
+# Nothing may go to the real home, whatever a tool called here falls back to.
+export HOME=$work/home
+mkdir -p "$HOME"
+
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+pass() {
+    echo "ok: $*"
+}
+check() { # check DESCRIPTION COMMAND...
+    local what=$1; shift
+    if "$@"; then pass "$what"; else fail "$what"; fi
+}
+
+# Width and height from the IHDR chunk, after checking the PNG signature.
+png_size() {
+    local bytes
+    bytes=$(od -An -tx1 -j0 -N24 "$1" | tr -d ' \n')
+    [ "${bytes:0:16}" = 89504e470d0a1a0a ] || { echo "not a PNG"; return; }
+    [ "${bytes:24:8}" = 49484452 ] || { echo "no IHDR"; return; }
+    echo "$((16#${bytes:32:8}))x$((16#${bytes:40:8}))"
+}
+
+# Words in plain ASCII.
+is_english() {
+    local LC_ALL=C
+    [[ $1 =~ ^[[:print:]]+$ && $1 =~ [A-Za-z]{3} ]]
+}
+
+# Valid UTF-8 holding kana or kanji (three-byte sequences from E3 to E9).
+is_japanese() {
+    printf %s "$1" | iconv -f UTF-8 -t UTF-8 >/dev/null 2>&1 || return 1
+    local LC_ALL=C lead=$'[\xe3-\xe9]'
+    [[ $1 =~ $lead ]]
+}
+
+# The value of KEY in the [Desktop Entry] group; empty when it is missing.
+entry_value() { # entry_value FILE KEY
+    awk -v key="$2" '
+        /^\[/ { group = $0; next }
+        group == "[Desktop Entry]" && index($0, key "=") == 1 { print substr($0, length(key) + 2); exit }
+    ' "$1"
+}
+
+# Exec holds one quoted argument: undo the string escapes (\s \n \t \r \\),
+# then the quoting (\" \` \$ \\ inside the quotes) and the doubled %.
+exec_path() {
+    local value=$1 unescaped= i ch next
+    for ((i = 0; i < ${#value}; i++)); do
+        ch=${value:i:1}
+        if [ "$ch" = '\' ]; then
+            next=${value:i+1:1}
+            case $next in
+            s) unescaped+=' ' ;;
+            n) unescaped+=$'\n' ;;
+            t) unescaped+=$'\t' ;;
+            r) unescaped+=$'\r' ;;
+            *) unescaped+=$next ;;
+            esac
+            i=$((i + 1))
+        else
+            unescaped+=$ch
+        fi
+    done
+    [ "${unescaped:0:1}" = '"' ] && [ "${unescaped: -1}" = '"' ] || { echo "<not one quoted argument>"; return; }
+    local inner=${unescaped:1:${#unescaped}-2} path=
+    for ((i = 0; i < ${#inner}; i++)); do
+        ch=${inner:i:1}
+        case $ch in
+        '\') path+=${inner:i+1:1}; i=$((i + 1)) ;;
+        '%')
+            [ "${inner:i+1:1}" = % ] || { echo "<field code %${inner:i+1:1}>"; return; }
+            path+=%; i=$((i + 1)) ;;
+        '"' | '`' | '$') echo "<unescaped $ch>"; return ;;
+        *) path+=$ch ;;
+        esac
+    done
+    echo "$path"
+}
+
+# --- cmake --install -------------------------------------------------------
+"$cmake" --install "$build" --prefix "$prefix" >/dev/null
+check "the executable at the prefix root" test -x "$prefix/velkaro"
+check "the desktop-entry script beside it" test -x "$prefix/install-desktop-entry.sh"
+check "the desktop entry template" test -f "$prefix/share/velkaro.desktop.in"
+sample_count=0
+for sample in "$samples"/*.txt; do
+    name=$(basename "$sample")
+    check "sample $name beside the executable, unchanged" cmp -s "$sample" "$prefix/$name"
+    sample_count=$((sample_count + 1))
+done
+check "there are samples to install" test "$sample_count" -gt 0
+check "the scalable icon" grep -q '<svg' "$prefix/share/icons/velkaro.svg"
+for size in 16 32 48 256; do
+    icon=$prefix/share/icons/velkaro-$size.png
+    got=$(png_size "$icon" 2>/dev/null || echo missing)
+    check "velkaro-$size.png is ${size}x$size (is $got)" test "$got" = "${size}x$size"
+done
+
+# --- the desktop entry -----------------------------------------------------
+XDG_DATA_HOME=$data bash "$prefix/install-desktop-entry.sh" "$prefix" >/dev/null
+desktop=$data/applications/velkaro.desktop
+check "the desktop entry is written" test -f "$desktop"
+check "Type=Application" test "$(entry_value "$desktop" Type)" = Application
+check "a Name" test -n "$(entry_value "$desktop" Name)"
+check "Icon=velkaro" test "$(entry_value "$desktop" Icon)" = velkaro
+categories=";$(entry_value "$desktop" Categories)"
+check "Categories holds Education" test "${categories#*;Education;}" != "$categories"
+comment_en=$(entry_value "$desktop" Comment)
+comment_ja=$(entry_value "$desktop" 'Comment[ja]')
+check "an English Comment ($comment_en)" is_english "$comment_en"
+check "a Japanese Comment[ja] ($comment_ja)" is_japanese "$comment_ja"
+exec_value=$(entry_value "$desktop" Exec)
+program=$(exec_path "$exec_value")
+check "Exec names the installed executable (Exec=$exec_value)" test "$program" = "$prefix/velkaro"
+check "Path is the install folder" test "$(entry_value "$desktop" Path)" = "$prefix"
+for size in 16 32 48 256; do
+    got=$(png_size "$data/icons/hicolor/${size}x$size/apps/velkaro.png" 2>/dev/null || echo missing)
+    check "the ${size}x$size theme icon (is $got)" test "$got" = "${size}x$size"
+done
+check "the scalable theme icon" test -f "$data/icons/hicolor/scalable/apps/velkaro.svg"
+if command -v desktop-file-validate >/dev/null; then
+    check "desktop-file-validate accepts the entry" desktop-file-validate "$desktop"
+else
+    echo "skipped: desktop-file-validate is not installed (Debian package desktop-file-utils)"
+fi
+
+# --- the installed program runs from its folder, as the menu starts it ------
+# SELECTFILE stays open until it is closed, so timeout ends a healthy start.
+status=0
+(cd "$(entry_value "$desktop" Path)" && QT_QPA_PLATFORM=offscreen timeout 3 "$program") \
+    >"$work/run.log" 2>&1 || status=$?
+check "the installed program keeps running until stopped (exit $status)" test "$status" -eq 124
+[ "$status" -eq 124 ] || cat "$work/run.log" >&2
+
+# --- cpack -G TGZ ----------------------------------------------------------
+mkdir -p "$work/package"
+"$cpack" -G TGZ --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1 \
+    || { cat "$work/cpack.log" >&2; fail "cpack -G TGZ"; }
+archives=("$work/package"/*.tar.gz)
+if [ -f "${archives[0]}" ] && [ ${#archives[@]} -eq 1 ]; then
+    pass "one tar.gz: $(basename "${archives[0]}")"
+    listing=$(tar -tvzf "${archives[0]}")
+    check "the archive holds the executable, executable" \
+        grep -Eq '^-rwx.* [^/]+/velkaro$' <<<"$listing"
+    for sample in "$samples"/*.txt; do
+        check "the archive holds $(basename "$sample")" grep -q "/$(basename "$sample")\$" <<<"$listing"
+    done
+    check "the archive holds the icons" grep -q '/share/icons/velkaro-256.png$' <<<"$listing"
+    check "the archive holds the desktop-entry script" grep -q '/install-desktop-entry.sh$' <<<"$listing"
+else
+    fail "cpack made no single tar.gz (${archives[*]})"
+fi
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed" >&2
+    exit 1
+fi
+echo "all checks passed"
