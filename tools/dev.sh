@@ -15,7 +15,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 run_packages=(build-essential cmake qt6-base-dev
               fonts-ipafont-mincho fonts-ipafont-gothic fonts-liberation2)
 test_packages=("${run_packages[@]}" xvfb xdotool x11-utils openbox xclip imagemagick
-               clang libclang-rt-14-dev)
+               clang libclang-rt-14-dev desktop-file-utils)
 bench_packages=("${run_packages[@]}" xvfb openbox hyperfine)
 
 install_missing() {
@@ -68,11 +68,11 @@ test)
     export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
     chmod 700 "$XDG_RUNTIME_DIR"
     status=0
-    build "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    run_ctest --test-dir "$root/build" -j "$jobs" -E '^e2e_' || status=1
+    build "$root/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    run_ctest --test-dir "$root/build-test" -j "$jobs" -E '^e2e_' || status=1
     # The end-to-end test drives the real program on a real X server.
-    bash "$root/tools/xvfb-run-tests.sh" "$root/build" || status=1
-    [ -f "$root/build/xvfb-ctest.counts" ] && read -r p f < "$root/build/xvfb-ctest.counts" \
+    bash "$root/tools/xvfb-run-tests.sh" "$root/build-test" || status=1
+    [ -f "$root/build-test/xvfb-ctest.counts" ] && read -r p f < "$root/build-test/xvfb-ctest.counts" \
         && passed=$((passed + p)) && failed=$((failed + f))
 
     build "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DVELKARO_SANITIZE=ON -DVELKARO_EXTRAS=OFF
@@ -94,6 +94,9 @@ pictures)
     install_missing "${run_packages[@]}"
     build "$root/build" -DCMAKE_BUILD_TYPE=Release
     QT_QPA_PLATFORM=offscreen "$root/build/tools/screenshots/velkaro_screenshots" "$root/docs"
+    # The same windows at a device pixel ratio of 2, to show text drawn at full resolution.
+    mkdir -p "$root/docs/2x"
+    QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=2 "$root/build/tools/screenshots/velkaro_screenshots" "$root/docs/2x"
     ;;
 *)
     sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'

@@ -12,7 +12,7 @@ data=${XDG_DATA_HOME:-$HOME/.local/share}
 
 # Exec holds one quoted argument: inside the quotes \ " ` $ take a backslash,
 # then the value's own escaping doubles every backslash, and % is doubled.
-b='\'
+b="\\"
 exec_path=$dir/velkaro
 exec_path=${exec_path//"$b"/"$b$b$b$b"}
 for c in '"' '`' '$'; do

@@ -64,32 +64,41 @@ entry_value() { # entry_value FILE KEY
     ' "$1"
 }
 
-# Exec holds one quoted argument: undo the string escapes (\s \n \t \r \\),
-# then the quoting (\" \` \$ \\ inside the quotes) and the doubled %.
-exec_path() {
-    local value=$1 unescaped= i ch next
+# A string value with its escapes (\s \n \t \r \\) undone.
+string_value() {
+    local value=$1 unescaped='' i ch
     for ((i = 0; i < ${#value}; i++)); do
         ch=${value:i:1}
-        if [ "$ch" = '\' ]; then
-            next=${value:i+1:1}
-            case $next in
+        if [ "$ch" = "\\" ]; then
+            i=$((i + 1))
+            case ${value:i:1} in
             s) unescaped+=' ' ;;
             n) unescaped+=$'\n' ;;
             t) unescaped+=$'\t' ;;
             r) unescaped+=$'\r' ;;
-            *) unescaped+=$next ;;
+            *) unescaped+=${value:i:1} ;;
             esac
-            i=$((i + 1))
         else
             unescaped+=$ch
         fi
     done
-    [ "${unescaped:0:1}" = '"' ] && [ "${unescaped: -1}" = '"' ] || { echo "<not one quoted argument>"; return; }
-    local inner=${unescaped:1:${#unescaped}-2} path=
+    printf '%s' "$unescaped"
+}
+
+# The program an Exec value of one quoted argument starts: the string escapes
+# undone, then the quoting (\" \` \$ \\ inside the quotes) and the doubled %.
+exec_path() {
+    local unescaped i ch
+    unescaped=$(string_value "$1")
+    if [ "${unescaped:0:1}" != '"' ] || [ "${unescaped: -1}" != '"' ] || [ ${#unescaped} -lt 2 ]; then
+        echo "<not one quoted argument>"
+        return
+    fi
+    local inner=${unescaped:1:${#unescaped}-2} path=''
     for ((i = 0; i < ${#inner}; i++)); do
         ch=${inner:i:1}
         case $ch in
-        '\') path+=${inner:i+1:1}; i=$((i + 1)) ;;
+        "\\") path+=${inner:i+1:1}; i=$((i + 1)) ;;
         '%')
             [ "${inner:i+1:1}" = % ] || { echo "<field code %${inner:i+1:1}>"; return; }
             path+=%; i=$((i + 1)) ;;
@@ -135,7 +144,7 @@ check "a Japanese Comment[ja] ($comment_ja)" is_japanese "$comment_ja"
 exec_value=$(entry_value "$desktop" Exec)
 program=$(exec_path "$exec_value")
 check "Exec names the installed executable (Exec=$exec_value)" test "$program" = "$prefix/velkaro"
-check "Path is the install folder" test "$(entry_value "$desktop" Path)" = "$prefix"
+check "Path is the install folder" test "$(string_value "$(entry_value "$desktop" Path)")" = "$prefix"
 for size in 16 32 48 256; do
     got=$(png_size "$data/icons/hicolor/${size}x$size/apps/velkaro.png" 2>/dev/null || echo missing)
     check "the ${size}x$size theme icon (is $got)" test "$got" = "${size}x$size"
@@ -145,6 +154,18 @@ if command -v desktop-file-validate >/dev/null; then
     check "desktop-file-validate accepts the entry" desktop-file-validate "$desktop"
 else
     echo "skipped: desktop-file-validate is not installed (Debian package desktop-file-utils)"
+fi
+
+# A folder name with every character the entry has to escape.
+odd="$work/odd \$HOME \"quoted\" \`tick\` 50% back\\slash ドリル"
+cp -a "$prefix" "$odd"
+XDG_DATA_HOME=$work/odd-data bash "$odd/install-desktop-entry.sh" "$odd" >/dev/null
+odd_desktop=$work/odd-data/applications/velkaro.desktop
+check "Exec escapes \$ \" \` \\ and % ($(entry_value "$odd_desktop" Exec))" \
+    test "$(exec_path "$(entry_value "$odd_desktop" Exec)")" = "$odd/velkaro"
+check "Path escapes \\" test "$(string_value "$(entry_value "$odd_desktop" Path)")" = "$odd"
+if command -v desktop-file-validate >/dev/null; then
+    check "desktop-file-validate accepts the escaped entry" desktop-file-validate "$odd_desktop"
 fi
 
 # --- the installed program runs from its folder, as the menu starts it ------
