@@ -33,6 +33,7 @@ public:
     // false and does nothing when a file has been chosen.
     static bool loadWithoutFile(DrillState &state, RandomSource &random,
                                 const QString &programFolder);
+
     QString refusalMessage() const;
 
     // Stops both timers; part of unloading the window.
