@@ -22,14 +22,26 @@ echo
 echo "== The drill engine"
 "$bin/bench_engine"
 
-# median seconds of each command, in the order given
-medians() {
-    hyperfine -N --warmup 3 --runs 30 --export-json "$work/h.json" "$@" >/dev/null
-    grep -E '"median"' "$work/h.json" | sed -E 's/.*: *([0-9.eE+-]+),?/\1/'
+# Median wall seconds of two commands, run in turn A B A B ... so that the
+# machine's drift hits both alike. Prints the two medians.
+alternate() {
+    local a=$1 b=$2 rounds=${ROUNDS:-60} i t0 t1
+    : > "$work/a.times"; : > "$work/b.times"
+    for i in 1 2 3; do "$a" >/dev/null 2>&1; "$b" >/dev/null 2>&1; done # warm-up
+    for ((i = 0; i < rounds; i++)); do
+        t0=$EPOCHREALTIME; "$a" >/dev/null 2>&1; t1=$EPOCHREALTIME
+        echo "$t0 $t1" >> "$work/a.times"
+        t0=$EPOCHREALTIME; "$b" >/dev/null 2>&1; t1=$EPOCHREALTIME
+        echo "$t0 $t1" >> "$work/b.times"
+    done
+    for f in a b; do
+        awk '{ print $2 - $1 }' "$work/$f.times" | sort -g \
+            | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+    done
 }
 startup() { # label
     local m
-    m=($(medians "$bin/startup_velkaro" "$bin/startup_bare"))
+    m=($(alternate "$bin/startup_velkaro" "$bin/startup_bare"))
     awk -v a="${m[0]}" -v b="${m[1]}" -v l="$1" \
         'BEGIN { printf "start-up (%s): velkaro %.1f ms, bare Qt window %.1f ms, ratio %.2f (target <= 1.25)\n", l, a*1e3, b*1e3, a/b }'
 }
