@@ -9,6 +9,8 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VELKARO!"));
+    // Lets Wayland desktops match the windows to the installed velkaro.desktop.
+    QGuiApplication::setDesktopFileName(QStringLiteral("velkaro"));
     QApplication::setWindowIcon(ui::programIcon());
     // The program ends when neither of its two windows is loaded, which the
     // window manager tells; a message box closing last must not end it.

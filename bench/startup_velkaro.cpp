@@ -11,6 +11,8 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VELKARO!"));
+    // Lets Wayland desktops match the windows to the installed velkaro.desktop.
+    QGuiApplication::setDesktopFileName(QStringLiteral("velkaro"));
     QApplication::setWindowIcon(ui::programIcon());
     QApplication::setQuitOnLastWindowClosed(false);
     ui::installFontSubstitutions();
