@@ -82,11 +82,7 @@ void Drill::InitMsgs()
 bool Drill::LoadQuestions()
 {
     drillfile::Loaded loaded = drillfile::loadQuestionFile(m_folder, s.DrillFileName);
-    const int count = loaded.records.count();
-    if (loaded.problem == drillfile::Problem::None && count < 1)
-        loaded.problem = drillfile::Problem::NoRecords;
-    else if (loaded.problem == drillfile::Problem::None && count > drillfile::MaxRecords)
-        loaded.problem = drillfile::Problem::TooManyRecords;
+    // The loader refuses files without records or with more than TotalQ can count.
     if (loaded.problem != drillfile::Problem::None) {
         // The drill in memory stays as it was; the window goes back to the file list.
         m_refusal = drillfile::refusalMessage(s.DrillFileName, loaded);
@@ -95,7 +91,7 @@ bool Drill::LoadQuestions()
     m_refusal.clear();
 
     s.FileText = std::move(loaded.fileText);
-    s.TotalQ = count;
+    s.TotalQ = loaded.records.count();
     m_view.setLabel7(QStringLiteral("0 / ") + num(s.TotalQ));
     s.QState.assign(std::size_t(s.TotalQ) + 1, Token::Yes);
     s.QState[0] = Token::NoValue;
