@@ -67,10 +67,8 @@ class FieldList {
 public:
     qsizetype size() const { return qsizetype(m_spans.size()) + 1; }
 
-    // Field i; out of range gives the empty text. value() is the same, for
-    // callers written against QStringList.
+    // Field i; out of range gives the empty text.
     QString at(qsizetype i) const { return view(i).toString(); }
-    QString value(qsizetype i) const { return at(i); }
     QStringView view(qsizetype i) const
     {
         if (i < 1 || i >= size())

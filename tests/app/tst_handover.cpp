@@ -497,7 +497,7 @@ void tst_Handover::openThenAnotherFileDrillsThatFile()
     QCOMPARE(m_state->DrillFileName, QStringLiteral("b.txt"));
     expectDrillAtQ1(2, QStringLiteral("Capital of France"));
     QCOMPARE(m_state->TotalQ, 2);
-    QCOMPARE(m_state->Answers.value(2), QStringLiteral("Rome"));
+    QCOMPARE(m_state->Answers.at(2), QStringLiteral("Rome"));
 }
 
 void tst_Handover::endCommandsEndTheProgram_data()

@@ -387,11 +387,10 @@ void TestQuestionFile::fieldsAreSlicesOfTheText()
     QCOMPARE(answers.at(2), u16({0x306D, 0x3053}));
     for (qsizetype i = 0; i < questions.size(); ++i) {
         QCOMPARE(questions.view(i), QStringView(questions.at(i)));
-        QCOMPARE(answers.value(i), answers.at(i));
+        QCOMPARE(answers.view(i), QStringView(answers.at(i)));
     }
     for (const qsizetype outside : {qsizetype(-1), qsizetype(0), qsizetype(3), qsizetype(100)}) {
         QVERIFY(questions.at(outside).isEmpty());
-        QVERIFY(questions.value(outside).isEmpty());
         QVERIFY(questions.view(outside).isEmpty());
         QVERIFY(answers.at(outside).isEmpty());
     }

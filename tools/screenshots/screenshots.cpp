@@ -195,7 +195,7 @@ bool renderMainForm(const QString &folder, const QDir &out)
         tick(timer1);
         return !timer1->isActive();
     };
-    auto answer = [&] { return state.Answers.value(state.CurQ); };
+    auto answer = [&] { return state.Answers.at(state.CurQ); };
     auto judge = [&](const QString &typed) {
         type(text2, typed);
         pressReturn(text2);
