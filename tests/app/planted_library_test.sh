@@ -20,6 +20,8 @@ real=$(realpath -e -- "${5:?}")
 # shellcheck source=install_common.sh
 source "$(dirname "$0")/install_common.sh"
 work=$(realpath -e -- "$work")
+# The search is the program's own; an inherited one would be tested instead.
+unset LD_LIBRARY_PATH LD_PRELOAD
 
 # --- the bait --------------------------------------------------------------
 bait=$work/bait
