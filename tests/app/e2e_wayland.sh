@@ -137,11 +137,15 @@ a11y_pid=$!
 cat >"$work/probe.py" <<'EOF'
 """Reads VELKARO!'s windows over AT-SPI, polling until a condition holds.
 
-  probe.py windows TITLE...      the showing windows are exactly these
+  probe.py windows TITLE...      the showing windows are exactly these, and
+                                 one has the keyboard (the compositor hands
+                                 it over a moment after the window appears)
   probe.py expect FIELD REGEX    FIELD matches REGEX; prints it
   probe.py files NAME...         the file list holds exactly these names
   probe.py inside                every control lies inside its window
   probe.py highlighted ITEM      the menu item ITEM is shown highlighted
+  probe.py where NAME            prints x y width height of control NAME and
+                                 width height of its window's client area
 """
 import re
 import sys
@@ -224,7 +228,8 @@ def until(check, describe):
 
 
 def titles():
-    return sorted(w.name for w in windows())
+    return sorted(w.name + ("" if w.getState().contains(pyatspi.STATE_ACTIVE) else " (inactive)")
+                  for w in windows())
 
 
 def file_names():
@@ -277,6 +282,18 @@ def main(command, *args):
     elif command == "highlighted":
         (name,) = args
         until(lambda: highlighted() == name, lambda: f"highlighted is {highlighted()!r}, not {name!r}")
+    elif command == "where":
+        (name,) = args
+        found = []
+        def locate():
+            for window in windows():
+                for acc in descendants(window):
+                    if acc.name == name and showing(acc):
+                        found[:] = [*extents(acc), *extents(window)[2:]]
+                        return True
+            return False
+        until(locate, lambda: f"no control named {name!r} is showing")
+        print(*found)
     elif command == "inside":
         checked = []
         def none_outside():
@@ -316,6 +333,32 @@ probe expect counter 'Q\.1' >/dev/null || fail "the counter does not read Q.1"
 probe expect score '0' >/dev/null || fail "the score does not start at 0"
 probe inside || fail "a control of QUIZ....... is outside its window"
 shot 2-question
+
+# A user drags the window's lower edge far up: the compositor resizes it, but
+# no lower than its minimum height, and the controls stay inside.
+read -r tx ty tw th client_width client_height <<<"$(probe where Answer)" \
+    || fail "the answer box has no place in QUIZ......."
+shot 2-before-resize
+# The answer box is the one dark navy area on the screen; its middle there and
+# in the window gives the client area's place on the screen.
+box=$(convert "$work/2-before-resize.png" -alpha off +transparent '#000040' -format '%@' info: 2>/dev/null || true)
+[[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || fail "the answer box is not on the screen"
+origin_x=$(( BASH_REMATCH[3] + BASH_REMATCH[1] / 2 - tx - tw / 2 ))
+origin_y=$(( BASH_REMATCH[4] + BASH_REMATCH[2] / 2 - ty - th / 2 ))
+# The frame's lower edge is the first pixel row below the client area.
+edge_x=$(( origin_x + client_width / 2 )) edge_y=$(( origin_y + client_height + 1 ))
+drag() { DISPLAY=$seat_display xdotool "$@"; sleep 0.2; }
+# The press starts the compositor's resize only once the program has asked for
+# it, so each step leaves it a moment; the drag goes in steps, as a hand does.
+drag mousemove --sync "$edge_x" "$edge_y" mousedown 1
+for y in $(( edge_y - 20 )) $(( edge_y - 80 )) $(( origin_y + 20 )); do
+    drag mousemove --sync "$edge_x" "$y"
+done
+drag mouseup 1
+lower() { read -r _ _ _ _ _ h <<<"$(probe where Answer)" && [ "$h" -lt "$client_height" ]; }
+poll 30 lower || fail "dragging the lower edge of QUIZ....... did not make it lower"
+probe inside || fail "a control of QUIZ....... is outside its window after it was made lower"
+shot 2-resized
 
 case $question in
 *France*) answer=Paris ;;
