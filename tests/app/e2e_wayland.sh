@@ -19,7 +19,7 @@ python=/usr/bin/python3 # Debian's, with the gi bindings that pyatspi needs
 bus_launcher=/usr/libexec/at-spi-bus-launcher
 
 missing=
-for tool in weston xfreerdp Xvfb xdotool openssl dbus-daemon import "$bus_launcher" "$python"; do
+for tool in weston xfreerdp Xvfb xdotool openssl dbus-daemon import convert "$bus_launcher" "$python"; do
     command -v "$tool" >/dev/null || missing+=" $tool"
 done
 [ -n "$missing" ] || "$python" -c 'import pyatspi' 2>/dev/null || missing+=" python3-pyatspi"
@@ -123,6 +123,11 @@ poll 50 find_rdp_window || fail "no FreeRDP window on the seat's display"
 DISPLAY=$seat_display xdotool windowfocus --sync "$rdp_window"
 
 keys() { DISPLAY=$seat_display xdotool key --delay 60 "$@"; }
+# Alt puts the keyboard on the menu bar; Return opens ファイル on 開く.
+open_file_menu() {
+    keys alt Return
+    probe highlighted 開く || fail "Alt and Return did not open ファイル on 開く"
+}
 type_text() { DISPLAY=$seat_display xdotool type --delay 60 "$1"; }
 
 # --- the accessibility bus, on a private session bus
@@ -338,11 +343,16 @@ shot 2-question
 # no lower than its minimum height, and the controls stay inside.
 read -r tx ty tw th client_width client_height <<<"$(probe where Answer)" \
     || fail "the answer box has no place in QUIZ......."
-shot 2-before-resize
 # The answer box is the one dark navy area on the screen; its middle there and
-# in the window gives the client area's place on the screen.
-box=$(convert "$work/2-before-resize.png" -alpha off +transparent '#000040' -format '%@' info: 2>/dev/null || true)
-[[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || fail "the answer box is not on the screen"
+# in the window gives the client area's place on the screen. FreeRDP shows the
+# window a moment after the program has drawn it.
+box=
+answer_box_on_screen() {
+    shot 2-before-resize
+    box=$(convert "$work/2-before-resize.png" -alpha off +transparent '#000040' -format '%@' info: 2>/dev/null || true)
+    [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]]
+}
+poll 30 answer_box_on_screen || fail "the answer box is not on the screen"
 origin_x=$(( BASH_REMATCH[3] + BASH_REMATCH[1] / 2 - tx - tw / 2 ))
 origin_y=$(( BASH_REMATCH[4] + BASH_REMATCH[2] / 2 - ty - th / 2 ))
 # The frame's lower edge is the first pixel row below the client area.
@@ -371,9 +381,7 @@ probe expect question 'YOUR ANSWER IS RIGHT.*' >/dev/null || fail "the answer wa
 probe expect score '[1-9][0-9]*' >/dev/null || fail "the right answer did not score"
 shot 3-judged
 
-# Alt puts the keyboard on the menu bar; Return opens ファイル on 開く.
-keys alt Return
-probe highlighted 開く || fail "Alt and Return did not open ファイル on 開く"
+open_file_menu
 shot 4-menu
 keys Return
 probe windows "SELECT VL FILE" || fail "開く did not bring back SELECT VL FILE alone"
@@ -385,8 +393,7 @@ probe inside || fail "a control of the reopened QUIZ....... is outside its windo
 shot 5-reopened
 
 # 終了 is the next item after 開く, past the separator.
-keys alt Return
-probe highlighted 開く || fail "Alt and Return did not open ファイル on 開く"
+open_file_menu
 keys Down
 probe highlighted 終了 || fail "Down in ファイル did not move to 終了"
 keys Return
