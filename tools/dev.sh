@@ -15,9 +15,11 @@ jobs=$(nproc 2>/dev/null || echo 2)
 run_packages=(build-essential cmake qt6-base-dev
               fonts-ipafont-mincho fonts-ipafont-gothic fonts-liberation2)
 test_packages=("${run_packages[@]}" xvfb xdotool x11-utils openbox xclip imagemagick
-               clang libclang-rt-14-dev desktop-file-utils
-               weston qt6-wayland freerdp2-x11 openssl dbus-daemon at-spi2-core python3-pyatspi)
+               clang libclang-rt-14-dev desktop-file-utils)
 bench_packages=("${run_packages[@]}" xvfb)
+# The Wayland end-to-end test: compositor, Qt's platform plugin, the input
+# seat's client, its certificate, and the buses it reads the windows over.
+test_packages+=(weston qt6-wayland freerdp2-x11 openssl dbus-daemon at-spi2-core python3-pyatspi)
 
 install_missing() {
     local missing=()
