@@ -1,5 +1,7 @@
 #include "questionfile.h"
 
+#include "addressspacelimit.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -116,6 +118,8 @@ private slots:
     void refusesFromFolder();
     void sizeLimit_data();
     void sizeLimit();
+    void outOfMemory_data();
+    void outOfMemory();
 
     void message_data();
     void message();
@@ -709,6 +713,86 @@ void TestQuestionFile::sizeLimit()
     const Loaded loaded = drillfile::loadQuestionFile(m_dir->path(), "big.txt");
     QCOMPARE(loaded.problem, problem);
     QCOMPARE(loaded.records.count(), problem == Problem::None ? 1 : 0);
+}
+
+// A file of nearly 64 MiB that loads when memory suffices: records of 3000
+// bytes a field, in the row's encoding.
+QByteArray largeFile(Encoding encoding, bool japanese)
+{
+    QByteArray mark, record;
+    const QString question = QString(japanese ? 1000 : 3000, japanese ? QChar(0x3042) : QChar(u'q'));
+    const QString answer = QString(japanese ? 1000 : 3000, japanese ? QChar(0x65E5) : QChar(u'a'));
+    const QString line = question + QStringLiteral("\t") + answer + QStringLiteral("\r\n");
+    switch (encoding) {
+    case Encoding::ShiftJis:
+        record = japanese ? B("\x82\xa0").repeated(1500) + "\t" + B("\x93\xfa").repeated(1500) + "\r\n"
+                          : line.toLatin1();
+        break;
+    case Encoding::Utf8:
+        record = line.toUtf8();
+        break;
+    case Encoding::Utf16:
+        mark = B("\xff\xfe");
+        record = QByteArray(reinterpret_cast<const char *>(line.utf16()), line.size() * 2);
+        break;
+    }
+    return mark + record.repeated(int((drillfile::MaxFileBytes - mark.size()) / record.size()));
+}
+
+void TestQuestionFile::outOfMemory_data()
+{
+    QTest::addColumn<Encoding>("encoding");
+    QTest::addColumn<bool>("japanese");
+    QTest::addColumn<qint64>("headroom");
+
+    // Less than the file: reading fails. More than the file but less than
+    // the file and its text together: decoding fails.
+    const qint64 mib = 1024 * 1024;
+    QTest::addRow("ascii_reading") << Encoding::ShiftJis << false << 32 * mib;
+    QTest::addRow("ascii_decoding") << Encoding::ShiftJis << false << 100 * mib;
+    QTest::addRow("shift_jis_decoding") << Encoding::ShiftJis << true << 100 * mib;
+    QTest::addRow("utf8_decoding") << Encoding::Utf8 << true << 100 * mib;
+    QTest::addRow("utf16_decoding") << Encoding::Utf16 << false << 100 * mib;
+}
+
+void TestQuestionFile::outOfMemory()
+{
+    QFETCH(Encoding, encoding);
+    QFETCH(bool, japanese);
+    QFETCH(qint64, headroom);
+    if (!VELKARO_ADDRESS_LIMIT_WORKS)
+        QSKIP("an address-space limit means nothing under AddressSanitizer");
+
+    const QByteArray small = B("dog\tinu\r\n\x94\x4c\t\x82\xcb\x82\xb1\r\n");
+    QVERIFY(writeFile("small.txt", small));
+    {
+        const QByteArray large = largeFile(encoding, japanese);
+        QVERIFY(large.size() > drillfile::MaxFileBytes - 8 * 1024);
+        QVERIFY(writeFile("large.txt", large));
+    }
+
+    {
+        const AddressSpaceLimit limit(headroom);
+        QVERIFY(limit.active());
+        const Loaded refused = drillfile::loadQuestionFile(m_dir->path(), "large.txt");
+        QCOMPARE(refused.problem, Problem::OutOfMemory);
+        QCOMPARE(refused.records.count(), 0);
+        QVERIFY(refused.fileText.isEmpty());
+        QCOMPARE(drillfile::refusalMessage("large.txt", refused),
+                 t(u"問題ファイル「large.txt」を開けませんでした。") + QChar(13)
+                     + t(u"メモリが足りないため、ファイルを読み込めませんでした。"));
+
+        // What the failed load took has been given back.
+        const Loaded usable = drillfile::loadQuestionFile(m_dir->path(), "small.txt");
+        QCOMPARE(usable.problem, Problem::None);
+        QCOMPARE(usable.records.answers.toStringList(), (QStringList{QString(), "inu", u16({0x306D, 0x3053})}));
+    }
+
+    // Only memory was wanting.
+    const Loaded loaded = drillfile::loadQuestionFile(m_dir->path(), "large.txt");
+    QCOMPARE(loaded.problem, Problem::None);
+    QCOMPARE(loaded.encoding, encoding);
+    QVERIFY(loaded.records.count() > 5000);
 }
 
 void TestQuestionFile::message_data()
