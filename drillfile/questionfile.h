@@ -17,7 +17,7 @@ inline constexpr qint64 MaxFileBytes = 64 * 1024 * 1024;
 inline constexpr int MaxRecords = 32767;
 // The longest question or answer, in UTF-16 units. The answer box takes up to
 // 32767, but the window lays out a long field in time that grows with its
-// length: 4000 Japanese characters without a blank take about 25 ms to show,
+// length: 4000 Japanese characters without a blank take 15 to 25 ms to show,
 // 10000 about 55 ms, and a run of Latin letters grows faster still.
 inline constexpr int MaxFieldLength = 4000;
 
