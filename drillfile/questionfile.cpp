@@ -123,13 +123,17 @@ qsizetype firstBadUtf8(const uchar *p, qsizetype n, qsizetype from)
     return -1;
 }
 
-// Whether bytes that are not all well-formed UTF-8 still read as UTF-8 with a
-// few bad bytes rather than as Shift-JIS. Japanese in UTF-8 is almost all
+// Whether bytes that are not all well-formed UTF-8 still read as UTF-8 with
+// bad bytes rather than as Shift-JIS. Japanese in UTF-8 is almost all
 // three-byte characters; Shift-JIS text forms a well-formed UTF-8 character
 // only now and then (half-width katakana pairs, a level-2 kanji before a
 // lead byte), and most of its lead bytes (0x81-0x9F) fit no UTF-8 character.
+// So it is UTF-8 when a long stretch of UTF-8 comes before the first bad byte
+// (Shift-JIS lines added to a UTF-8 file), or when the whole holds more
+// well-formed multi-byte characters than stray bytes.
 bool readsAsDamagedUtf8(const uchar *p, qsizetype n, qsizetype from)
 {
+    constexpr qsizetype LongStretch = 16; // characters, beyond what Shift-JIS makes by chance
     qsizetype characters = 0; // well-formed multi-byte UTF-8 characters
     qsizetype strays = 0;     // bytes that belong to none
     for (qsizetype i = from; i < n;) {
@@ -143,6 +147,8 @@ bool readsAsDamagedUtf8(const uchar *p, qsizetype n, qsizetype from)
             i += length;
             continue;
         }
+        if (strays == 0 && characters >= LongStretch)
+            return true;
         ++strays;
         ++i;
         // Settled once the rest could not make up the difference.

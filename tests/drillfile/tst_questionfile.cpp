@@ -422,6 +422,9 @@ void TestQuestionFile::refusesContent_data()
     QTest::addRow("utf8_with_a_shift_jis_line")
         << cities + B("\x8a\x77\x8d\x5a\t\x82\xaa\x82\xc1\x82\xb1\x82\xa4\n") + cities
         << Problem::BadEncoding << 5 << utf8;
+    QTest::addRow("shift_jis_lines_added_to_utf8")
+        << cities.repeated(5) + B("\x8a\x77\x8d\x5a\t\x82\xaa\x82\xc1\x82\xb1\x82\xa4\r\n").repeated(100)
+        << Problem::BadEncoding << 21 << utf8;
     QTest::addRow("shift_jis_with_a_utf8_line")
         << B("\x8a\x77\x8d\x5a\t\x82\xaa\x82\xc1\x82\xb1\x82\xa4\r\n").repeated(6)
                + "\xe7\x8a\xac\t\xe3\x81\x84\xe3\x81\xac\r\n"
