@@ -129,16 +129,17 @@ qsizetype firstBadUtf8(const uchar *p, qsizetype n, qsizetype from)
 // only now and then (half-width katakana pairs, a level-2 kanji before a
 // lead byte), and most of its lead bytes (0x81-0x9F) fit no UTF-8 character.
 // So it is UTF-8 when a long stretch of UTF-8 comes before the first bad byte
-// (Shift-JIS lines added to a UTF-8 file), or when the whole holds more
-// well-formed multi-byte characters than stray bytes.
+// (Shift-JIS lines added to a UTF-8 file), or when the first few thousand
+// non-ASCII bytes hold more well-formed multi-byte characters than strays.
 bool readsAsDamagedUtf8(const uchar *p, qsizetype n, qsizetype from)
 {
     constexpr qsizetype LongStretch = 16; // characters, beyond what Shift-JIS makes by chance
+    constexpr qsizetype Sample = 4096;    // characters and strays: enough to tell, cheap on any file
     qsizetype characters = 0; // well-formed multi-byte UTF-8 characters
     qsizetype strays = 0;     // bytes that belong to none
-    for (qsizetype i = from; i < n;) {
+    for (qsizetype i = from; i < n && characters + strays < Sample;) {
         if (p[i] < 0x80) {
-            ++i;
+            i += asciiPrefix(p + i, n - i);
             continue;
         }
         const int length = utf8SequenceAt(p, n, i);
@@ -151,9 +152,6 @@ bool readsAsDamagedUtf8(const uchar *p, qsizetype n, qsizetype from)
             return true;
         ++strays;
         ++i;
-        // Settled once the rest could not make up the difference.
-        if (strays >= characters + (n - i) / 2)
-            return false;
     }
     return characters > strays;
 }
