@@ -64,10 +64,9 @@ struct Decoded {
 };
 
 // UTF-8 or UTF-16 when the bytes start with their byte-order mark. Without
-// one, UTF-8 when the file holds more well-formed multi-byte UTF-8 characters
-// than bytes that belong to none (so a UTF-8 file with a stray byte is
-// refused at that byte), otherwise Shift-JIS (code page 932). A NUL is refused
-// in every encoding.
+// one, UTF-8 when they are well-formed UTF-8 or read as UTF-8 with stray bytes
+// (a UTF-8 file with a stray byte is refused at that byte), otherwise
+// Shift-JIS (code page 932). A NUL is refused in every encoding.
 Decoded decodeQuestionBytes(const QByteArray &bytes);
 
 struct Records;
