@@ -130,7 +130,7 @@ qsizetype firstBadUtf8(const uchar *p, qsizetype n, qsizetype from)
 // lead byte), and most of its lead bytes (0x81-0x9F) fit no UTF-8 character.
 // So it is UTF-8 when a long stretch of UTF-8 comes before the first bad byte
 // (Shift-JIS lines added to a UTF-8 file), or when the first few thousand
-// non-ASCII bytes hold more well-formed multi-byte characters than strays.
+// non-ASCII characters hold more well-formed multi-byte ones than strays.
 bool readsAsDamagedUtf8(const uchar *p, qsizetype n, qsizetype from)
 {
     constexpr qsizetype LongStretch = 16; // characters, beyond what Shift-JIS makes by chance
