@@ -22,6 +22,10 @@ echo
 echo "== The drill engine"
 "$bin/bench_engine"
 
+echo
+echo "== Showing the longest fields"
+QT_QPA_PLATFORM=offscreen "$bin/bench_longfields" 2>/dev/null
+
 # Median wall seconds of two commands, run in turn A B A B ... so that the
 # machine's drift hits both alike. Prints the two medians.
 alternate() {
@@ -61,9 +65,18 @@ fi
 
 echo
 echo "== Memory after loading"
+# memory NAME FILE [TARGET]: peak resident size and address space of loading
+# FILE, less the bare program's, against the file's size.
+memory() {
+    local size bare loaded
+    size=$(stat -c %s "$2")
+    bare=($(QT_QPA_PLATFORM=offscreen "$bin/memory_load" bare))
+    loaded=($(QT_QPA_PLATFORM=offscreen "$bin/memory_load" load "$2"))
+    awk -v b="${bare[0]}" -v l="${loaded[0]}" -v bv="${bare[1]}" -v lv="${loaded[1]}" -v s="$size" -v n="$1" -v t="${3:+ (target <= $3)}" \
+        'BEGIN { d = (l - b) * 1024; v = (lv - bv) * 1024
+                 printf "memory (%s): peak %d KiB loaded, %d KiB bare, difference %.2f MB for a %.2f MB file, ratio %.2f%s; address space %.2f MB more, ratio %.2f\n", n, l, b, d/1e6, s/1e6, d/s, t, v/1e6, v/s }'
+}
 "$bin/make_question_file" "$work/bench.txt"
-size=$(stat -c %s "$work/bench.txt")
-bare=$(QT_QPA_PLATFORM=offscreen "$bin/memory_load" bare)
-loaded=$(QT_QPA_PLATFORM=offscreen "$bin/memory_load" load "$work/bench.txt")
-awk -v b="$bare" -v l="$loaded" -v s="$size" \
-    'BEGIN { d = (l - b) * 1024; printf "memory: peak %d KiB loaded, %d KiB bare, difference %.2f MB for a %.2f MB file, ratio %.2f (target <= 8)\n", l, b, d/1e6, s/1e6, d/s }'
+memory "32767 records" "$work/bench.txt" 8
+"$bin/make_question_file" large "$work/large.txt"
+memory "64 MiB" "$work/large.txt"
