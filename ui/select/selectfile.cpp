@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -70,10 +71,12 @@ SelectFile::SelectFile(const QString &programFolder, QWidget *parent)
     File1->setGeometry(ui::twipsToPixels(QRect(120, 720, 3495, 1110), this));
     File1->setAccessibleName(QStringLiteral("Question files"));
     File1->setAccessibleDescription(
-        QStringLiteral("Double-click a file to start its drill; arrow keys move the highlight"));
-    // Only a double-click chooses; Enter (activated) deliberately does not.
+        QStringLiteral("Double-click a file or press Enter to start its drill; "
+                       "arrow keys move the highlight"));
+    // Not itemActivated: some styles activate on a single click.
     connect(File1, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem *item) { emit fileChosen(item->text()); });
+    File1->installEventFilter(this);
 
     setFocusProxy(File1);
     File1->setFocus();
@@ -137,6 +140,17 @@ void SelectFile::closeEvent(QCloseEvent *event)
 
 bool SelectFile::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == File1 && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        // A Return still held from the window before (or from a refused file's
+        // box) must not choose for the user.
+        const bool choosing = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+                              && !key->isAutoRepeat();
+        if (choosing && File1->currentItem()) {
+            emit fileChosen(File1->currentItem()->text());
+            return true;
+        }
+    }
     if (watched == Label1 && event->type() == QEvent::MouseButtonRelease) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton && Label1->rect().contains(mouse->position().toPoint()))

@@ -1,7 +1,8 @@
 #pragma once
 
 // SELECTFILE, the small window that lists the question files of the program's
-// folder. It only reports the choice; the hand-over is the application's.
+// folder. It only reports the choice (a double-click, or Return on the
+// highlighted entry); the hand-over is the application's.
 
 #include <QWidget>
 
@@ -17,7 +18,7 @@ public:
     void pointAtProgramFolder();
 
 signals:
-    void fileChosen(const QString &fileName); // the bare name double-clicked
+    void fileChosen(const QString &fileName); // the bare name double-clicked or entered
     void closed();                            // closed by its frame
 
 protected:
