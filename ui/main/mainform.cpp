@@ -374,11 +374,12 @@ void MainForm::closeEvent(QCloseEvent *event)
 
 bool MainForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == Text2 && event->type() == QEvent::KeyPress) {
+    const bool keyEvent = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+    if (watched == Text2 && keyEvent) {
         const auto *key = static_cast<QKeyEvent *>(event);
         // A held key repeats; only the press itself may judge or mark, or the
         // repeats would judge the next question, unseen, as well.
-        if (key->isAutoRepeat())
+        if (m_text2Repeats.repeats(key) || event->type() == QEvent::KeyRelease)
             return QMainWindow::eventFilter(watched, event);
         // The shift state as the drill knows it: 1 Shift, 2 Ctrl, 4 Alt.
         const Qt::KeyboardModifiers modifiers = key->modifiers();

@@ -1,6 +1,7 @@
 // MAINFORM built on a real drill over a question file in a temporary folder,
 // driven through its widgets by real key, mouse and timer events.
 
+#include "../heldkey.h"
 #include "drillstate.h"
 #include "mainform.h"
 #include "mainlayout.h"
@@ -104,16 +105,6 @@ void typeInto(QWidget *widget, const QString &text)
             QTest::keyClick(widget, char(ch.unicode()));
         else
             QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
-}
-
-// The presses (and, on X11, the releases) that the keyboard repeats while a
-// key is held down, after its first press.
-void repeatHeldKey(QWidget *widget, Qt::Key key, Qt::KeyboardModifiers modifiers, int repeats)
-{
-    for (int i = 0; i < repeats; ++i) {
-        QTest::simulateEvent(widget, false, key, modifiers, QString(), true);
-        QTest::simulateEvent(widget, true, key, modifiers, QString(), true);
     }
 }
 
@@ -890,20 +881,21 @@ void tst_MainForm::heldEnterJudgesOnce()
     m_random.values = {0.5, 0.0};
     typeInto(text2(), Answer1);
 
-    QTest::simulateEvent(text2(), true, key, modifiers, QString(), false);
+    HeldKey held(text2(), key, modifiers);
+    held.press();
     QVERIFY(text1()->toPlainText().startsWith(QStringLiteral("YOUR ANSWER IS RIGHT")));
-    repeatHeldKey(text2(), key, modifiers, 3);
+    held.repeats(4);
     // Still held when the pause ends: the next question is not judged unseen.
     QTRY_COMPARE_WITH_TIMEOUT(text1()->toPlainText(), QuestionForm2, 5000);
-    repeatHeldKey(text2(), key, modifiers, 5);
+    held.repeats(6);
     QCOMPARE(text1()->toPlainText(), QuestionForm2);
     QVERIFY(!timer("Timer1")->isActive());
     QCOMPARE(label("Label3")->text(), QStringLiteral("5"));
     QCOMPARE(label("Label1")->text(), QStringLiteral("Q.2"));
-    QTest::simulateEvent(text2(), false, key, modifiers, QString(), false);
+    held.release();
 
     // A fresh press judges as ever.
-    QTest::simulateEvent(text2(), true, key, modifiers, QString(), false);
+    held.press();
     QCOMPARE(text1()->toPlainText(),
              QStringLiteral("YOUR ANSWER IS WRONG. I'LL DISPLAY CORRECT ANSWER."));
 }
@@ -915,10 +907,12 @@ void tst_MainForm::heldF3MarksNothing()
     QCOMPARE(text2()->text(), Answer1);
 
     // An F3 held since before the Enter repeats into the locked second.
-    QTest::simulateEvent(text2(), true, Qt::Key_F3, {}, QString(), true);
+    HeldKey held(text2(), Qt::Key_F3);
+    held.repeats(2);
     QCOMPARE(text1()->toPlainText(), QuestionForm1);
     QCOMPARE(m_state->Verdict, Token::Yes);
-    QTest::keyClick(text2(), Qt::Key_F3);
+    held.release();
+    held.press();
     QCOMPARE(text1()->toPlainText(),
              QuestionForm1 + QStringLiteral("     This Question Will Be Appear Again."));
 }
