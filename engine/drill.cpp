@@ -101,8 +101,7 @@ bool Drill::LoadQuestions()
     s.DoneList.reserve(std::size_t(s.TotalQ) + 1);
     s.CompletedInPass.assign(std::size_t(s.TotalQ) + 1, false);
     s.CurQPresentedInPass = false;
-    s.ClockArmed = true;
-    s.AskCountAtPassStart = 0;
+    s.PresentationsInPass = 0;
     s.MarkedUpTo = 0;
     return true;
 }
@@ -125,6 +124,7 @@ void Drill::ShowQuestion()
 {
     m_view.setText1(questionForm(s.CurQ));
     s.CurQPresentedInPass = true;
+    ++s.PresentationsInPass;
     if (s.Verdict == Token::Yes)
         ++s.AskCount;
     m_view.setLabel1(QStringLiteral("Q.") + num(s.AskCount));
@@ -134,10 +134,10 @@ void Drill::ShowQuestion()
 
 void Drill::CheckAnswer()
 {
-    if (s.ClockArmed && m_view.timer2Interval() == 0) {
+    // The judgement that confirms a pass summary is one of the last pass's
+    // question: the new pass's clock waits for a question of its own.
+    if (s.CurQPresentedInPass && m_view.timer2Interval() == 0)
         m_view.setTimer2Interval(1000);
-        s.ClockArmed = false;
-    }
 
     if (s.Mode == DrillMode::SpeedyCheck) {
         m_view.setText2(answerOf(s.CurQ));
@@ -271,7 +271,8 @@ void Drill::endOfPass()
 
     const qint64 n = s.TotalQ;
     const qint64 seconds = s.ElapsedSec;
-    const qint64 misses = qint64(s.AskCount) - s.AskCountAtPassStart - n;
+    // Every completion of the pass has a presentation of its own.
+    const qint64 misses = qint64(s.PresentationsInPass) - n;
     s.EndBonus = 0; // past the last band
     bool banded = false;
     for (const TimeBand &band : TimeBands) {
@@ -304,8 +305,7 @@ void Drill::endOfPass()
 
     s.CompletedInPass.assign(std::size_t(s.TotalQ) + 1, false);
     s.CurQPresentedInPass = false;
-    s.ClockArmed = true;
-    s.AskCountAtPassStart = s.AskCount;
+    s.PresentationsInPass = 0;
     s.MarkedUpTo = 0;
 
     m_view.setLabel7(progressText());

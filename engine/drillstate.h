@@ -62,13 +62,15 @@ struct DrillState {
     qint64 EndBonus = 0;
 
     // Bookkeeping that keeps a pass honest: a question counts once per pass and
-    // only after it was presented in it; every pass is timed; the miss figure
-    // is the current pass's alone.
+    // only after it was presented in it; the clock of a pass starts at the
+    // first judgement of one of its questions; the miss figure is the number
+    // of the pass's presentations that the drill left without completing them.
     std::vector<bool> CompletedInPass; // indices 1..TotalQ
     bool CurQPresentedInPass = false;
-    bool ClockArmed = false;      // the next judgement starts the clock
-    int AskCountAtPassStart = 0;  // AskCount at the previous pass end, 0 after a load
-    int MarkedUpTo = 0;           // DoneList positions already marked "NO" in QState
+    // Not AskCount: that counter is raised only after a "YES" verdict, so a
+    // question left after F3 or a wrong answer would not count.
+    int PresentationsInPass = 0;
+    int MarkedUpTo = 0; // DoneList positions already marked "NO" in QState
 };
 
 // The table's text for a token or mode ("YES", "NORMAL", ...); empty for NoValue.

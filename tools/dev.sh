@@ -14,7 +14,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 run_packages=(build-essential cmake qt6-base-dev
               fonts-ipafont-mincho fonts-ipafont-gothic fonts-liberation2)
-test_packages=("${run_packages[@]}" xvfb xdotool x11-utils openbox xclip imagemagick
+test_packages=("${run_packages[@]}" xvfb xdotool x11-utils x11-xserver-utils openbox xclip imagemagick
                clang libclang-rt-14-dev desktop-file-utils binutils)
 bench_packages=("${run_packages[@]}" xvfb)
 # The Wayland end-to-end test: compositor, Qt's platform plugin, the input

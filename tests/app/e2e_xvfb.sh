@@ -6,86 +6,17 @@
 #
 #   e2e_xvfb.sh PATH-TO-VELKARO
 #
-# The display comes from VELKARO_E2E_DISPLAY (tools/xvfb-run-tests.sh starts
-# one). Without it the test is skipped (77), except under CI, where it fails.
-# Set VELKARO_E2E_SHOTS to a folder to keep the screenshots.
+# The display and the helpers: e2e_lib.sh.
 set -euo pipefail
 
 program=${1:?usage: e2e_xvfb.sh PATH-TO-VELKARO}
+source "$(dirname "$0")/e2e_lib.sh"
+e2e_setup e2e_xvfb "$program" compare
 
-if [ -z "${VELKARO_E2E_DISPLAY:-}" ]; then
-    if [ "${CI:-}" = true ]; then
-        echo "e2e_xvfb: VELKARO_E2E_DISPLAY is not set; CI needs the end-to-end test" >&2
-        exit 1
-    fi
-    echo "e2e_xvfb: skipped, VELKARO_E2E_DISPLAY is not set"
-    exit 77
-fi
-for tool in xdotool xwininfo import compare; do
-    command -v "$tool" >/dev/null || { echo "e2e_xvfb: $tool is missing" >&2; exit 1; }
-done
-
-export DISPLAY=$VELKARO_E2E_DISPLAY
-export QT_QPA_PLATFORM=xcb
-
-work=$(mktemp -d)
-pid=
-cleanup() {
-    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    fi
-    if [ -n "${VELKARO_E2E_SHOTS:-}" ]; then
-        mkdir -p "$VELKARO_E2E_SHOTS"
-        cp "$work"/*.png "$VELKARO_E2E_SHOTS"/ 2>/dev/null || true
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "e2e_xvfb: $*" >&2
-    import -window root "$work/failure.png" 2>/dev/null || true
-    exit 1
-}
-
-# Waits until a visible window with exactly this title exists; prints its id.
-wait_for_window() {
-    local title=$1 id
-    for _ in $(seq 100); do
-        id=$(xdotool search --onlyvisible --name "^${title//./\\.}\$" 2>/dev/null | head -n 1 || true)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        kill -0 "$pid" 2>/dev/null || return 1
-        sleep 0.1
-    done
-    return 1
-}
-
-visible() {
-    xdotool search --onlyvisible --name "^${1//./\\.}\$" >/dev/null 2>&1
-}
-
-# Sets X and Y to the top left of a window's client area on the screen.
-# (xdotool getwindowgeometry is off by the frame for reparented windows.)
-client_origin() {
-    local info
-    info=$(xwininfo -id "$1")
-    X=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
-    Y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
-}
-
-# Pixels that differ between two pictures. A blinking caret alone changes
-# fewer than the 100 that the checks below ask for.
-differing_pixels() {
-    compare -metric AE "$1" "$2" null: 2>&1 >/dev/null | sed 's/[^0-9].*//' || true
-}
-
-cp "$program" "$work/velkaro"
 printf 'Capital of France\tParis\r\nCapital of Italy\tRome\r\n' > "$work/capitals.txt"
 before=$(sha256sum "$work/capitals.txt")
 
-(cd "$work" && exec ./velkaro) &
-pid=$!
+start_program
 
 select_id=$(wait_for_window "SELECT VL FILE") || fail "SELECT VL FILE did not appear"
 visible "QUIZ......." && fail "QUIZ....... is shown before a file was chosen"
@@ -98,8 +29,7 @@ xdotool mousemove --sync $((X + 8 + 30)) $((Y + 48 + 8))
 xdotool click --repeat 2 --delay 80 1
 
 quiz_id=$(wait_for_window "QUIZ.......") || fail "QUIZ....... did not appear after the double-click"
-for _ in $(seq 50); do visible "SELECT VL FILE" || break; sleep 0.1; done
-visible "SELECT VL FILE" && fail "SELECT VL FILE is still shown beside QUIZ......."
+wait_until_gone "SELECT VL FILE" || fail "SELECT VL FILE is still shown beside QUIZ......."
 
 xdotool windowactivate --sync "$quiz_id" 2>/dev/null || xdotool windowfocus --sync "$quiz_id"
 sleep 0.3 # the first paint after mapping
@@ -129,18 +59,7 @@ sleep 0.3
 import -window root "$work/5-menu.png"
 xdotool key Down Down Return
 
-status=
-for _ in $(seq 100); do
-    if ! kill -0 "$pid" 2>/dev/null; then
-        status=0
-        wait "$pid" || status=$?
-        break
-    fi
-    sleep 0.1
-done
-[ -n "$status" ] || fail "the program did not end on the end command"
-pid=
-[ "$status" -eq 0 ] || fail "the program ended with status $status"
+wait_for_exit
 
 [ "$(sha256sum "$work/capitals.txt")" = "$before" ] || fail "the question file was changed"
 extra=$(ls -A "$work" | grep -v -e '^velkaro$' -e '^capitals\.txt$' -e '\.png$' || true)

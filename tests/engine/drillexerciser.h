@@ -4,8 +4,10 @@
 // hold whatever the user does: a question counts at most once per pass and only
 // after it was shown in that pass, the score is the sum of the points handed
 // out, every draw is an open question, the Enter lock lasts exactly until the
-// next tick, and every pass end pays what its time and misses earn. Shared by
-// the property test and the fuzzer.
+// next tick, the clock runs from the first judgement of a question of the pass
+// to its end, and every pass end pays what its time and misses earn, a miss
+// being a presentation of the pass left without its question completed.
+// Shared by the property test and the fuzzer.
 
 #include "enginetestsupport.h"
 #include "menucommands.h"
@@ -201,7 +203,7 @@ private:
         m_order.clear();
         m_score = 0;
         m_seconds = 0;
-        m_askAtPassStart = 0;
+        m_presentations = 0;
     }
 
     void newPass()
@@ -210,7 +212,7 @@ private:
         std::fill(m_presented.begin(), m_presented.end(), false);
         m_order.clear();
         m_seconds = 0;
-        m_askAtPassStart = m_rig.state.AskCount;
+        m_presentations = 0;
     }
 
     qint64 expectedBonus(qint64 misses) const
@@ -226,6 +228,8 @@ private:
         }
         return m_seconds < 20 * n ? n - 3 * misses : 0;
     }
+
+    qint64 passMisses() const { return qint64(m_presentations) - m_rig.state.TotalQ; }
 
     bool openAndShown(int q) const
     {
@@ -275,7 +279,9 @@ private:
                         fail(QStringLiteral("extra points outside 0, 3..7: %1").arg(c.text));
                 }
                 if (isSummary(c)) {
-                    const qint64 misses = qint64(s.AskCount) - m_askAtPassStart - s.TotalQ;
+                    const qint64 misses = passMisses();
+                    if (misses < 0)
+                        fail(QStringLiteral("%1 presentations for %2 completions").arg(m_presentations).arg(s.TotalQ));
                     if (int(m_order.size()) != s.TotalQ)
                         fail(QStringLiteral("pass ended after %1 of %2 completions").arg(m_order.size()).arg(s.TotalQ));
                     const QString expected =
@@ -311,6 +317,7 @@ private:
                     fail(QStringLiteral("counter %1, expected Q.%2").arg(c.text).arg(expectedAsk));
                 if (q >= 1 && q <= s.TotalQ)
                     m_presented[q] = true;
+                ++m_presentations;
                 break;
             }
             case ViewCall::Label3: {
@@ -337,7 +344,7 @@ private:
                         ++m_scorings;
                     pendingExtra = -1;
                 } else if (k + 1 < log.size() && isSummary(log[k + 1])) {
-                    const qint64 misses = qint64(s.AskCount) - m_askAtPassStart - s.TotalQ;
+                    const qint64 misses = passMisses();
                     if (increase != expectedBonus(misses))
                         fail(QStringLiteral("pass end paid %1, expected %2").arg(increase).arg(expectedBonus(misses)));
                 } else if (m_event == DrillEvent::Timer1Tick && s.Mode == DrillMode::SpeedyCheck) {
@@ -403,8 +410,11 @@ private:
         if (judged) {
             if (v.Timer1 != 1000 || s.WaitTicks != 0)
                 fail(QStringLiteral("a judgement did not start the pause afresh"));
-            if (v.Timer2 != 1000)
-                fail(QStringLiteral("the clock is stopped after a judgement"));
+            // Before the first presentation of a pass only its summary can be
+            // confirmed, and that belongs to the pass before.
+            if (v.Timer2 != (m_presentations > 0 ? 1000 : 0))
+                fail(m_presentations > 0 ? QStringLiteral("the clock is stopped after a judgement")
+                                         : QStringLiteral("confirming a summary started the clock"));
             const bool scored = s.DoneCount == m_before.DoneCount + 1;
             if (scored != (s.Score > m_before.Score))
                 fail(QStringLiteral("completion and points disagree"));
@@ -460,7 +470,7 @@ private:
     std::vector<int> m_order;
     qint64 m_score = 0;
     int m_seconds = 0;
-    int m_askAtPassStart = 0;
+    int m_presentations = 0; // of the pass, by the question counter's writes
     bool m_expectScoring = false;
     bool m_expectSpeedyCompletion = false;
     bool m_speedyCompleted = false;

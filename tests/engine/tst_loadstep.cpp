@@ -161,6 +161,7 @@ void TestLoadStep::resetsAndKeeps()
     s.DoneCount = 2;
     s.DoneList = {0, 3, 1};
     s.AskCount = 9;
+    s.PresentationsInPass = 7;
     s.ElapsedSec = 40;
     s.WaitSec = 6;
     s.WaitTicks = 5;
@@ -190,8 +191,7 @@ void TestLoadStep::resetsAndKeeps()
     // The pass bookkeeping starts afresh with the file.
     QCOMPARE(s.CompletedInPass, std::vector<bool>(5, false));
     QVERIFY(s.CurQPresentedInPass);
-    QVERIFY(s.ClockArmed);
-    QCOMPARE(s.AskCountAtPassStart, 0);
+    QCOMPARE(s.PresentationsInPass, 1);
     QCOMPARE(s.MarkedUpTo, 0);
 }
 

@@ -1,9 +1,11 @@
 // The end of a pass: the time bands, the summary text, the resets, and the
-// mended faults (one completion per question and pass, every pass timed, the
-// miss figure of the pass alone, nothing paid past the last band).
+// mended faults (one completion per question and pass, every pass timed over
+// the same span, the miss figure of the pass alone and never below 0, nothing
+// paid past the last band).
 
 #include "enginetestsupport.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 class TestPassEnd : public QObject {
@@ -20,8 +22,12 @@ private slots:
     void summaryConfirmationCannotScore_data();
     void summaryConfirmationCannotScore();
     void speedyConfirmationOfSummaryCompletesNothing();
-    void everyPassIsTimed();
+    void laterPassesAreTimedLikeTheFirst_data();
+    void laterPassesAreTimedLikeTheFirst();
+    void summaryConfirmationLeavesTheClockStopped();
     void missFigureCountsThisPassOnly();
+    void missFigureOfPlayedPasses_data();
+    void missFigureOfPlayedPasses();
     void pastLastBandPaysZeroNotLastBonus();
     void playedPassWithMisses();
 
@@ -29,11 +35,15 @@ private:
     void start(int total, DrillMode mode = DrillMode::Normal);
     // Sets the drill to the moment its last question was completed and runs
     // the step that follows.
-    void endPassWith(int askCount, int seconds, qint64 score);
+    void endPassWith(int presentations, int seconds, qint64 score);
     // Answers every open question of the pass rightly, `misses` of them after a
     // wrong answer first, with `seconds` clock ticks along the way.
     void playPass(int misses, int seconds);
+    // Seconds of the user's time: each running timer ticks once a second.
+    void waitSeconds(int count);
     static QString summary(qint64 misses, int seconds, qint64 bonus, qint64 score);
+    // A number of the summary in Text1, after `label`; -9999 when there is none.
+    qint64 summaryFigure(const QString &label) const;
 
     std::unique_ptr<DrillRig> rig;
 };
@@ -50,14 +60,14 @@ void TestPassEnd::start(int total, DrillMode mode)
     rig->drill->optionClicked(mode == DrillMode::Normal ? 1 : mode == DrillMode::TryAgain ? 2 : 3);
 }
 
-void TestPassEnd::endPassWith(int askCount, int seconds, qint64 score)
+void TestPassEnd::endPassWith(int presentations, int seconds, qint64 score)
 {
     DrillState &s = rig->state;
     s.DoneCount = s.TotalQ;
     s.DoneList.assign(1, 0);
     for (int i = 1; i <= s.TotalQ; ++i)
         s.DoneList.push_back(i);
-    s.AskCount = askCount;
+    s.PresentationsInPass = presentations;
     s.ElapsedSec = seconds;
     s.Score = score;
     rig->view.Timer2 = 1000;
@@ -82,6 +92,25 @@ void TestPassEnd::playPass(int misses, int seconds)
         }
         rig->drill->timer1Tick();
     }
+}
+
+void TestPassEnd::waitSeconds(int count)
+{
+    for (int t = 0; t < count; ++t) {
+        if (rig->view.Timer2 != 0)
+            rig->drill->timer2Tick();
+        if (rig->view.Timer1 != 0)
+            rig->drill->timer1Tick();
+    }
+}
+
+qint64 TestPassEnd::summaryFigure(const QString &label) const
+{
+    const QRegularExpression figure(QRegularExpression::escape(label) + QStringLiteral(" (-?\\d+)"));
+    const QRegularExpressionMatch match = figure.match(rig->view.Text1);
+    if (!rig->view.Text1.startsWith(QStringLiteral("YOU ALREADY TRYED ALL QUESTION.")) || !match.hasMatch())
+        return -9999;
+    return match.captured(1).toLongLong();
 }
 
 QString TestPassEnd::summary(qint64 misses, int seconds, qint64 bonus, qint64 score)
@@ -111,7 +140,7 @@ void TestPassEnd::partExample()
 void TestPassEnd::bonus_data()
 {
     QTest::addColumn<int>("total");
-    QTest::addColumn<int>("askCount");
+    QTest::addColumn<int>("presentations");
     QTest::addColumn<int>("seconds");
     QTest::addColumn<DrillMode>("mode");
     QTest::addColumn<int>("bonus");
@@ -139,19 +168,19 @@ void TestPassEnd::bonus_data()
 void TestPassEnd::bonus()
 {
     QFETCH(int, total);
-    QFETCH(int, askCount);
+    QFETCH(int, presentations);
     QFETCH(int, seconds);
     QFETCH(DrillMode, mode);
     QFETCH(int, bonus);
 
     start(total, mode);
     rig->state.EndBonus = 12345; // a bonus of an earlier pass never shows through
-    endPassWith(askCount, seconds, 100);
+    endPassWith(presentations, seconds, 100);
 
     QCOMPARE(rig->state.EndBonus, qint64(bonus));
     QCOMPARE(rig->state.Score, qint64(100 + bonus));
     QCOMPARE(rig->view.Label3, QString::number(100 + bonus));
-    QCOMPARE(rig->view.Text1, summary(askCount - total, seconds, bonus, 100 + bonus));
+    QCOMPARE(rig->view.Text1, summary(presentations - total, seconds, bonus, 100 + bonus));
 }
 
 void TestPassEnd::resetsAndLeaves()
@@ -160,6 +189,7 @@ void TestPassEnd::resetsAndLeaves()
     rig->state.Verdict = Token::Yes;
     rig->state.WaitTicks = 4;
     rig->state.CurQ = 2;
+    rig->state.AskCount = 5;
     rig->view.Label1 = QStringLiteral("Q.5");
     rig->view.Label4 = QStringLiteral("17");
     rig->view.Text2 = QStringLiteral("typed");
@@ -174,6 +204,7 @@ void TestPassEnd::resetsAndLeaves()
     QCOMPARE(s.DoneCount, 0);
     QCOMPARE(s.DoneList.size(), std::size_t(1));
     QCOMPARE(s.WaitTicks, 0);
+    QCOMPARE(s.PresentationsInPass, 0);
     QCOMPARE(s.QState, std::vector<Token>({Token::NoValue, Token::Yes, Token::Yes, Token::Yes}));
     QCOMPARE(rig->view.Label7, QStringLiteral("0 / 3 / 0.00%"));
     QCOMPARE(rig->view.ArrangeCalls, arrangeCalls + 1);
@@ -249,22 +280,77 @@ void TestPassEnd::speedyConfirmationOfSummaryCompletesNothing()
     QCOMPARE(rig->view.Text1, rig->drill->questionForm(last));
 }
 
-void TestPassEnd::everyPassIsTimed()
+void TestPassEnd::laterPassesAreTimedLikeTheFirst_data()
 {
-    start(10);
-    playPass(0, 0);
-    QCOMPARE(rig->state.EndBonus, 990);
-    QCOMPARE(rig->view.Timer2, 0);
+    QTest::addColumn<int>("option");
+    QTest::addColumn<int>("waitSec");
+    QTest::addColumn<int>("think"); // seconds before each answer
+    QTest::addColumn<int>("onSummary"); // seconds before the summary is confirmed
+    QTest::addColumn<int>("passSeconds");
+    QTest::addColumn<int>("bonus");
 
-    // The judgement that confirms the summary starts the clock of the new pass.
-    rig->answerRightly();
-    QCOMPARE(rig->view.Timer2, 1000);
-    for (int t = 0; t < 45; ++t)
-        rig->drill->timer2Tick();
-    rig->drill->timer1Tick();
+    // Ten questions: a pause each, and the thinking before all but the first,
+    // which comes before the clock starts.
+    QTest::addRow("NORMAL, just inside band 1") << 1 << 0 << 2 << 5 << 10 * 1 + 9 * 2 << 990;
+    QTest::addRow("NORMAL, summary read for a minute") << 1 << 0 << 2 << 60 << 28 << 990;
+    QTest::addRow("MEMORIZE, pause 3") << 2 << 3 << 1 << 4 << 10 * 3 + 9 * 1 << 590;
+    QTest::addRow("MEMORIZE, just inside band 2") << 2 << 4 << 1 << 0 << 10 * 4 + 9 * 1 << 590;
+    QTest::addRow("SPEEDY, timed though the bonus is N") << 3 << 1 << 5 << 9 << 10 * 1 + 9 * 5 << 10;
+}
+
+void TestPassEnd::laterPassesAreTimedLikeTheFirst()
+{
+    QFETCH(int, option);
+    QFETCH(int, waitSec);
+    QFETCH(int, think);
+    QFETCH(int, onSummary);
+    QFETCH(int, passSeconds);
+    QFETCH(int, bonus);
+
+    start(10);
+    rig->drill->optionClicked(option);
+    rig->state.WaitSec = waitSec;
+    const int pause = std::max(waitSec, 1);
+    for (int pass = 1; pass <= 3; ++pass) {
+        if (pass > 1) {
+            waitSeconds(onSummary);
+            rig->answerRightly(); // confirms the summary
+            waitSeconds(pause);
+            QCOMPARE(rig->view.Text1, rig->drill->questionForm(rig->state.CurQ));
+        }
+        for (int k = 0; k < 10; ++k) {
+            waitSeconds(think);
+            rig->answerRightly();
+            waitSeconds(pause);
+        }
+        QCOMPARE(summaryFigure(QStringLiteral("Taking Time is")), passSeconds);
+        QCOMPARE(rig->state.EndBonus, bonus);
+    }
+}
+
+void TestPassEnd::summaryConfirmationLeavesTheClockStopped()
+{
+    start(2);
     playPass(0, 0);
-    QCOMPARE(rig->state.EndBonus, 590);
-    QVERIFY(rig->view.Text1.contains(QStringLiteral("     Taking Time is 45     ")));
+    QCOMPARE(rig->view.Timer2, 0);
+    rig->view.Recording = true;
+
+    // Neither the confirmation nor its pause starts the clock, whatever mode
+    // the confirmation is made in.
+    rig->typeAndEnter(QStringLiteral("wrong"));
+    QCOMPARE(rig->view.Timer2, 0);
+    rig->drill->optionClicked(3);
+    rig->drill->command3Clicked();
+    QCOMPARE(rig->view.Timer2, 0);
+    rig->drill->timer1Tick();
+    QCOMPARE(rig->view.Text1, rig->drill->questionForm(rig->state.CurQ));
+    for (const ViewCall &call : rig->view.Log)
+        QVERIFY(call.kind != ViewCall::Timer2);
+
+    // The first judgement of the new pass's first question does.
+    rig->typeAndEnter(QString());
+    QCOMPARE(rig->view.Timer2, 1000);
+    QCOMPARE(rig->state.ElapsedSec, 0);
 }
 
 void TestPassEnd::missFigureCountsThisPassOnly()
@@ -283,6 +369,82 @@ void TestPassEnd::missFigureCountsThisPassOnly()
     QCOMPARE(rig->state.AskCount, 7 + 6);
     QVERIFY(rig->view.Text1.contains(QStringLiteral("Your Missanswer nomber is 1     ")));
     QCOMPARE(rig->state.EndBonus, 5 - 3);
+}
+
+void TestPassEnd::missFigureOfPlayedPasses_data()
+{
+    // Two questions, drawn in file order. R / W type the right or a wrong
+    // answer, E presses Enter, K clicks OK, F presses F3, T is a tick of the
+    // running pause timer, 1 to 3 click an option button.
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QList<int>>("misses"); // of each pass end in turn
+
+    QTest::addRow("SPEEDY, F3 on the summary")
+        << "3 ET ET  EFT ET ET" << QList<int>{0, 0};
+    QTest::addRow("SPEEDY, F3 on the summary pass after pass")
+        << "3 ET ET  EFT ET ET  EFT ET ET  EFT ET ET" << QList<int>{0, 0, 0, 0};
+    QTest::addRow("SPEEDY, F3 within the pass")
+        << "3 EFT ET ET  ET EFT EFT ET ET" << QList<int>{1, 2};
+    QTest::addRow("NORMAL, the shown answer retyped")
+        << "WET RET RET RET  RET WET RET RET RET" << QList<int>{1, 1};
+    QTest::addRow("NORMAL, two wrong answers before the retype")
+        << "WET WET RET RET RET" << QList<int>{1};
+    QTest::addRow("NORMAL, OK clicked again after scoring")
+        << "REKT REKT  RET REKT REKT" << QList<int>{0, 0};
+    QTest::addRow("MEMORIZE, retried until right")
+        << "2 WET WET RET RET RET  RET WET RET RET RET" << QList<int>{1, 1};
+    QTest::addRow("MEMORIZE, summary confirmed with a wrong answer")
+        << "2 RET RET  WET RET RET RET" << QList<int>{0, 0};
+    QTest::addRow("NORMAL summary, wrong answer, SPEEDY before the pause ends")
+        << "RET RET  WE 3 T ET ET" << QList<int>{0, 0};
+    QTest::addRow("SPEEDY summary, F3, NORMAL before the pause ends")
+        << "3 ET ET  EF 1 T RET RET RET" << QList<int>{0, 0};
+    QTest::addRow("scored, then a wrong answer by OK and SPEEDY in the pause")
+        << "RE WK 3 T ET" << QList<int>{0};
+    QTest::addRow("SPEEDY on the summary, after a wrong answer in the pause")
+        << "RET RE WK 3 T  ET ET ET" << QList<int>{0, 0};
+}
+
+void TestPassEnd::missFigureOfPlayedPasses()
+{
+    QFETCH(QString, keys);
+    QFETCH(QList<int>, misses);
+
+    start(2);
+    QList<int> seen;
+    for (const QChar key : keys) {
+        switch (key.unicode()) {
+        case 'R':
+            rig->view.Text2 = rig->state.Answers.at(rig->state.CurQ);
+            break;
+        case 'W':
+            rig->view.Text2 = QStringLiteral("wrong");
+            break;
+        case 'E':
+            rig->drill->text2KeyDown(VkReturn);
+            break;
+        case 'K':
+            rig->drill->command3Clicked();
+            break;
+        case 'F':
+            rig->drill->text2KeyDown(VkF3);
+            break;
+        case 'T':
+            QVERIFY2(rig->view.Timer1 != 0, "the script ticks a stopped pause timer");
+            rig->drill->timer1Tick();
+            if (const qint64 figure = summaryFigure(QStringLiteral("Your Missanswer nomber is")); figure != -9999)
+                seen.append(int(figure));
+            break;
+        case '1':
+        case '2':
+        case '3':
+            rig->drill->optionClicked(key.unicode() - '0');
+            break;
+        default:
+            break;
+        }
+    }
+    QCOMPARE(seen, misses);
 }
 
 void TestPassEnd::pastLastBandPaysZeroNotLastBonus()

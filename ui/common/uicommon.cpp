@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QIconEngine>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
@@ -231,6 +232,17 @@ void showMessage(QWidget *parent, const QString &message)
     box.setAccessibleName(QStringLiteral("Message"));
     box.setAccessibleDescription(text);
     box.exec();
+}
+
+bool KeyRepeats::repeats(const QKeyEvent *event)
+{
+    if (event->type() == QEvent::KeyRelease) {
+        m_releasedKey = event->key();
+        m_releasedAt = event->timestamp();
+        return false;
+    }
+    return event->isAutoRepeat()
+           || (m_releasedAt != 0 && event->key() == m_releasedKey && event->timestamp() == m_releasedAt);
 }
 
 } // namespace ui

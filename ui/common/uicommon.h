@@ -1,7 +1,7 @@
 #pragma once
 
-// Pieces both windows share: twips, the fonts they name, the program icon and
-// the plain message box.
+// Pieces both windows share: twips, the fonts they name, the program icon,
+// the plain message box and telling a held key's repeats from a new press.
 
 #include <QFont>
 #include <QIcon>
@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QString>
 
+class QKeyEvent;
 class QWidget;
 
 namespace ui {
@@ -33,5 +34,21 @@ QPixmap programIconPixmap(int size);
 // A modal box (objectName "messageBox") with the message and one OK button,
 // no icon. Carriage returns in the message break its lines.
 void showMessage(QWidget *parent, const QString &message);
+
+// Tells the presses that the keyboard repeats while a key is held down from
+// new presses. QKeyEvent::isAutoRepeat() misses some on X11: it pairs the
+// release and the press of a repeat by looking ahead in the event queue, and
+// now and then the press is not there yet. Both events of a repeat carry the
+// same server time, which a real release and a new press never share.
+class KeyRepeats {
+public:
+    // Give it every key press and release of the widget; true for a press
+    // that only repeats a held key.
+    bool repeats(const QKeyEvent *event);
+
+private:
+    int m_releasedKey = 0;
+    quint64 m_releasedAt = 0; // 0: no server time known
+};
 
 } // namespace ui

@@ -243,6 +243,16 @@ void MainForm::createControls()
     makeOption(Option3, "Option3", QStringLiteral("SPEEDY"),
                QStringLiteral("Self-check: Enter shows the answer, F3 brings the question back"));
     QRadioButton *const options[] = {Option1, Option2, Option3};
+    // Of the group only the selected button is a Tab stop. Qt moves the stop
+    // to the button that gets the focus, which a click no longer gives.
+    for (QRadioButton *option : options) {
+        connect(option, &QRadioButton::toggled, this, [this, option](bool checked) {
+            if (!checked)
+                return;
+            for (QRadioButton *other : {Option1, Option2, Option3})
+                other->setFocusPolicy(other == option ? Qt::TabFocus : Qt::NoFocus);
+        });
+    }
     options[DesignOption - 1]->setChecked(true);
 
     auto makeButton = [client](QPushButton *&button, const char *name, const QString &caption) {
@@ -251,6 +261,7 @@ void MainForm::createControls()
         // Enter belongs to the answer box; no button may take it.
         button->setAutoDefault(false);
         button->setDefault(false);
+        button->setFocusPolicy(Qt::TabFocus);
         // A style sheet, as the platform styles tint a palette colour rather
         // than show it.
         button->setStyleSheet(QStringLiteral(
@@ -269,7 +280,8 @@ void MainForm::createControls()
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
 
-    // The tab order; labels take no focus.
+    // The tab order; labels take no focus. The buttons take it only through
+    // Tab, so that after a click the keys still go into the answer box.
     setTabOrder(Text2, Text1);
     setTabOrder(Text1, Command2);
     setTabOrder(Command2, Command3);
@@ -362,8 +374,13 @@ void MainForm::closeEvent(QCloseEvent *event)
 
 bool MainForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == Text2 && event->type() == QEvent::KeyPress) {
+    const bool keyEvent = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+    if (watched == Text2 && keyEvent) {
         const auto *key = static_cast<QKeyEvent *>(event);
+        // A held key repeats; only the press itself may judge or mark, or the
+        // repeats would judge the next question, unseen, as well.
+        if (m_text2Repeats.repeats(key) || event->type() == QEvent::KeyRelease)
+            return QMainWindow::eventFilter(watched, event);
         // The shift state as the drill knows it: 1 Shift, 2 Ctrl, 4 Alt.
         const Qt::KeyboardModifiers modifiers = key->modifiers();
         const int shift = (modifiers & Qt::ShiftModifier ? 1 : 0)
@@ -404,6 +421,8 @@ void MainForm::changeSeconds()
     dialog.setLabelText(menu::waitSecPrompt());
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setTextValue(menu::waitSecDefault(m_state));
+    dialog.setOkButtonText(QStringLiteral("OK"));
+    dialog.setCancelButtonText(QStringLiteral("キャンセル"));
     describe(&dialog, menu::waitSecTitle(), menu::waitSecPrompt());
     // Cancelling gives the empty text, which is no number.
     const QString typed = dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();

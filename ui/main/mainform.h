@@ -5,6 +5,7 @@
 
 #include "drill.h"
 #include "mainlayout.h"
+#include "uicommon.h"
 
 #include <QMainWindow>
 #include <memory>
@@ -83,6 +84,7 @@ private:
     std::unique_ptr<Drill> m_drill;
     MainLayout m_layout;
     QString m_text1;                // Text1 as last set, while the user has not edited it
+    ui::KeyRepeats m_text2Repeats;
     bool m_outerSizePending = true; // the frame is not known yet
     // Controls, by their names.
     QPlainTextEdit *Text1 = nullptr;

@@ -140,12 +140,13 @@ void SelectFile::closeEvent(QCloseEvent *event)
 
 bool SelectFile::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == File1 && event->type() == QEvent::KeyPress) {
+    const bool keyEvent = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+    if (watched == File1 && keyEvent) {
         const auto *key = static_cast<QKeyEvent *>(event);
         // A Return still held from the window before (or from a refused file's
         // box) must not choose for the user.
-        const bool choosing = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-                              && !key->isAutoRepeat();
+        const bool fresh = !m_file1Repeats.repeats(key) && event->type() == QEvent::KeyPress;
+        const bool choosing = fresh && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter);
         if (choosing && File1->currentItem()) {
             emit fileChosen(File1->currentItem()->text());
             return true;

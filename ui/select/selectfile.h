@@ -4,6 +4,8 @@
 // folder. It only reports the choice (a double-click, or Return on the
 // highlighted entry); the hand-over is the application's.
 
+#include "uicommon.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -33,6 +35,7 @@ private:
 
     QString m_folder;
     bool m_outerSizeFitted = false;
+    ui::KeyRepeats m_file1Repeats;
     QLabel *Label1 = nullptr;
     QListWidget *File1 = nullptr;
 };

@@ -1,6 +1,7 @@
 // MAINFORM built on a real drill over a question file in a temporary folder,
 // driven through its widgets by real key, mouse and timer events.
 
+#include "../heldkey.h"
 #include "drillstate.h"
 #include "mainform.h"
 #include "mainlayout.h"
@@ -210,6 +211,9 @@ private slots:
     void editedMessageAreaIsWhatTheDrillReads();
     void questionWithNoBreakSpaceScores();
     void enterLockedUntilTick();
+    void heldEnterJudgesOnce_data();
+    void heldEnterJudgesOnce();
+    void heldF3MarksNothing();
     void otherKeysOnlyEdit();
     void wrongAnswerByCommand3();
     void command3JudgesWhileLocked();
@@ -217,6 +221,9 @@ private slots:
     void pauseLengthTakesEffect();
     void returnPressesNoButton();
     void endAndOpenCommands();
+    void clickLeavesFocusInAnswerBox_data();
+    void clickLeavesFocusInAnswerBox();
+    void menuBarByKeyboard();
     void frameCloseAndStopTimers();
 
     void pauseLengthCommand_data();
@@ -663,10 +670,12 @@ void tst_MainForm::tabOrder()
 {
     const QStringList expected = {"Text2", "Text1", "Command2", "Command3",
                                   "Option1", "Option2", "Option3"};
+    // The option buttons not selected are no Tab stops, but keep their place.
+    const QRegularExpression focusable(QStringLiteral("^(Text|Command|Option)\\d$"));
     QStringList chain;
     QWidget *w = text2();
     do {
-        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && m_form->isAncestorOf(w))
+        if (focusable.match(w->objectName()).hasMatch() && w->isVisible() && m_form->isAncestorOf(w))
             chain.append(w->objectName());
         w = w->nextInFocusChain();
     } while (w != text2() && chain.size() < 40);
@@ -844,17 +853,68 @@ void tst_MainForm::enterLockedUntilTick()
     const QString feedback = text1()->toPlainText();
     QVERIFY(feedback.startsWith(QStringLiteral("YOUR ANSWER IS RIGHT")));
 
-    // A held-down Enter repeats; before the tick it judges nothing.
-    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
-    QApplication::sendEvent(text2(), &repeat);
+    // Pressed again before the tick, Enter judges nothing.
+    QTest::keyClick(text2(), Qt::Key_Return);
     QCOMPARE(text1()->toPlainText(), feedback);
     QCOMPARE(label("Label3")->text(), QStringLiteral("5"));
 
     // After the tick it judges again: the new question with an empty answer.
     QTRY_COMPARE_WITH_TIMEOUT(text1()->toPlainText(), QuestionForm2, 5000);
-    QApplication::sendEvent(text2(), &repeat);
+    QTest::keyClick(text2(), Qt::Key_Return);
     QCOMPARE(text1()->toPlainText(),
              QStringLiteral("YOUR ANSWER IS WRONG. I'LL DISPLAY CORRECT ANSWER."));
+}
+
+void tst_MainForm::heldEnterJudgesOnce_data()
+{
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addRow("Return") << Qt::Key_Return << Qt::KeyboardModifiers();
+    QTest::addRow("keypad Enter") << Qt::Key_Enter << Qt::KeyboardModifiers(Qt::KeypadModifier);
+    QTest::addRow("Shift+Return") << Qt::Key_Return << Qt::KeyboardModifiers(Qt::ShiftModifier);
+}
+
+void tst_MainForm::heldEnterJudgesOnce()
+{
+    QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    m_random.values = {0.5, 0.0};
+    typeInto(text2(), Answer1);
+
+    HeldKey held(text2(), key, modifiers);
+    held.press();
+    QVERIFY(text1()->toPlainText().startsWith(QStringLiteral("YOUR ANSWER IS RIGHT")));
+    held.repeats(4);
+    // Still held when the pause ends: the next question is not judged unseen.
+    QTRY_COMPARE_WITH_TIMEOUT(text1()->toPlainText(), QuestionForm2, 5000);
+    held.repeats(6);
+    QCOMPARE(text1()->toPlainText(), QuestionForm2);
+    QVERIFY(!timer("Timer1")->isActive());
+    QCOMPARE(label("Label3")->text(), QStringLiteral("5"));
+    QCOMPARE(label("Label1")->text(), QStringLiteral("Q.2"));
+    held.release();
+
+    // A fresh press judges as ever.
+    held.press();
+    QCOMPARE(text1()->toPlainText(),
+             QStringLiteral("YOUR ANSWER IS WRONG. I'LL DISPLAY CORRECT ANSWER."));
+}
+
+void tst_MainForm::heldF3MarksNothing()
+{
+    QTest::mouseClick(control<QRadioButton>("Option3"), Qt::LeftButton);
+    QTest::keyClick(text2(), Qt::Key_Return);
+    QCOMPARE(text2()->text(), Answer1);
+
+    // An F3 held since before the Enter repeats into the locked second.
+    HeldKey held(text2(), Qt::Key_F3);
+    held.repeats(2);
+    QCOMPARE(text1()->toPlainText(), QuestionForm1);
+    QCOMPARE(m_state->Verdict, Token::Yes);
+    held.release();
+    held.press();
+    QCOMPARE(text1()->toPlainText(),
+             QuestionForm1 + QStringLiteral("     This Question Will Be Appear Again."));
 }
 
 void tst_MainForm::enterKeysJudge_data()
@@ -1066,6 +1126,49 @@ void tst_MainForm::endAndOpenCommands()
     QCOMPARE(end.count(), 2);
 }
 
+void tst_MainForm::clickLeavesFocusInAnswerBox_data()
+{
+    QTest::addColumn<QString>("button");
+    for (const char *name : {"Command3", "Command2", "Option1", "Option2", "Option3"})
+        QTest::addRow("%s", name) << QString::fromLatin1(name);
+}
+
+void tst_MainForm::clickLeavesFocusInAnswerBox()
+{
+    QFETCH(QString, button);
+    QTRY_COMPARE(QApplication::focusWidget(), text2());
+    auto *clicked = m_form->findChild<QAbstractButton *>(button);
+    QVERIFY(clicked);
+    QSignalSpy clicks(clicked, &QAbstractButton::clicked);
+
+    QTest::mouseClick(clicked, Qt::LeftButton);
+    QCOMPARE(clicks.count(), 1);
+    QCOMPARE(QApplication::focusWidget(), text2());
+    typeInto(QApplication::focusWidget(), QStringLiteral("ab"));
+    QVERIFY(text2()->text().endsWith(QStringLiteral("ab")));
+}
+
+void tst_MainForm::menuBarByKeyboard()
+{
+    // Alt on its own (the desktop convention) reaches the menu bar; the
+    // arrow keys and Return do the rest, without any access key.
+    QTRY_COMPARE(QApplication::focusWidget(), text2());
+    QSignalSpy open(m_form.get(), &MainForm::openRequested);
+    QTest::keyClick(text2(), Qt::Key_Alt, Qt::AltModifier);
+    QCOMPARE(m_form->menuBar()->activeAction(), m_form->menuBar()->actions().at(0));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_COMPARE(QApplication::focusWidget(), text2());
+
+    QTest::keyClick(text2(), Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    QCOMPARE(menu->objectName(), QStringLiteral("mn_file"));
+    QCOMPARE(menu->activeAction(), action("mn_Open"));
+    QTest::keyClick(menu, Qt::Key_Return);
+    QTRY_COMPARE(open.count(), 1);
+}
+
 void tst_MainForm::frameCloseAndStopTimers()
 {
     typeInto(text2(), Answer1);
@@ -1116,6 +1219,7 @@ void tst_MainForm::pauseLengthCommand()
 
     struct {
         QString objectName, title, label, offered, selected, inBox;
+        QStringList buttons;
         bool modal = false;
     } input;
     SeenMessage shown;
@@ -1129,6 +1233,11 @@ void tst_MainForm::pauseLengthCommand()
             input.label = dialog->labelText();
             input.offered = dialog->textValue();
             input.modal = dialog->isModal();
+            if (auto *box = dialog->findChild<QDialogButtonBox *>()) {
+                for (QDialogButtonBox::StandardButton which : {QDialogButtonBox::Ok, QDialogButtonBox::Cancel})
+                    input.buttons << (box->button(which) ? box->button(which)->text() : QString());
+                input.buttons << QString::number(box->buttons().size());
+            }
             auto *edit = dialog->findChild<QLineEdit *>();
             if (!edit)
                 return;
@@ -1156,6 +1265,7 @@ void tst_MainForm::pauseLengthCommand()
     QVERIFY(input.modal);
     QCOMPARE(input.title, QStringLiteral("待ち秒数設定"));
     QCOMPARE(input.label, QStringLiteral("画面チェンジ時の待ち秒数を設定します。"));
+    QCOMPARE(input.buttons, QStringList({"OK", "キャンセル", "2"}));
     QCOMPARE(input.offered, QString::number(initial));
     // Offered selected, so typing replaces it.
     QCOMPARE(input.selected, QString::number(initial));

@@ -1,6 +1,7 @@
 // SELECTFILE on its own: what it lists, when it reads the folder again, what
 // a double-click or Return reports, and how it looks.
 
+#include "../heldkey.h"
 #include "selectfile.h"
 #include "uicommon.h"
 
@@ -262,9 +263,9 @@ void tst_SelectFile::returnChoosesTheHighlightedEntry()
     QCOMPARE(chosen.first().first().toString(), expected);
 
     // Held on, the key repeats; the repeats choose nothing more.
-    for (int i = 0; i < 3; ++i)
-        QTest::simulateEvent(m_file1, true, key, modifiers, QString(), true);
-    QTest::simulateEvent(m_file1, false, key, modifiers, QString(), false);
+    HeldKey held(m_file1, key, modifiers);
+    held.repeats(4);
+    held.release();
     QCOMPARE(chosen.count(), 1);
 }
 
@@ -285,7 +286,7 @@ void tst_SelectFile::otherKeysAndSingleClicksOnlyMoveTheHighlight()
     // Only a fresh press chooses: a Return still held from an earlier window
     // repeats into this one.
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
-        QTest::simulateEvent(m_file1, true, key, {}, QString(), true);
+        HeldKey(m_file1, key).repeats(2);
     // Below the last entry there is nothing to choose.
     const QPoint belowEntries(first.center().x(), m_file1->viewport()->height() - 2);
     QVERIFY(!m_file1->itemAt(belowEntries));
