@@ -1,6 +1,7 @@
 // The program's own start-up, ended right after SELECTFILE is first shown:
 // the same steps as the real main, with a quit posted behind them.
 
+#include "programfolder.h"
 #include "uicommon.h"
 #include "windowmanager.h"
 
@@ -18,7 +19,7 @@ int main(int argc, char **argv)
     ui::installFontSubstitutions();
     DrillState state;
     ClockSeededRandom random;
-    WindowManager windows(state, random, QCoreApplication::applicationDirPath());
+    WindowManager windows(state, random, executableFolder());
     windows.start();
     QTimer::singleShot(0, &app, &QApplication::quit);
     return app.exec();

@@ -1,5 +1,7 @@
 #include "questionfile.h"
 
+#include "filenames.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -251,16 +253,15 @@ Loaded fromDecoded(Decoded &&decoded)
 
 } // namespace
 
-QString questionFilePath(const QString &folder, const QString &fileName)
+QByteArray questionFilePath(const QByteArray &folder, const QByteArray &fileName)
 {
-    if (folder.endsWith(QLatin1Char('/')))
+    if (folder.endsWith('/'))
         return folder + fileName;
-    return folder + QLatin1Char('/') + fileName;
+    return folder + '/' + fileName;
 }
 
-ReadResult readQuestionFile(const QString &path)
+ReadResult readQuestionFile(const QByteArray &native)
 {
-    const QByteArray native = QFile::encodeName(path);
 
     // Look before opening: opening a device or a FIFO can have effects of its own.
     struct stat info {};
@@ -427,7 +428,7 @@ Loaded parseQuestionBytes(const QByteArray &bytes)
     return fromDecoded(decodeQuestionBytes(bytes));
 }
 
-Loaded loadQuestionFile(const QString &folder, const QString &fileName)
+Loaded loadQuestionFile(const QByteArray &folder, const QByteArray &fileName)
 {
     ReadResult read = readQuestionFile(questionFilePath(folder, fileName));
     if (read.problem != Problem::None) {
@@ -442,7 +443,7 @@ Loaded loadQuestionFile(const QString &folder, const QString &fileName)
     return fromDecoded(std::move(decoded));
 }
 
-QString refusalMessage(const QString &fileName, const Loaded &loaded)
+QString refusalMessage(const QByteArray &fileName, const Loaded &loaded)
 {
     const QChar cr(13);
     QString reason;
@@ -488,7 +489,8 @@ QString refusalMessage(const QString &fileName, const Loaded &loaded)
                      .arg(MaxRecords);
         break;
     }
-    return QStringLiteral("問題ファイル「%1」を開けませんでした。").arg(fileName) + cr + reason;
+    return QStringLiteral("問題ファイル「%1」を開けませんでした。").arg(displayName(fileName)) + cr
+        + reason;
 }
 
 } // namespace drillfile

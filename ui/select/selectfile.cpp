@@ -1,43 +1,37 @@
 #include "selectfile.h"
 
+#include "filenames.h"
 #include "uicommon.h"
 
 #include <QCloseEvent>
-#include <QDir>
-#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QShowEvent>
+#include <QVBoxLayout>
 
-#include <algorithm>
+#include <cerrno>
 
 namespace {
 
-// Bare names of the question files in the folder: regular files (or links to
-// them) whose names end in ".txt" in any letter case, never folders, FIFOs,
-// sockets, devices or dangling links.
-QStringList questionFileNames(const QString &folder)
+// Where each entry keeps the bytes of its name; its text is only what is shown.
+constexpr int NameRole = Qt::UserRole;
+
+QString folderProblemText(int error, const QString &folder)
 {
-    const QDir dir(folder);
-    QStringList names;
-    const QFileInfoList entries = dir.entryInfoList({QStringLiteral("*.txt")}, QDir::Files);
-    for (const QFileInfo &entry : entries) {
-        // QDir::Files without QDir::System already leaves the special files
-        // out; isFile() also follows a link to be sure it ends at a regular file.
-        if (entry.isFile() && entry.fileName().endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
-            names.append(entry.fileName());
-    }
-    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
-        const int folded = QString::compare(a, b, Qt::CaseInsensitive);
-        return folded != 0 ? folded < 0 : a < b;
-    });
-    return names;
+    QString reason;
+    if (error == EACCES || error == EPERM)
+        reason = QStringLiteral("フォルダーを読む権限がありません。");
+    else if (error == ENOENT || error == ENOTDIR)
+        reason = QStringLiteral("フォルダーが見つかりません。");
+    else
+        reason = QStringLiteral("フォルダーを読めません（%1）。").arg(qt_error_string(error));
+    return reason + u'\n' + folder + u'\n' + QStringLiteral("上の文字のクリックで読み直します。");
 }
 
 } // namespace
 
-SelectFile::SelectFile(const QString &programFolder, QWidget *parent)
+SelectFile::SelectFile(const QByteArray &programFolder, QWidget *parent)
     : QWidget(parent, Qt::Window), m_folder(programFolder)
 {
     setObjectName(QStringLiteral("SELECTFILE"));
@@ -73,7 +67,20 @@ SelectFile::SelectFile(const QString &programFolder, QWidget *parent)
         QStringLiteral("Double-click a file to start its drill; arrow keys move the highlight"));
     // Only a double-click chooses; Enter (activated) deliberately does not.
     connect(File1, &QListWidget::itemDoubleClicked, this,
-            [this](QListWidgetItem *item) { emit fileChosen(item->text()); });
+            [this](QListWidgetItem *item) { emit fileChosen(item->data(NameRole).toByteArray()); });
+
+    // Inside the list's own box, where the names would be: the window keeps
+    // its design, and the prompt above stays the way to read the folder again.
+    m_folderProblem = new QLabel(File1->viewport());
+    m_folderProblem->setObjectName(QStringLiteral("FolderProblem"));
+    m_folderProblem->setTextFormat(Qt::PlainText);
+    m_folderProblem->setWordWrap(true);
+    m_folderProblem->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_folderProblem->setAccessibleName(QStringLiteral("Folder problem"));
+    auto *problemLayout = new QVBoxLayout(File1->viewport());
+    problemLayout->setContentsMargins(3, 2, 3, 2);
+    problemLayout->addWidget(m_folderProblem);
+    m_folderProblem->hide();
 
     setFocusProxy(File1);
     File1->setFocus();
@@ -89,8 +96,32 @@ SelectFile::SelectFile(const QString &programFolder, QWidget *parent)
 
 void SelectFile::pointAtProgramFolder()
 {
+    const drillfile::FolderListing listing = drillfile::listQuestionFiles(m_folder);
     File1->clear();
-    File1->addItems(questionFileNames(m_folder));
+    for (const drillfile::ListedFile &file : listing.files) {
+        auto *item = new QListWidgetItem(file.shown, File1);
+        item->setData(NameRole, file.name);
+    }
+    showFolderProblem(listing.error);
+}
+
+void SelectFile::showFolderProblem(int error)
+{
+    if (error == 0) {
+        m_folderProblem->hide();
+        m_folderProblem->clear();
+        return;
+    }
+    // A long path has no place to break: it keeps its start and its end.
+    const QString folder = drillfile::displayName(m_folder);
+    const QMargins margins = m_folderProblem->parentWidget()->layout()->contentsMargins();
+    const int width = File1->contentsRect().width() - margins.left() - margins.right();
+    const QString text = folderProblemText(
+        error, m_folderProblem->fontMetrics().elidedText(folder, Qt::ElideMiddle, width));
+    m_folderProblem->setText(text);
+    m_folderProblem->setToolTip(folder);
+    m_folderProblem->setAccessibleDescription(folderProblemText(error, folder));
+    m_folderProblem->show();
 }
 
 void SelectFile::showEvent(QShowEvent *event)

@@ -1,7 +1,9 @@
 #pragma once
 
 // SELECTFILE, the small window that lists the question files of the program's
-// folder. It only reports the choice; the hand-over is the application's.
+// folder. It only reports the choice; the hand-over is the application's. The
+// folder and the names are the file system's bytes (drillfile/filenames.h);
+// a folder that cannot be read is explained inside File1 (FolderProblem).
 
 #include <QWidget>
 
@@ -11,13 +13,13 @@ class QListWidget;
 class SelectFile final : public QWidget {
     Q_OBJECT
 public:
-    explicit SelectFile(const QString &programFolder, QWidget *parent = nullptr);
+    explicit SelectFile(const QByteArray &programFolder, QWidget *parent = nullptr);
 
     // Reads the folder afresh (on load and on a click on Label1).
     void pointAtProgramFolder();
 
 signals:
-    void fileChosen(const QString &fileName); // the bare name double-clicked
+    void fileChosen(const QByteArray &fileName); // the bare name double-clicked, as listed
     void closed();                            // closed by its frame
 
 protected:
@@ -30,8 +32,11 @@ private:
     // Keeps the outer size (frame included) once the frame is known.
     void fitOuterSize();
 
-    QString m_folder;
+    void showFolderProblem(int error);
+
+    QByteArray m_folder;
     bool m_outerSizeFitted = false;
     QLabel *Label1 = nullptr;
     QListWidget *File1 = nullptr;
+    QLabel *m_folderProblem = nullptr;
 };
