@@ -16,7 +16,7 @@ run_packages=(build-essential cmake qt6-base-dev
               fonts-ipafont-mincho fonts-ipafont-gothic fonts-liberation2)
 test_packages=("${run_packages[@]}" xvfb xdotool x11-utils openbox xclip imagemagick
                clang libclang-rt-14-dev desktop-file-utils)
-bench_packages=("${run_packages[@]}" xvfb)
+bench_packages=("${run_packages[@]}" xvfb openbox x11-utils libxcb1-dev pkg-config)
 
 install_missing() {
     local missing=()
