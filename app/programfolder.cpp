@@ -21,12 +21,18 @@ QByteArray folderOf(const QByteArray &executablePath)
 
 QByteArray executableFolder()
 {
-    QByteArray target(PATH_MAX, Qt::Uninitialized);
-    const ssize_t length = ::readlink("/proc/self/exe", target.data(), size_t(target.size()));
-    if (length <= 0 || length >= target.size())
-        return QByteArray();
-    target.truncate(length);
-    return folderOf(target);
+    // A path may be longer than PATH_MAX; readlink says so by filling the buffer.
+    for (qsizetype size = PATH_MAX; size <= 1024 * 1024; size *= 4) {
+        QByteArray target(size, Qt::Uninitialized);
+        const ssize_t length = ::readlink("/proc/self/exe", target.data(), size_t(size));
+        if (length <= 0)
+            return QByteArray();
+        if (length < size) {
+            target.truncate(length);
+            return folderOf(target);
+        }
+    }
+    return QByteArray();
 }
 
 void keepOutOfPluginPaths(const QByteArray &folder)
