@@ -81,6 +81,7 @@ SelectFile::SelectFile(const QByteArray &programFolder, QWidget *parent)
     problemLayout->setContentsMargins(3, 2, 3, 2);
     problemLayout->addWidget(m_folderProblem);
     m_folderProblem->hide();
+    m_folderProblem->installEventFilter(this);
 
     setFocusProxy(File1);
     File1->setFocus();
@@ -107,21 +108,31 @@ void SelectFile::pointAtProgramFolder()
 
 void SelectFile::showFolderProblem(int error)
 {
+    m_folderError = error;
     if (error == 0) {
         m_folderProblem->hide();
         m_folderProblem->clear();
         return;
     }
-    // A long path has no place to break: it keeps its start and its end.
     const QString folder = drillfile::displayName(m_folder);
-    const QMargins margins = m_folderProblem->parentWidget()->layout()->contentsMargins();
-    const int width = File1->contentsRect().width() - margins.left() - margins.right();
-    const QString text = folderProblemText(
-        error, m_folderProblem->fontMetrics().elidedText(folder, Qt::ElideMiddle, width));
-    m_folderProblem->setText(text);
     m_folderProblem->setToolTip(folder);
     m_folderProblem->setAccessibleDescription(folderProblemText(error, folder));
     m_folderProblem->show();
+    elideFolderProblem();
+}
+
+void SelectFile::elideFolderProblem()
+{
+    // A long path has no place to break: it keeps its start and its end, cut
+    // to the width the label has once it is laid out. elidedText can
+    // overshoot by a few pixels, so it is asked again for less until it fits.
+    const QFontMetrics metrics = m_folderProblem->fontMetrics();
+    const QString full = drillfile::displayName(m_folder);
+    const int width = m_folderProblem->contentsRect().width();
+    QString folder = full;
+    for (int asked = width; asked > 0 && metrics.horizontalAdvance(folder) > width; --asked)
+        folder = metrics.elidedText(full, Qt::ElideMiddle, asked);
+    m_folderProblem->setText(folderProblemText(m_folderError, folder));
 }
 
 void SelectFile::showEvent(QShowEvent *event)
@@ -168,6 +179,8 @@ void SelectFile::closeEvent(QCloseEvent *event)
 
 bool SelectFile::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_folderProblem && event->type() == QEvent::Resize && m_folderError != 0)
+        elideFolderProblem();
     if (watched == Label1 && event->type() == QEvent::MouseButtonRelease) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton && Label1->rect().contains(mouse->position().toPoint()))

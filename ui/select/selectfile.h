@@ -33,10 +33,12 @@ private:
     void fitOuterSize();
 
     void showFolderProblem(int error);
+    void elideFolderProblem();
 
     QByteArray m_folder;
     bool m_outerSizeFitted = false;
     QLabel *Label1 = nullptr;
     QListWidget *File1 = nullptr;
     QLabel *m_folderProblem = nullptr;
+    int m_folderError = 0; // errno of the last reading of the folder
 };

@@ -331,7 +331,8 @@ void tst_SelectFile::folderThatCannotBeListedIsExplained()
     const QWidget *box = m_file1->viewport();
     QVERIFY(box->rect().contains(problem->geometry()));
     QVERIFY(problem->heightForWidth(problem->width()) <= problem->height());
-    QVERIFY(problem->fontMetrics().horizontalAdvance(lines[1]) <= problem->contentsRect().width());
+    QVERIFY2(problem->fontMetrics().horizontalAdvance(lines[1]) <= problem->contentsRect().width(),
+             qPrintable(QStringLiteral("%1 > %2").arg(problem->fontMetrics().horizontalAdvance(lines[1])).arg(problem->contentsRect().width())));
 
     // Once the folder can be read again, a click on the prompt lists it.
     if (setup == u"deleted")
