@@ -58,10 +58,20 @@ inline QByteArray generatedQuestionFile(int records)
     return out;
 }
 
-// Peak and current resident size in KiB, from /proc/self/status.
+// A question file of nearly 64 MiB, the most a file may hold: ASCII records
+// of two 3000-character fields, the costliest to decode per byte.
+inline QByteArray largeQuestionFile()
+{
+    const QByteArray record = QByteArray(3000, 'q') + '\t' + QByteArray(3000, 'a') + "\r\n";
+    return record.repeated(int(64 * 1024 * 1024 / record.size()));
+}
+
+// Peak and current resident size and peak address space in KiB, from
+// /proc/self/status.
 struct Memory {
     long peakKiB = 0;
     long currentKiB = 0;
+    long peakAddressKiB = 0;
 };
 
 inline Memory processMemory()
@@ -76,6 +86,8 @@ inline Memory processMemory()
             m.peakKiB = value;
         else if (key == "VmRSS:" && status >> value >> unit)
             m.currentKiB = value;
+        else if (key == "VmPeak:" && status >> value >> unit)
+            m.peakAddressKiB = value;
     }
     return m;
 }

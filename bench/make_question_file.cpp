@@ -1,4 +1,5 @@
-// Writes the generated 32767-record benchmark file to the path given.
+// Writes the generated 32767-record benchmark file to the path given, or with
+// "large" before the path the file of nearly 64 MiB.
 
 #include "benchsupport.h"
 #include "questionfile.h"
@@ -7,9 +8,10 @@
 
 int main(int argc, char **argv)
 {
-    if (argc != 2)
+    const bool large = argc == 3 && QByteArrayView(argv[1]) == "large";
+    if (argc != 2 && !large)
         return 2;
-    QFile file(QString::fromLocal8Bit(argv[1]));
-    const QByteArray bytes = generatedQuestionFile(drillfile::MaxRecords);
+    QFile file(QString::fromLocal8Bit(argv[argc - 1]));
+    const QByteArray bytes = large ? largeQuestionFile() : generatedQuestionFile(drillfile::MaxRecords);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() ? 0 : 1;
 }

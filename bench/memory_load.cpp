@@ -1,6 +1,7 @@
 // Peak resident size of a bare Qt Widgets program that shows one window
 // ("bare"), and of the same program after loading a question file through
-// LoadQuestions ("load FILE"). Prints the peak in KiB.
+// LoadQuestions ("load FILE"). Prints the peak resident size and the peak
+// address space in KiB.
 
 #include "benchsupport.h"
 #include "drill.h"
@@ -37,6 +38,7 @@ int main(int argc, char **argv)
     window.show();
     QTimer::singleShot(0, &app, &QApplication::quit);
     const int status = app.exec();
-    std::printf("%ld\n", processMemory().peakKiB);
+    const Memory memory = processMemory();
+    std::printf("%ld %ld\n", memory.peakKiB, memory.peakAddressKiB);
     return status;
 }

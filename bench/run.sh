@@ -25,6 +25,10 @@ echo "== The drill engine"
 "$bin/bench_engine"
 
 echo
+echo "== Showing the longest fields"
+QT_QPA_PLATFORM=offscreen "$bin/bench_longfields" 2>/dev/null
+
+echo
 echo "== Start-up until the file list window is mapped, under Xvfb with openbox"
 if command -v Xvfb >/dev/null && command -v openbox >/dev/null && command -v xprop >/dev/null; then
     # Xvfb picks a free display itself and writes its number once it is ready.
@@ -49,9 +53,18 @@ fi
 
 echo
 echo "== Memory after loading"
+# memory NAME FILE [TARGET]: peak resident size and address space of loading
+# FILE, less the bare program's, against the file's size.
+memory() {
+    local size bare loaded
+    size=$(stat -c %s "$2")
+    bare=($(QT_QPA_PLATFORM=offscreen "$bin/memory_load" bare))
+    loaded=($(QT_QPA_PLATFORM=offscreen "$bin/memory_load" load "$2"))
+    awk -v b="${bare[0]}" -v l="${loaded[0]}" -v bv="${bare[1]}" -v lv="${loaded[1]}" -v s="$size" -v n="$1" -v t="${3:+ (target <= $3)}" \
+        'BEGIN { d = (l - b) * 1024; v = (lv - bv) * 1024
+                 printf "memory (%s): peak %d KiB loaded, %d KiB bare, difference %.2f MB for a %.2f MB file, ratio %.2f%s; address space %.2f MB more, ratio %.2f\n", n, l, b, d/1e6, s/1e6, d/s, t, v/1e6, v/s }'
+}
 "$bin/make_question_file" "$work/bench.txt"
-size=$(stat -c %s "$work/bench.txt")
-bare=$(QT_QPA_PLATFORM=offscreen "$bin/memory_load" bare)
-loaded=$(QT_QPA_PLATFORM=offscreen "$bin/memory_load" load "$work/bench.txt")
-awk -v b="$bare" -v l="$loaded" -v s="$size" \
-    'BEGIN { d = (l - b) * 1024; printf "memory: peak %d KiB loaded, %d KiB bare, difference %.2f MB for a %.2f MB file, ratio %.2f (target <= 8)\n", l, b, d/1e6, s/1e6, d/s }'
+memory "32767 records" "$work/bench.txt" 8
+"$bin/make_question_file" large "$work/large.txt"
+memory "64 MiB" "$work/large.txt"

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <utility>
 
 #include <fcntl.h>
@@ -45,16 +46,18 @@ ReadResult readFailure(Problem problem, int error = 0)
     return result;
 }
 
-// 1-based line of the byte at offset; CR LF, CR and LF each end a line.
-int lineAt(const char *bytes, qsizetype offset)
+// 1-based line of the unit at offset; CR LF, CR and LF each end a line. The
+// same for bytes and for UTF-16 units, which keep CR and LF where they were.
+template <typename Unit>
+int lineAt(const Unit *units, qsizetype offset)
 {
     int line = 1;
     for (qsizetype i = 0; i < offset; ++i) {
-        if (bytes[i] == '\n') {
+        if (units[i] == '\n') {
             ++line;
-        } else if (bytes[i] == '\r') {
+        } else if (units[i] == '\r') {
             ++line;
-            if (i + 1 < offset && bytes[i + 1] == '\n')
+            if (i + 1 < offset && units[i + 1] == '\n')
                 ++i;
         }
     }
@@ -75,45 +78,93 @@ qsizetype asciiPrefix(const uchar *p, qsizetype n)
     return i;
 }
 
-// Offset of the first byte that does not start a well-formed UTF-8 sequence
-// (no overlong forms, no surrogates, nothing above U+10FFFF), or -1.
+// Length of the well-formed UTF-8 sequence that starts at i (no overlong
+// forms, no surrogates, nothing above U+10FFFF), or 0.
+int utf8SequenceAt(const uchar *p, qsizetype n, qsizetype i)
+{
+    const uchar c = p[i];
+    if (c < 0x80)
+        return 1;
+    int length = 0;
+    uchar low = 0x80, high = 0xBF; // allowed range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+        length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3;
+        if (c == 0xE0)
+            low = 0xA0;
+        else if (c == 0xED)
+            high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4;
+        if (c == 0xF0)
+            low = 0x90;
+        else if (c == 0xF4)
+            high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (n - i < length || p[i + 1] < low || p[i + 1] > high)
+        return 0;
+    for (int k = 2; k < length; ++k) {
+        if ((p[i + k] & 0xC0) != 0x80)
+            return 0;
+    }
+    return length;
+}
+
+// Offset of the first byte that does not start a well-formed UTF-8 sequence, or -1.
 qsizetype firstBadUtf8(const uchar *p, qsizetype n, qsizetype from)
 {
-    qsizetype i = from;
-    while (i < n) {
-        const uchar c = p[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        int length = 0;
-        uchar low = 0x80, high = 0xBF; // allowed range of the second byte
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            if (c == 0xE0)
-                low = 0xA0;
-            else if (c == 0xED)
-                high = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            if (c == 0xF0)
-                low = 0x90;
-            else if (c == 0xF4)
-                high = 0x8F;
-        } else {
+    for (qsizetype i = from; i < n;) {
+        const int length = utf8SequenceAt(p, n, i);
+        if (length == 0)
             return i;
-        }
-        if (n - i < length || p[i + 1] < low || p[i + 1] > high)
-            return i;
-        for (int k = 2; k < length; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80)
-                return i;
-        }
         i += length;
     }
     return -1;
+}
+
+// Whether bytes that are not all well-formed UTF-8 still read as UTF-8 with
+// bad bytes rather than as Shift-JIS. Japanese in UTF-8 is almost all
+// three-byte characters; Shift-JIS text forms a well-formed UTF-8 character
+// only now and then (half-width katakana pairs, a level-2 kanji before a
+// lead byte), and most of its lead bytes (0x81-0x9F) fit no UTF-8 character.
+// So it is UTF-8 when a long stretch of UTF-8 comes before the first bad byte
+// (Shift-JIS lines added to a UTF-8 file), or when the first few thousand
+// non-ASCII characters hold more well-formed multi-byte ones than strays.
+bool readsAsDamagedUtf8(const uchar *p, qsizetype n, qsizetype from)
+{
+    constexpr qsizetype LongStretch = 16; // characters, beyond what Shift-JIS makes by chance
+    constexpr qsizetype Sample = 4096;    // characters and strays: enough to tell, cheap on any file
+    qsizetype characters = 0; // well-formed multi-byte UTF-8 characters
+    qsizetype strays = 0;     // bytes that belong to none
+    for (qsizetype i = from; i < n && characters + strays < Sample;) {
+        if (p[i] < 0x80) {
+            i += asciiPrefix(p + i, n - i);
+            continue;
+        }
+        const int length = utf8SequenceAt(p, n, i);
+        if (length > 0) {
+            ++characters;
+            i += length;
+            continue;
+        }
+        if (strays == 0 && characters >= LongStretch)
+            return true;
+        ++strays;
+        ++i;
+    }
+    return characters > strays;
+}
+
+// Gives back what a decoded text did not use (two units were set aside for
+// every byte, so Japanese fills a half or a third), rather than hold it for
+// the whole drill. A large block shrinks where it stands.
+void shrinkToFit(QString &text)
+{
+    if (text.capacity() - text.size() > text.size() / 8)
+        text.squeeze();
 }
 
 // Narrows UCS-4 to UTF-16; the common all-BMP case in loops the compiler
@@ -152,6 +203,8 @@ Decoded decodeCp932(const char *data, qsizetype size)
     static_assert(sizeof(wchar_t) == 4);
     iconv_t cd = iconv_open("WCHAR_T", "CP932");
     if (cd == reinterpret_cast<iconv_t>(-1)) {
+        if (errno == ENOMEM)
+            throw std::bad_alloc();
         decoded.problem = Problem::BadEncoding;
         return decoded;
     }
@@ -188,10 +241,43 @@ Decoded decodeCp932(const char *data, qsizetype size)
         return decoded;
     }
     text.resize(dst - reinterpret_cast<const char16_t *>(text.constData()));
-    // Japanese text takes two bytes a character and so fills only half the
-    // buffer; give the rest back rather than hold it for the whole drill.
-    if (text.capacity() - text.size() > text.size() / 8)
-        text.squeeze();
+    shrinkToFit(text);
+    decoded.text = std::move(text);
+    return decoded;
+}
+
+Decoded refusedDecoding(Encoding encoding, Problem problem, int line)
+{
+    Decoded decoded;
+    decoded.encoding = encoding;
+    decoded.problem = problem;
+    decoded.line = line;
+    return decoded;
+}
+
+// UTF-16 after its byte-order mark: whole units, surrogates in pairs.
+Decoded decodeUtf16(const uchar *p, qsizetype n, bool bigEndian)
+{
+    const qsizetype units = n / 2;
+    QString text(units, Qt::Uninitialized);
+    auto *dst = reinterpret_cast<char16_t *>(text.data());
+    const int high = bigEndian ? 0 : 1;
+    for (qsizetype i = 0; i < units; ++i)
+        dst[i] = char16_t(p[2 * i + high] << 8 | p[2 * i + 1 - high]);
+
+    for (qsizetype i = 0; i < units; ++i) {
+        if (QChar::isHighSurrogate(dst[i]) && i + 1 < units && QChar::isLowSurrogate(dst[i + 1])) {
+            ++i;
+        } else if (QChar::isSurrogate(dst[i])) {
+            return refusedDecoding(Encoding::Utf16, Problem::BadEncoding, lineAt(dst, i));
+        } else if (dst[i] == 0) {
+            return refusedDecoding(Encoding::Utf16, Problem::NulCharacter, lineAt(dst, i));
+        }
+    }
+    if (n % 2 != 0) // half a unit at the end
+        return refusedDecoding(Encoding::Utf16, Problem::BadEncoding, lineAt(dst, units));
+    Decoded decoded;
+    decoded.encoding = Encoding::Utf16;
     decoded.text = std::move(text);
     return decoded;
 }
@@ -226,6 +312,12 @@ bool isBlankLine(const char16_t *p, qsizetype n)
     return std::all_of(p, p + n, [](char16_t c) { return QChar::isSpace(c); });
 }
 
+// What some old editors write as the very last byte of a file.
+bool isEndOfFileMark(const char16_t *p, qsizetype n)
+{
+    return n == 1 && p[0] == 0x1A;
+}
+
 Records refusedRecords(Problem problem, int line)
 {
     Records records;
@@ -251,6 +343,13 @@ Loaded fromDecoded(Decoded &&decoded)
     return loaded;
 }
 
+Loaded outOfMemory()
+{
+    Loaded loaded;
+    loaded.problem = Problem::OutOfMemory;
+    return loaded;
+}
+
 } // namespace
 
 QByteArray questionFilePath(const QByteArray &folder, const QByteArray &fileName)
@@ -262,7 +361,6 @@ QByteArray questionFilePath(const QByteArray &folder, const QByteArray &fileName
 
 ReadResult readQuestionFile(const QByteArray &native)
 {
-
     // Look before opening: opening a device or a FIFO can have effects of its own.
     struct stat info {};
     if (::stat(native.constData(), &info) != 0)
@@ -317,33 +415,35 @@ Decoded decodeQuestionBytes(const QByteArray &bytes)
     const auto *p = reinterpret_cast<const uchar *>(bytes.constData());
     const qsizetype n = bytes.size();
 
-    if (n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) {
-        Decoded decoded;
-        decoded.encoding = Encoding::Utf8;
-        const qsizetype bad = firstBadUtf8(p, n, 3);
-        if (bad >= 0) {
-            decoded.problem = Problem::BadEncoding;
-            decoded.line = lineAt(bytes.constData(), bad);
-        } else {
-            decoded.text = QString::fromUtf8(bytes.constData() + 3, n - 3);
-        }
-        return decoded;
-    }
+    if (n >= 2 && ((p[0] == 0xFF && p[1] == 0xFE) || (p[0] == 0xFE && p[1] == 0xFF)))
+        return decodeUtf16(p + 2, n - 2, p[0] == 0xFE);
 
-    const qsizetype ascii = asciiPrefix(p, n);
-    if (ascii == n) {
+    const bool utf8Mark = n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF;
+    const qsizetype start = utf8Mark ? 3 : 0;
+    // Refused before anything is decoded: a NUL never stands in text, and a
+    // large file of them should cost no memory beyond its bytes.
+    if (const void *nul = std::memchr(p + start, 0, size_t(n - start)))
+        return refusedDecoding(utf8Mark ? Encoding::Utf8 : Encoding::ShiftJis, Problem::NulCharacter,
+                               lineAt(bytes.constData(), static_cast<const char *>(nul) - bytes.constData()));
+
+    const qsizetype ascii = start + asciiPrefix(p + start, n - start);
+    if (!utf8Mark && ascii == n) {
         // Code page 932 and UTF-8 agree on every ASCII byte, 0x5C and 0x7E included.
         Decoded decoded;
         decoded.text = QString::fromLatin1(bytes.constData(), n);
         return decoded;
     }
-    if (firstBadUtf8(p, n, ascii) < 0) {
-        Decoded decoded;
-        decoded.encoding = Encoding::Utf8;
-        decoded.text = QString::fromUtf8(bytes.constData(), n);
-        return decoded;
-    }
-    return decodeCp932(bytes.constData(), n);
+    const qsizetype bad = firstBadUtf8(p, n, ascii);
+    if (bad >= 0 && (utf8Mark || readsAsDamagedUtf8(p, n, ascii)))
+        return refusedDecoding(Encoding::Utf8, Problem::BadEncoding, lineAt(bytes.constData(), bad));
+    if (bad >= 0)
+        return decodeCp932(bytes.constData(), n);
+
+    Decoded decoded;
+    decoded.encoding = Encoding::Utf8;
+    decoded.text = QString::fromUtf8(bytes.constData() + start, n - start);
+    shrinkToFit(decoded.text);
+    return decoded;
 }
 
 QStringList FieldList::toStringList() const
@@ -405,15 +505,19 @@ Records splitRecords(const QString &text)
 
         if (tab >= 0) {
             if (count == MaxRecords)
-                return refusedRecords(Problem::TooManyRecords, 0);
+                return refusedRecords(Problem::TooManyRecords, line);
+            if (tab - start > MaxFieldLength)
+                return refusedRecords(Problem::QuestionTooLong, line);
+            if (end - tab - 1 > MaxFieldLength)
+                return refusedRecords(Problem::AnswerTooLong, line);
             ++count;
             questions.push_back({qint32(start), qint32(tab - start)});
             answers.push_back({qint32(tab + 1), qint32(end - tab - 1)});
-        } else if (ended && !isBlankLine(p + start, end - start)) {
+        } else if (!isBlankLine(p + start, end - start)
+                   && !(!ended && isEndOfFileMark(p + start, end - start))) {
+            // Only blank lines and an end-of-file mark closing the file are no records.
             return refusedRecords(Problem::NoTab, line);
         }
-        // Otherwise a blank line, or a last line without line end and without
-        // Tab (an end-of-file mark, trailing blanks): neither is a record.
         start = next;
     }
     if (count == 0)
@@ -425,23 +529,50 @@ Records splitRecords(const QString &text)
 
 Loaded parseQuestionBytes(const QByteArray &bytes)
 {
-    return fromDecoded(decodeQuestionBytes(bytes));
+    try {
+        return fromDecoded(decodeQuestionBytes(bytes));
+    } catch (const std::bad_alloc &) {
+        return outOfMemory();
+    }
 }
 
 Loaded loadQuestionFile(const QByteArray &folder, const QByteArray &fileName)
 {
-    ReadResult read = readQuestionFile(questionFilePath(folder, fileName));
-    if (read.problem != Problem::None) {
-        Loaded loaded;
-        loaded.problem = read.problem;
-        loaded.systemError = std::move(read.systemError);
-        loaded.systemErrno = read.systemErrno;
-        return loaded;
+    try {
+        ReadResult read = readQuestionFile(questionFilePath(folder, fileName));
+        if (read.problem != Problem::None) {
+            Loaded loaded;
+            loaded.problem = read.problem;
+            loaded.systemError = std::move(read.systemError);
+            loaded.systemErrno = read.systemErrno;
+            return loaded;
+        }
+        Decoded decoded = decodeQuestionBytes(read.bytes);
+        read.bytes = QByteArray(); // the raw bytes need not outlive the split
+        return fromDecoded(std::move(decoded));
+    } catch (const std::bad_alloc &) {
+        // Everything allocated on the way has been given back; the caller
+        // keeps what it had.
+        return outOfMemory();
     }
-    Decoded decoded = decodeQuestionBytes(read.bytes);
-    read.bytes = QByteArray(); // the raw bytes need not outlive the split
-    return fromDecoded(std::move(decoded));
 }
+
+namespace {
+
+QString encodingName(Encoding encoding)
+{
+    switch (encoding) {
+    case Encoding::ShiftJis:
+        break;
+    case Encoding::Utf8:
+        return QStringLiteral("UTF-8");
+    case Encoding::Utf16:
+        return QStringLiteral("UTF-16");
+    }
+    return QStringLiteral("Shift-JIS");
+}
+
+} // namespace
 
 QString refusalMessage(const QByteArray &fileName, const Loaded &loaded)
 {
@@ -466,17 +597,20 @@ QString refusalMessage(const QByteArray &fileName, const Loaded &loaded)
     case Problem::TooLarge:
         reason = QStringLiteral("ファイルが大きすぎます。問題ファイルは64MiBまでです。");
         break;
-    case Problem::BadEncoding: {
-        const QString code = loaded.encoding == Encoding::Utf8 ? QStringLiteral("UTF-8")
-                                                               : QStringLiteral("Shift-JIS");
+    case Problem::BadEncoding:
         if (loaded.line > 0)
             reason = QStringLiteral("%1行目に、%2の文字として正しくないバイトがあります。")
                          .arg(loaded.line)
-                         .arg(code);
+                         .arg(encodingName(loaded.encoding));
         else
-            reason = QStringLiteral("%1の文字コードを変換できませんでした。").arg(code);
+            reason = QStringLiteral("%1の文字コードを変換できませんでした。").arg(encodingName(loaded.encoding));
         break;
-    }
+    case Problem::NulCharacter:
+        reason = QStringLiteral("%1行目にNUL文字（コード0）があります。テキストファイルではないか、"
+                                "BOMのないUTF-16で保存されています。")
+                     .arg(loaded.line)
+            + cr + QStringLiteral("Shift-JISかUTF-8で保存し直してください。");
+        break;
     case Problem::NoTab:
         reason = QStringLiteral("%1行目にタブがありません。").arg(loaded.line) + cr
             + QStringLiteral("問題と答えの間はタブで区切ってください。");
@@ -485,8 +619,22 @@ QString refusalMessage(const QByteArray &fileName, const Loaded &loaded)
         reason = QStringLiteral("問題が1つもありません。");
         break;
     case Problem::TooManyRecords:
-        reason = QStringLiteral("問題が多すぎます。1つのファイルに入れられる問題は%1問までです。")
-                     .arg(MaxRecords);
+        reason = QStringLiteral("問題が多すぎます。1つのファイルに入れられる問題は%1問までですが、"
+                                "%2行目が%3問目です。")
+                     .arg(MaxRecords)
+                     .arg(loaded.line)
+                     .arg(MaxRecords + 1);
+        break;
+    case Problem::QuestionTooLong:
+    case Problem::AnswerTooLong:
+        reason = QStringLiteral("%1行目の%2が長すぎます。問題と答えは、それぞれ%3文字までです。")
+                     .arg(loaded.line)
+                     .arg(loaded.problem == Problem::QuestionTooLong ? QStringLiteral("問題")
+                                                                     : QStringLiteral("答え"))
+                     .arg(MaxFieldLength);
+        break;
+    case Problem::OutOfMemory:
+        reason = QStringLiteral("メモリが足りないため、ファイルを読み込めませんでした。");
         break;
     }
     return QStringLiteral("問題ファイル「%1」を開けませんでした。").arg(displayName(fileName)) + cr

@@ -15,16 +15,25 @@ namespace drillfile {
 
 inline constexpr qint64 MaxFileBytes = 64 * 1024 * 1024;
 inline constexpr int MaxRecords = 32767;
+// The longest question or answer, in UTF-16 units. The answer box takes up to
+// 32767, but the window lays out a long field in time that grows with its
+// length: 4000 Japanese characters without a blank take 15 to 25 ms to show,
+// 10000 about 55 ms, and a run of Latin letters grows faster still.
+inline constexpr int MaxFieldLength = 4000;
 
 enum class Problem {
     None,
     CannotOpen,     // missing, no permission, or a read error
     NotRegularFile, // a folder, FIFO, socket or device
     TooLarge,       // more than MaxFileBytes
-    BadEncoding,    // bytes invalid in Shift-JIS (or in UTF-8, for a UTF-8 file)
+    BadEncoding,    // bytes invalid in the file's encoding
+    NulCharacter,   // a NUL: not text, or UTF-16 without its byte-order mark
     NoTab,          // a non-empty line without a Tab
     NoRecords,
     TooManyRecords, // more than MaxRecords
+    QuestionTooLong, // more than MaxFieldLength
+    AnswerTooLong,
+    OutOfMemory,
 };
 
 struct ReadResult {
@@ -45,6 +54,7 @@ ReadResult readQuestionFile(const QByteArray &path);
 enum class Encoding {
     ShiftJis, // code page 932; also every pure-ASCII file
     Utf8,
+    Utf16,    // little or big endian, always with its byte-order mark
 };
 
 struct Decoded {
@@ -54,8 +64,10 @@ struct Decoded {
     int line = 0; // 1-based line of the first bad byte
 };
 
-// Shift-JIS (code page 932), or UTF-8 when the bytes start with its
-// byte-order mark or are valid UTF-8 holding a non-ASCII character.
+// UTF-8 or UTF-16 when the bytes start with their byte-order mark. Without
+// one, UTF-8 when they are well-formed UTF-8 or read as UTF-8 with stray bytes
+// (a UTF-8 file with a stray byte is refused at that byte), otherwise
+// Shift-JIS (code page 932). A NUL is refused in every encoding.
 Decoded decodeQuestionBytes(const QByteArray &bytes);
 
 struct Records;
@@ -111,7 +123,8 @@ struct Records {
 };
 
 // Splits decoded text into records. CR LF, LF and CR each end a line; blank
-// lines are skipped; a last line without a line end counts when it holds a Tab.
+// lines are skipped, and so is a last line that is only an end-of-file mark
+// (0x1A); any other line needs a Tab, the last one too.
 Records splitRecords(const QString &text);
 
 struct Loaded {
@@ -124,7 +137,8 @@ struct Loaded {
     int systemErrno = 0;
 };
 
-// decodeQuestionBytes then splitRecords.
+// decodeQuestionBytes then splitRecords. Running out of memory is a refusal
+// (OutOfMemory), here and in loadQuestionFile.
 Loaded parseQuestionBytes(const QByteArray &bytes);
 
 // readQuestionFile then parseQuestionBytes.

@@ -15,8 +15,13 @@ jobs=$(nproc 2>/dev/null || echo 2)
 run_packages=(build-essential cmake qt6-base-dev
               fonts-ipafont-mincho fonts-ipafont-gothic fonts-liberation2)
 test_packages=("${run_packages[@]}" xvfb xdotool x11-utils openbox xclip imagemagick
-               clang libclang-rt-14-dev desktop-file-utils)
+               clang libclang-rt-14-dev desktop-file-utils binutils
+               libxcb1-dev pkg-config)
+# The start-up benchmark's stopwatch (built with every build) listens to the X server.
 bench_packages=("${run_packages[@]}" xvfb openbox x11-utils libxcb1-dev pkg-config)
+# The Wayland end-to-end test: compositor, Qt's platform plugin, the input
+# seat's client, its certificate, and the buses it reads the windows over.
+test_packages+=(weston qt6-wayland freerdp2-x11 openssl dbus-daemon at-spi2-core python3-pyatspi)
 
 install_missing() {
     local missing=()
@@ -70,7 +75,7 @@ test)
     status=0
     build "$root/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
     run_ctest --test-dir "$root/build-test" -j "$jobs" -E '^e2e_' || status=1
-    # The end-to-end test drives the real program on a real X server.
+    # The end-to-end tests drive the real program on a real X server and on Wayland.
     bash "$root/tools/xvfb-run-tests.sh" "$root/build-test" || status=1
     [ -f "$root/build-test/xvfb-ctest.counts" ] && read -r p f < "$root/build-test/xvfb-ctest.counts" \
         && passed=$((passed + p)) && failed=$((failed + f))

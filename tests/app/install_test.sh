@@ -13,26 +13,10 @@ samples=${2:?}
 cmake=${3:?}
 cpack=${4:?}
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=install_common.sh
+source "$(dirname "$0")/install_common.sh"
 prefix="$work/my programs/velkaro"
 data=$work/data
-# Nothing may go to the real home, whatever a tool called here falls back to.
-export HOME=$work/home
-mkdir -p "$HOME"
-
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-pass() {
-    echo "ok: $*"
-}
-check() { # check DESCRIPTION COMMAND...
-    local what=$1; shift
-    if "$@"; then pass "$what"; else fail "$what"; fi
-}
 
 # Width and height from the IHDR chunk, after checking the PNG signature.
 png_size() {
@@ -169,10 +153,8 @@ if command -v desktop-file-validate >/dev/null; then
 fi
 
 # --- the installed program runs from its folder, as the menu starts it ------
-# SELECTFILE stays open until it is closed, so timeout ends a healthy start.
 status=0
-(cd "$(entry_value "$desktop" Path)" && QT_QPA_PLATFORM=offscreen timeout 3 "$program") \
-    >"$work/run.log" 2>&1 || status=$?
+start_in "$(entry_value "$desktop" Path)" "$work/run.log" "$program" || status=$?
 check "the installed program keeps running until stopped (exit $status)" test "$status" -eq 124
 [ "$status" -eq 124 ] || cat "$work/run.log" >&2
 
@@ -195,8 +177,4 @@ else
     fail "cpack made no single tar.gz (${archives[*]})"
 fi
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures check(s) failed" >&2
-    exit 1
-fi
-echo "all checks passed"
+finish

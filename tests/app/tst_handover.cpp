@@ -9,8 +9,11 @@
 #include "selectfile.h"
 #include "windowmanager.h"
 
+#include "addressspacelimit.h"
+
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -190,6 +193,9 @@ private slots:
     void refusedFileEndsAtAFreshSelectFile();
     void badInput_data();
     void badInput();
+    void longestFieldsShowWhole_data();
+    void longestFieldsShowWhole();
+    void outOfMemoryKeepsTheLastDrill();
 
 private:
     void write(const QString &name, const QByteArray &bytes);
@@ -629,7 +635,14 @@ void tst_Handover::badInput_data()
     drill("UTF-8 with BOM", "utf8-bom", "bom.txt", 2, QStringLiteral("犬"));
     drill("UTF-8 without BOM", "utf8", "utf8.txt", 2, QStringLiteral("犬"));
     drill("32767 records", "records-32767", "many.txt", 32767, QStringLiteral("q1"));
-    refused("32768 records", "records-32768", "toomany.txt", true, P::TooManyRecords, -1);
+    refused("32768 records", "records-32768", "toomany.txt", true, P::TooManyRecords, 32768);
+    drill("UTF-16 LE with BOM", "utf16-le", "notepad.txt", 2, QStringLiteral("犬"));
+    drill("UTF-16 BE with BOM", "utf16-be", "utf16be.txt", 2, QStringLiteral("犬"));
+    refused("UTF-16 without BOM", "utf16-no-bom", "nobom.txt", true, P::NulCharacter, 1);
+    refused("UTF-8 with a stray byte at line 3", "utf8-stray-line-3", "stray.txt", true, P::BadEncoding, 3);
+    refused("last line without Tab or line end", "last-line-no-tab", "lastline.txt", true, P::NoTab, 2);
+    refused("question too long at line 4", "long-question-line-4", "longq.txt", true, P::QuestionTooLong, 4);
+    refused("answer too long at line 2", "long-answer-line-2", "longa.txt", true, P::AnswerTooLong, 2);
     refused("65 MiB file", "65MiB", "huge.txt", true, P::TooLarge, -1);
     refused("directory named x.txt", "directory", "x.txt", false, P::NotRegularFile, -1);
     refused("FIFO named y.txt", "fifo", "y.txt", false, P::NotRegularFile, -1);
@@ -669,6 +682,25 @@ void tst_Handover::badInput()
         write(name, "\xEF\xBB\xBF" + QStringLiteral("犬\tいぬ\r\n猫\tねこ\r\n").toUtf8());
     else if (kind == u"utf8")
         write(name, QStringLiteral("犬\tいぬ\n猫\tねこ\n").toUtf8());
+    else if (kind == u"utf16-le" || kind == u"utf16-be") {
+        const QString text = QStringLiteral("犬\tいぬ\r\n猫\tねこ\r\n");
+        QByteArray bytes = QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        if (kind == u"utf16-be")
+            for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
+                std::swap(bytes[i], bytes[i + 1]);
+        write(name, bytes);
+    } else if (kind == u"utf16-no-bom") {
+        const QString text = QStringLiteral("dog\tinu\r\n");
+        write(name, QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2));
+    } else if (kind == u"utf8-stray-line-3")
+        write(name, QStringLiteral("日本\tにほん\n東京\tとうきょう\n").toUtf8() + "\xFF"
+                        + QStringLiteral("学校\tがっこう\n先生\tせんせい\n").toUtf8());
+    else if (kind == u"last-line-no-tab")
+        write(name, "apple\tringo\nbook hon");
+    else if (kind == u"long-question-line-4")
+        write(name, records(3) + QByteArray(drillfile::MaxFieldLength + 1, 'q') + "\ta\r\n");
+    else if (kind == u"long-answer-line-2")
+        write(name, records(1) + "q\t" + QByteArray(drillfile::MaxFieldLength + 1, 'a') + "\r\n");
     else if (kind == u"records-32767")
         write(name, records(32767));
     else if (kind == u"records-32768")
@@ -733,6 +765,91 @@ void tst_Handover::badInput()
         expectDrillAtQ1(3, QStringLiteral("dog"));
     }
     QCOMPARE(folderSnapshot(dir.path()), before);
+}
+
+void tst_Handover::longestFieldsShowWhole_data()
+{
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("reply");
+
+    const int longest = drillfile::MaxFieldLength;
+    QString words;
+    while (words.size() < longest)
+        words += QStringLiteral("word ");
+    words.truncate(longest);
+    QTest::addRow("letters without blanks") << QString(longest, u'q') << QString(longest, u'a');
+    QTest::addRow("words with blanks") << words << words.toUpper();
+    QTest::addRow("Japanese") << QString(longest, QChar(0x554F)) << QString(longest, QChar(0x3042));
+}
+
+void tst_Handover::longestFieldsShowWhole()
+{
+    QFETCH(QString, question);
+    QFETCH(QString, reply);
+    const QString &expected = reply;
+    QCOMPARE(question.size(), drillfile::MaxFieldLength);
+    QCOMPARE(expected.size(), drillfile::MaxFieldLength);
+
+    write(QStringLiteral("long.txt"), (question + u'\t' + expected + QStringLiteral("\r\n")).toUtf8());
+    startProgram();
+    doubleClick(QStringLiteral("long.txt"));
+    expectDrillAtQ1(1, question);
+
+    // NORMAL reveals the whole answer after a wrong one.
+    auto *text1 = control<QPlainTextEdit>("Text1");
+    auto *text2 = control<QLineEdit>("Text2");
+    answer(QStringLiteral("x"));
+    QCOMPARE(text1->toPlainText(), QStringLiteral("YOUR ANSWER IS WRONG. I'LL DISPLAY CORRECT ANSWER."));
+    QTRY_COMPARE(text1->toPlainText(), expected);
+
+    // The answer box takes the whole answer; the drill takes it as right.
+    QGuiApplication::clipboard()->setText(expected);
+    text2->setFocus();
+    QTest::keyClick(text2, Qt::Key_A, Qt::ControlModifier); // over the wrong answer
+    QTest::keyClick(text2, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(text2->text(), expected);
+    QTest::keyClick(text2, Qt::Key_Return);
+    QCOMPARE(text1->toPlainText(), QStringLiteral("TRY NEXT QUESTION."));
+}
+
+void tst_Handover::outOfMemoryKeepsTheLastDrill()
+{
+    if (!VELKARO_ADDRESS_LIMIT_WORKS)
+        QSKIP("an address-space limit means nothing under AddressSanitizer");
+    write(QStringLiteral("a.txt"), Animals);
+    const QByteArray record = QByteArray(3000, 'q') + '\t' + QByteArray(3000, 'a') + "\r\n";
+    write(QStringLiteral("large.txt"), record.repeated(int(drillfile::MaxFileBytes / record.size())));
+    startProgram();
+    doubleClick(QStringLiteral("a.txt"));
+    answer(QStringLiteral("inu"));
+    const DrillState before = *m_state;
+    control<QAction>("mn_Open")->trigger();
+    settle();
+
+    {
+        const AddressSpaceLimit limit(100 * 1024 * 1024);
+        QVERIFY(limit.active());
+        doubleClick(QStringLiteral("large.txt"));
+        QTRY_COMPARE(m_modal->boxes.size(), 1);
+        QCOMPARE(normalisedBreaks(m_modal->boxes.first().text),
+                 QStringLiteral("問題ファイル「large.txt」を開けませんでした。\n"
+                                "メモリが足りないため、ファイルを読み込めませんでした。"));
+        settle();
+        QVERIFY(!m_windows->mainForm());
+        QVERIFY(m_windows->selectFile() && m_windows->selectFile()->isVisible());
+        QCOMPARE(m_noWindowLeft->count(), 0);
+
+        // The drill in memory is the one from before.
+        QCOMPARE(m_state->FileText, before.FileText);
+        QCOMPARE(m_state->TotalQ, before.TotalQ);
+        QCOMPARE(m_state->Questions, before.Questions);
+        QCOMPARE(m_state->Answers, before.Answers);
+        QCOMPARE(m_state->Score, before.Score);
+
+        // And the program goes on, still short of memory.
+        doubleClick(QStringLiteral("a.txt"));
+        expectDrillAtQ1(3, QStringLiteral("dog"));
+    }
 }
 
 QTEST_MAIN(tst_Handover)

@@ -1,5 +1,7 @@
 #include "questionfile.h"
 
+#include "addressspacelimit.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -21,14 +23,17 @@ using drillfile::Problem;
 namespace drillfile {
 char *toString(Problem problem)
 {
-    static const char *const names[] = {"None", "CannotOpen", "NotRegularFile", "TooLarge",
-                                        "BadEncoding", "NoTab", "NoRecords", "TooManyRecords"};
+    static const char *const names[] = {"None",          "CannotOpen",     "NotRegularFile",
+                                        "TooLarge",      "BadEncoding",    "NulCharacter",
+                                        "NoTab",         "NoRecords",      "TooManyRecords",
+                                        "QuestionTooLong", "AnswerTooLong", "OutOfMemory"};
     return qstrdup(names[int(problem)]);
 }
 
 char *toString(Encoding encoding)
 {
-    return qstrdup(encoding == Encoding::Utf8 ? "Utf8" : "ShiftJis");
+    static const char *const names[] = {"ShiftJis", "Utf8", "Utf16"};
+    return qstrdup(names[int(encoding)]);
 }
 } // namespace drillfile
 
@@ -113,6 +118,8 @@ private slots:
     void refusesFromFolder();
     void sizeLimit_data();
     void sizeLimit();
+    void outOfMemory_data();
+    void outOfMemory();
 
     void message_data();
     void message();
@@ -144,6 +151,7 @@ void TestQuestionFile::loadsRecords_data()
 
     const auto sjis = Encoding::ShiftJis;
     const auto utf8 = Encoding::Utf8;
+    const auto utf16 = Encoding::Utf16;
     const QByteArray dogCat = B("dog\tinu\r\ncat\tneko\r\n");
 
     // Well-formed CR LF files.
@@ -151,10 +159,12 @@ void TestQuestionFile::loadsRecords_data()
     QTest::addRow("last_line_without_line_end_with_tab")
         << dogCat + "fish\tsakana" << QStringList{"dog", "cat", "fish"}
         << QStringList{"inu", "neko", "sakana"} << sjis;
-    QTest::addRow("last_line_without_line_end_without_tab")
-        << dogCat + "fish sakana" << QStringList{"dog", "cat"} << QStringList{"inu", "neko"} << sjis;
     QTest::addRow("end_of_file_mark")
         << dogCat + "\x1a" << QStringList{"dog", "cat"} << QStringList{"inu", "neko"} << sjis;
+    QTest::addRow("end_of_file_mark_after_blank_line")
+        << dogCat + "\r\n\x1a" << QStringList{"dog", "cat"} << QStringList{"inu", "neko"} << sjis;
+    QTest::addRow("end_of_file_mark_lf_file")
+        << B("dog\tinu\n\x1a") << QStringList{"dog"} << QStringList{"inu"} << sjis;
     QTest::addRow("trailing_blanks")
         << dogCat + "   " << QStringList{"dog", "cat"} << QStringList{"inu", "neko"} << sjis;
     QTest::addRow("trailing_ideographic_blank")
@@ -178,8 +188,6 @@ void TestQuestionFile::loadsRecords_data()
     QTest::addRow("control_bytes_kept")
         << B("\x82\xa0\x1a\t\x7f\x1c\r\n") << QStringList{u16({0x3042, 0x1A})}
         << QStringList{u16({0x7F, 0x1C})} << sjis;
-    QTest::addRow("nul_kept") << B("a\0b\tc\r\n") << QStringList{u16({'a', 0, 'b'})}
-                              << QStringList{"c"} << sjis;
 
     // Each of CR LF, LF and CR ends a line.
     QTest::addRow("lf_only") << B("dog\tinu\ncat\tneko\n") << QStringList{"dog", "cat"}
@@ -243,6 +251,40 @@ void TestQuestionFile::loadsRecords_data()
     QTest::addRow("utf8_ideographic_blank_line_skipped")
         << B("\xe3\x80\x80\na\tb\n") << QStringList{"a"} << QStringList{"b"} << utf8;
 
+    // UTF-16 with its byte-order mark, as Windows Notepad saves "Unicode".
+    QTest::addRow("utf16_le")
+        << B("\xff\xfe" "d\0o\0g\0\t\0\xac\x72\r\0\n\0") << QStringList{"dog"}
+        << QStringList{u16({0x72AC})} << utf16;
+    QTest::addRow("utf16_be")
+        << B("\xfe\xff" "\0d\0o\0g\0\t\x72\xac\0\r\0\n") << QStringList{"dog"}
+        << QStringList{u16({0x72AC})} << utf16;
+    QTest::addRow("utf16_le_surrogate_pair_lf_no_last_line_end")
+        << B("\xff\xfe" "\x3d\xd8\x36\xdc\t\0i\0\n\0a\0\t\0b\0")
+        << QStringList{u16({0xD83D, 0xDC36}), "a"} << QStringList{"i", "b"} << utf16;
+    QTest::addRow("utf16_le_blank_lines_and_end_of_file_mark")
+        << B("\xff\xfe" "\r\0\n\0a\0\t\0b\0\r\0\n\0 \0\r\0\n\0\x1a\0")
+        << QStringList{"a"} << QStringList{"b"} << utf16;
+
+    // Where UTF-8 and Shift-JIS meet: Shift-JIS whose bytes are well-formed
+    // UTF-8 for a stretch is still Shift-JIS.
+    QTest::addRow("shift_jis_half_width_katakana_valid_utf8_pair_first")
+        << B("\xc3\xbd\xc4\tsuto\r\n\x83\x65\x83\x58\x83\x67\ttesuto\r\n")
+        << QStringList{u16({0xFF83, 0xFF7D, 0xFF84}), u16({0x30C6, 0x30B9, 0x30C8})}
+        << QStringList{"suto", "tesuto"} << sjis;
+    QTest::addRow("shift_jis_half_width_katakana_only")
+        << B("\xc3\xbd\xc4\ttest\r\n\xc3\xda\xcb\xde\tterebi\r\n\xd7\xbc\xde\xb5\trajio\r\n")
+        << QStringList{u16({0xFF83, 0xFF7D, 0xFF84}), u16({0xFF83, 0xFF9A, 0xFF8B, 0xFF9E}),
+                       u16({0xFF97, 0xFF7C, 0xFF9E, 0xFF75})}
+        << QStringList{"test", "terebi", "rajio"} << sjis;
+    QTest::addRow("shift_jis_level_2_kanji_first")
+        << B("\xe8\xa8\x82\xa0\tx\r\n\x8a\x77\x8d\x5a\t\x82\xaa\x82\xc1\x82\xb1\x82\xa4\r\n")
+        << QStringList{u16({0x96AA, 0x3042}), u16({0x5B66, 0x6821})}
+        << QStringList{"x", u16({0x304C, 0x3063, 0x3053, 0x3046})} << sjis;
+    QTest::addRow("shift_jis_after_many_ascii_lines")
+        << repeatedRecords(500, B("\xc3\xbd\xc4\t\x83\x65\x83\x58\x83\x67\r\n"))
+        << QStringList(500, "q") + QStringList{u16({0xFF83, 0xFF7D, 0xFF84})}
+        << QStringList(500, "a") + QStringList{u16({0x30C6, 0x30B9, 0x30C8})} << sjis;
+
     // Long enough to be decoded in several pieces.
     const QByteArray inu = B("\x8c\xa2\t\x82\xa2\x82\xca\r\n");
     QTest::addRow("shift_jis_decoded_in_pieces")
@@ -254,6 +296,21 @@ void TestQuestionFile::loadsRecords_data()
     QTest::addRow("most_records") << repeatedRecords(drillfile::MaxRecords) << many << manyAnswers << sjis;
     QTest::addRow("most_records_last_without_line_end")
         << repeatedRecords(drillfile::MaxRecords - 1, "q\ta") << many << manyAnswers << sjis;
+
+    // The longest fields, in units: a character beyond the BMP counts as two.
+    const QString longest(drillfile::MaxFieldLength, u'x');
+    QTest::addRow("longest_question_and_answer")
+        << longest.toLatin1() + "\t" + longest.toLatin1() + "\r\n" << QStringList{longest}
+        << QStringList{longest} << sjis;
+    const QString longestJapanese(drillfile::MaxFieldLength, QChar(0x3042));
+    QTest::addRow("longest_japanese_fields")
+        << B("\x82\xa0").repeated(drillfile::MaxFieldLength) + "\t"
+               + B("\x82\xa0").repeated(drillfile::MaxFieldLength)
+        << QStringList{longestJapanese} << QStringList{longestJapanese} << sjis;
+    QTest::addRow("longest_answer_in_surrogate_pairs")
+        << B("q\t") + B("\xf0\x9f\x90\xb6").repeated(drillfile::MaxFieldLength / 2)
+        << QStringList{"q"} << QStringList{u16({0xD83D, 0xDC36}).repeated(drillfile::MaxFieldLength / 2)}
+        << utf8;
 }
 
 void TestQuestionFile::loadsRecords()
@@ -285,12 +342,13 @@ void TestQuestionFile::refusesContent_data()
 
     const auto sjis = Encoding::ShiftJis;
     const auto utf8 = Encoding::Utf8;
+    const auto utf16 = Encoding::Utf16;
 
     QTest::addRow("empty_file") << QByteArray() << Problem::NoRecords << 0 << sjis;
     QTest::addRow("only_crlf_lines") << B("\r\n\r\n\r\n") << Problem::NoRecords << 0 << sjis;
     QTest::addRow("only_lf_lines") << B("\n\n") << Problem::NoRecords << 0 << sjis;
     QTest::addRow("only_blank_lines") << B("  \r\n\x81\x40\r\n") << Problem::NoRecords << 0 << sjis;
-    QTest::addRow("only_last_line_without_tab") << B("dog inu") << Problem::NoRecords << 0 << sjis;
+    QTest::addRow("only_last_line_without_tab") << B("dog inu") << Problem::NoTab << 1 << sjis;
     QTest::addRow("only_end_of_file_mark") << B("\x1a") << Problem::NoRecords << 0 << sjis;
     QTest::addRow("only_utf8_bom") << B("\xef\xbb\xbf") << Problem::NoRecords << 0 << utf8;
 
@@ -303,6 +361,17 @@ void TestQuestionFile::refusesContent_data()
     QTest::addRow("no_tab_lf_cr_counts_two_lines") << B("a\t1\n\rb\n") << Problem::NoTab << 3 << sjis;
     QTest::addRow("no_tab_last_line_with_line_end") << B("a\t1\r\nb\r\n") << Problem::NoTab << 2 << sjis;
     QTest::addRow("end_of_file_mark_with_line_end") << B("a\t1\r\n\x1a\r\n") << Problem::NoTab << 2 << sjis;
+    QTest::addRow("last_line_without_line_end_without_tab")
+        << B("apple\tringo\nbook hon") << Problem::NoTab << 2 << sjis;
+    QTest::addRow("last_line_without_tab_after_blank_lines")
+        << B("a\t1\r\n\r\n\r\nbook hon") << Problem::NoTab << 4 << sjis;
+    QTest::addRow("end_of_file_mark_after_text") << B("a\t1\r\nb\x1a") << Problem::NoTab << 2 << sjis;
+    QTest::addRow("two_end_of_file_marks") << B("a\t1\r\n\x1a\x1a") << Problem::NoTab << 2 << sjis;
+    QTest::addRow("end_of_file_mark_then_blank") << B("a\t1\r\n\x1a ") << Problem::NoTab << 2 << sjis;
+    QTest::addRow("utf8_last_line_without_tab")
+        << B("\xe7\x8a\xac\t\xe3\x81\x84\n\xe7\x8c\xab") << Problem::NoTab << 2 << utf8;
+    QTest::addRow("utf16_last_line_without_tab")
+        << B("\xff\xfe" "a\0\t\0b\0\r\0\n\0c\0") << Problem::NoTab << 2 << utf16;
     QTest::addRow("no_tab_japanese") << B("\x8c\xa2 \x82\xa2\x82\xca\r\n") << Problem::NoTab << 1 << sjis;
     QTest::addRow("no_tab_utf8") << B("\xe7\x8a\xac\n") << Problem::NoTab << 1 << utf8;
 
@@ -335,10 +404,73 @@ void TestQuestionFile::refusesContent_data()
         << B("\xef\xbb\xbf" "a\t\xf4\x90\x80\x80\n") << Problem::BadEncoding << 1 << utf8;
     QTest::addRow("utf8_bom_cut_off_at_end") << B("\xef\xbb\xbf" "a\t\xe3\x81") << Problem::BadEncoding << 1 << utf8;
 
+    // UTF-8 with a stray byte is refused as UTF-8 at that byte, wherever it
+    // stands and whatever Shift-JIS would make of the bytes.
+    const QByteArray cities = QStringLiteral("日本\tにほん\n東京\tとうきょう\n学校\tがっこう\n先生\tせんせい\n").toUtf8();
+    QTest::addRow("utf8_stray_byte_line_3_reads_as_shift_jis")
+        << cities.left(cities.indexOf("学")) + "\xff" + cities.mid(cities.indexOf("学"))
+        << Problem::BadEncoding << 3 << utf8;
+    QTest::addRow("utf8_latin1_byte_line_3")
+        << cities.left(cities.indexOf("がっこう")) + "caf\xe9" + cities.mid(cities.indexOf("がっこう"))
+        << Problem::BadEncoding << 3 << utf8;
+    QTest::addRow("utf8_cut_off_at_end") << cities + "\xe7\x8a" << Problem::BadEncoding << 5 << utf8;
+    const QByteArray fullWidth = QStringLiteral("（問）\t（答）\r\n").toUtf8();
+    QTest::addRow("utf8_bad_byte_line_500")
+        << fullWidth.repeated(499) + "x\t\x80\r\n" << Problem::BadEncoding << 500 << utf8;
+    QTest::addRow("utf8_first_line_damaged")
+        << B("\xe7\x8a\tinu\n") + cities << Problem::BadEncoding << 1 << utf8;
+    QTest::addRow("utf8_with_a_shift_jis_line")
+        << cities + B("\x8a\x77\x8d\x5a\t\x82\xaa\x82\xc1\x82\xb1\x82\xa4\n") + cities
+        << Problem::BadEncoding << 5 << utf8;
+    QTest::addRow("shift_jis_lines_added_to_utf8")
+        << cities.repeated(5) + B("\x8a\x77\x8d\x5a\t\x82\xaa\x82\xc1\x82\xb1\x82\xa4\r\n").repeated(100)
+        << Problem::BadEncoding << 21 << utf8;
+    QTest::addRow("shift_jis_with_a_utf8_line")
+        << B("\x8a\x77\x8d\x5a\t\x82\xaa\x82\xc1\x82\xb1\x82\xa4\r\n").repeated(6)
+               + "\xe7\x8a\xac\t\xe3\x81\x84\xe3\x81\xac\r\n"
+        << Problem::BadEncoding << 7 << sjis;
+
+    // UTF-16: whole units, surrogates in pairs; NULs only with the mark.
+    QTest::addRow("utf16_le_odd_length") << B("\xff\xfe" "a\0\t\0b\0\n\0c\0\t\0d")
+                                         << Problem::BadEncoding << 2 << utf16;
+    QTest::addRow("utf16_le_lone_low_surrogate")
+        << B("\xff\xfe" "a\0\t\0b\0\n\0\x36\xdc\t\0d\0") << Problem::BadEncoding << 2 << utf16;
+    QTest::addRow("utf16_be_high_surrogate_at_end")
+        << B("\xfe\xff" "\0a\0\t\xd8\x3d") << Problem::BadEncoding << 1 << utf16;
+    QTest::addRow("utf16_le_nul_character")
+        << B("\xff\xfe" "a\0\t\0b\0\r\0\n\0c\0\t\0\0\0") << Problem::NulCharacter << 2 << utf16;
+    QTest::addRow("utf16_le_without_mark")
+        << B("d\0o\0g\0\t\0i\0n\0u\0\r\0\n\0") << Problem::NulCharacter << 1 << sjis;
+    QTest::addRow("utf16_be_without_mark_second_line")
+        << B("a\tb\r\n" "\0d\0o\0g\0\t") << Problem::NulCharacter << 2 << sjis;
+    QTest::addRow("nul_in_shift_jis") << B("a\0b\tc\r\n") << Problem::NulCharacter << 1 << sjis;
+    QTest::addRow("nul_in_utf8_with_mark")
+        << B("\xef\xbb\xbf" "a\tb\n\n\xe7\x8a\xac\t\0\n") << Problem::NulCharacter << 3 << utf8;
+    QTest::addRow("only_nuls") << QByteArray(4096, '\0') << Problem::NulCharacter << 1 << sjis;
+    QTest::addRow("utf32_le_with_mark")
+        << B("\xff\xfe\0\0" "a\0\0\0\t\0\0\0b\0\0\0") << Problem::NulCharacter << 1 << utf16;
+
     QTest::addRow("too_many_records")
-        << repeatedRecords(drillfile::MaxRecords + 1) << Problem::TooManyRecords << 0 << sjis;
+        << repeatedRecords(drillfile::MaxRecords + 1) << Problem::TooManyRecords << 32768 << sjis;
     QTest::addRow("too_many_records_last_without_line_end")
-        << repeatedRecords(drillfile::MaxRecords, "q\ta") << Problem::TooManyRecords << 0 << sjis;
+        << repeatedRecords(drillfile::MaxRecords, "q\ta") << Problem::TooManyRecords << 32768 << sjis;
+    QTest::addRow("too_many_records_among_blank_lines")
+        << B("\r\n") + repeatedRecords(drillfile::MaxRecords, "\r\n\r\nq\ta\r\n")
+        << Problem::TooManyRecords << 32771 << sjis;
+
+    const QByteArray tooLong(drillfile::MaxFieldLength + 1, 'x');
+    QTest::addRow("question_too_long")
+        << B("a\t1\r\n") + tooLong + "\t1\r\n" << Problem::QuestionTooLong << 2 << sjis;
+    QTest::addRow("answer_too_long")
+        << B("a\t1\r\n\r\nb\t") + tooLong << Problem::AnswerTooLong << 3 << sjis;
+    QTest::addRow("answer_too_long_by_a_surrogate_pair")
+        << B("q\t") + B("\xf0\x9f\x90\xb6").repeated(drillfile::MaxFieldLength / 2) + "x\n"
+        << Problem::AnswerTooLong << 1 << utf8;
+    QTest::addRow("japanese_question_too_long")
+        << B("\x82\xa0").repeated(drillfile::MaxFieldLength + 1) + "\tx\r\n"
+        << Problem::QuestionTooLong << 1 << sjis;
+    QTest::addRow("a_million_letters") << QByteArray(1000000, 'x') + "\ty\r\n"
+                                       << Problem::QuestionTooLong << 1 << sjis;
 }
 
 void TestQuestionFile::refusesContent()
@@ -569,7 +701,7 @@ void TestQuestionFile::sizeLimit_data()
     QTest::addColumn<qint64>("size");
     QTest::addColumn<Problem>("problem");
 
-    // The bytes after the one record are NULs without a line end: ignored.
+    // The bytes after the one record are blanks without a line end: ignored.
     QTest::addRow("exactly_64_mib") << drillfile::MaxFileBytes << Problem::None;
     QTest::addRow("one_byte_more") << drillfile::MaxFileBytes + 1 << Problem::TooLarge;
 }
@@ -579,13 +711,92 @@ void TestQuestionFile::sizeLimit()
     QFETCH(qint64, size);
     QFETCH(Problem, problem);
 
-    QVERIFY(writeFile("big.txt", "dog\tinu\r\n"));
-    QFile file(m_dir->filePath("big.txt"));
-    QVERIFY(file.resize(size));
+    const QByteArray record = "dog\tinu\r\n";
+    QVERIFY(writeFile("big.txt", record + QByteArray(size - record.size(), ' ')));
 
     const Loaded loaded = drillfile::loadQuestionFile(QFile::encodeName(m_dir->path()), "big.txt");
     QCOMPARE(loaded.problem, problem);
     QCOMPARE(loaded.records.count(), problem == Problem::None ? 1 : 0);
+}
+
+// A file of nearly 64 MiB that loads when memory suffices: records of 3000
+// bytes a field, in the row's encoding.
+QByteArray largeFile(Encoding encoding, bool japanese)
+{
+    QByteArray mark, record;
+    const QString question = QString(japanese ? 1000 : 3000, japanese ? QChar(0x3042) : QChar(u'q'));
+    const QString answer = QString(japanese ? 1000 : 3000, japanese ? QChar(0x65E5) : QChar(u'a'));
+    const QString line = question + QStringLiteral("\t") + answer + QStringLiteral("\r\n");
+    switch (encoding) {
+    case Encoding::ShiftJis:
+        record = japanese ? B("\x82\xa0").repeated(1500) + "\t" + B("\x93\xfa").repeated(1500) + "\r\n"
+                          : line.toLatin1();
+        break;
+    case Encoding::Utf8:
+        record = line.toUtf8();
+        break;
+    case Encoding::Utf16:
+        mark = B("\xff\xfe");
+        record = QByteArray(reinterpret_cast<const char *>(line.utf16()), line.size() * 2);
+        break;
+    }
+    return mark + record.repeated(int((drillfile::MaxFileBytes - mark.size()) / record.size()));
+}
+
+void TestQuestionFile::outOfMemory_data()
+{
+    QTest::addColumn<Encoding>("encoding");
+    QTest::addColumn<bool>("japanese");
+    QTest::addColumn<qint64>("headroom");
+
+    // Less than the file: reading fails. More than the file but less than
+    // the file and its text together: decoding fails.
+    const qint64 mib = 1024 * 1024;
+    QTest::addRow("ascii_reading") << Encoding::ShiftJis << false << 32 * mib;
+    QTest::addRow("ascii_decoding") << Encoding::ShiftJis << false << 100 * mib;
+    QTest::addRow("shift_jis_decoding") << Encoding::ShiftJis << true << 100 * mib;
+    QTest::addRow("utf8_decoding") << Encoding::Utf8 << true << 100 * mib;
+    QTest::addRow("utf16_decoding") << Encoding::Utf16 << false << 100 * mib;
+}
+
+void TestQuestionFile::outOfMemory()
+{
+    QFETCH(Encoding, encoding);
+    QFETCH(bool, japanese);
+    QFETCH(qint64, headroom);
+    if (!VELKARO_ADDRESS_LIMIT_WORKS)
+        QSKIP("an address-space limit means nothing under AddressSanitizer");
+
+    const QByteArray small = B("dog\tinu\r\n\x94\x4c\t\x82\xcb\x82\xb1\r\n");
+    QVERIFY(writeFile("small.txt", small));
+    {
+        const QByteArray large = largeFile(encoding, japanese);
+        QVERIFY(large.size() > drillfile::MaxFileBytes - 8 * 1024);
+        QVERIFY(writeFile("large.txt", large));
+    }
+
+    {
+        const AddressSpaceLimit limit(headroom);
+        QVERIFY(limit.active());
+        const Loaded refused = drillfile::loadQuestionFile(QFile::encodeName(m_dir->path()), "large.txt");
+        QCOMPARE(refused.problem, Problem::OutOfMemory);
+        QCOMPARE(refused.records.count(), 0);
+        QVERIFY(refused.fileText.isEmpty());
+        QCOMPARE(drillfile::refusalMessage("large.txt", refused),
+                 t(u"問題ファイル「large.txt」を開けませんでした。") + QChar(13)
+                     + t(u"メモリが足りないため、ファイルを読み込めませんでした。"));
+
+        // What the failed load took has been given back.
+        const Loaded usable = drillfile::loadQuestionFile(QFile::encodeName(m_dir->path()), "small.txt");
+        QCOMPARE(usable.problem, Problem::None);
+        QCOMPARE(usable.records.answers.toStringList(), (QStringList{QString(), "inu", u16({0x306D, 0x3053})}));
+    }
+
+    // Only memory was wanting.
+    const Loaded loaded = drillfile::loadQuestionFile(QFile::encodeName(m_dir->path()), "large.txt");
+    QCOMPARE(loaded.problem, Problem::None);
+    QCOMPARE(loaded.encoding, encoding);
+    QVERIFY(loaded.records.count() > 5000);
 }
 
 void TestQuestionFile::message_data()
@@ -627,15 +838,33 @@ void TestQuestionFile::message_data()
                             << head + t(u"7行目にタブがありません。") + cr + t(u"問題と答えの間はタブで区切ってください。");
     QTest::addRow("no_records") << "words.txt" << refusal(Problem::NoRecords)
                                 << head + t(u"問題が1つもありません。");
+    QTest::addRow("bad_utf16") << "words.txt" << refusal(Problem::BadEncoding, 3, Encoding::Utf16)
+                               << head + t(u"3行目に、UTF-16の文字として正しくないバイトがあります。");
+    QTest::addRow("nul_character")
+        << "words.txt" << refusal(Problem::NulCharacter, 4)
+        << head + t(u"4行目にNUL文字（コード0）があります。テキストファイルではないか、BOMのないUTF-16で保存されています。")
+               + cr + t(u"Shift-JISかUTF-8で保存し直してください。");
     QTest::addRow("too_many_records")
-        << "words.txt" << refusal(Problem::TooManyRecords)
-        << head + t(u"問題が多すぎます。1つのファイルに入れられる問題は32767問までです。");
+        << "words.txt" << refusal(Problem::TooManyRecords, 32770)
+        << head + t(u"問題が多すぎます。1つのファイルに入れられる問題は32767問までですが、32770行目が32768問目です。");
+    QTest::addRow("question_too_long")
+        << "words.txt" << refusal(Problem::QuestionTooLong, 9)
+        << head + t(u"9行目の問題が長すぎます。問題と答えは、それぞれ4000文字までです。");
+    QTest::addRow("answer_too_long")
+        << "words.txt" << refusal(Problem::AnswerTooLong, 12)
+        << head + t(u"12行目の答えが長すぎます。問題と答えは、それぞれ4000文字までです。");
+    QTest::addRow("out_of_memory") << "words.txt" << refusal(Problem::OutOfMemory)
+                                   << head + t(u"メモリが足りないため、ファイルを読み込めませんでした。");
     QTest::addRow("name_with_blanks_and_japanese")
         << t(u"-単語 帳.txt") << refusal(Problem::NoRecords)
         << t(u"問題ファイル「-単語 帳.txt」を開けませんでした。") + cr + t(u"問題が1つもありません。");
     QTest::addRow("parsed_bad_utf8")
         << "words.txt" << drillfile::parseQuestionBytes(B("\xef\xbb\xbf" "a\tb\nc\t\xff\n"))
         << head + t(u"2行目に、UTF-8の文字として正しくないバイトがあります。");
+    QTest::addRow("parsed_utf8_stray_byte")
+        << "words.txt"
+        << drillfile::parseQuestionBytes(QStringLiteral("日本\tにほん\n東京\tとうきょう\n").toUtf8() + "\xff\t1\n")
+        << head + t(u"3行目に、UTF-8の文字として正しくないバイトがあります。");
 }
 
 void TestQuestionFile::message()

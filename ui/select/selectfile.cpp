@@ -4,6 +4,7 @@
 #include "uicommon.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -64,10 +65,11 @@ SelectFile::SelectFile(const QByteArray &programFolder, QWidget *parent)
     File1->setGeometry(ui::twipsToPixels(QRect(120, 720, 3495, 1110), this));
     File1->setAccessibleName(QStringLiteral("Question files"));
     File1->setAccessibleDescription(
-        QStringLiteral("Double-click a file to start its drill; arrow keys move the highlight"));
-    // Only a double-click chooses; Enter (activated) deliberately does not.
+        QStringLiteral("Double-click a file or press Enter to start its drill; "
+                       "arrow keys move the highlight"));
+    // Not itemActivated: some styles activate on a single click.
     connect(File1, &QListWidget::itemDoubleClicked, this,
-            [this](QListWidgetItem *item) { emit fileChosen(item->data(NameRole).toByteArray()); });
+            [this](QListWidgetItem *item) { choose(item); });
 
     // Inside the list's own box, where the names would be: the window keeps
     // its design, and the prompt above stays the way to read the folder again.
@@ -82,6 +84,7 @@ SelectFile::SelectFile(const QByteArray &programFolder, QWidget *parent)
     problemLayout->addWidget(m_folderProblem);
     m_folderProblem->hide();
     m_folderProblem->installEventFilter(this);
+    File1->installEventFilter(this);
 
     setFocusProxy(File1);
     File1->setFocus();
@@ -104,6 +107,11 @@ void SelectFile::pointAtProgramFolder()
         item->setData(NameRole, file.name);
     }
     showFolderProblem(listing.error);
+}
+
+void SelectFile::choose(const QListWidgetItem *item)
+{
+    emit fileChosen(item->data(NameRole).toByteArray());
 }
 
 void SelectFile::showFolderProblem(int error)
@@ -181,6 +189,17 @@ bool SelectFile::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_folderProblem && event->type() == QEvent::Resize && m_folderError != 0)
         elideFolderProblem();
+    if (watched == File1 && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        // A Return still held from the window before (or from a refused file's
+        // box) must not choose for the user.
+        const bool choosing = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+                              && !key->isAutoRepeat();
+        if (choosing && File1->currentItem()) {
+            choose(File1->currentItem());
+            return true;
+        }
+    }
     if (watched == Label1 && event->type() == QEvent::MouseButtonRelease) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton && Label1->rect().contains(mouse->position().toPoint()))

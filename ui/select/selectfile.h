@@ -1,14 +1,16 @@
 #pragma once
 
 // SELECTFILE, the small window that lists the question files of the program's
-// folder. It only reports the choice; the hand-over is the application's. The
-// folder and the names are the file system's bytes (drillfile/filenames.h);
-// a folder that cannot be read is explained inside File1 (FolderProblem).
+// folder. It only reports the choice (a double-click, or Return on the
+// highlighted entry); the hand-over is the application's. The folder and the
+// names are the file system's bytes (drillfile/filenames.h); a folder that
+// cannot be read is explained inside File1 (FolderProblem).
 
 #include <QWidget>
 
 class QLabel;
 class QListWidget;
+class QListWidgetItem;
 
 class SelectFile final : public QWidget {
     Q_OBJECT
@@ -19,7 +21,7 @@ public:
     void pointAtProgramFolder();
 
 signals:
-    void fileChosen(const QByteArray &fileName); // the bare name double-clicked, as listed
+    void fileChosen(const QByteArray &fileName); // the bare name chosen, as listed
     void closed();                            // closed by its frame
 
 protected:
@@ -32,6 +34,7 @@ private:
     // Keeps the outer size (frame included) once the frame is known.
     void fitOuterSize();
 
+    void choose(const QListWidgetItem *item);
     void showFolderProblem(int error);
     void elideFolderProblem();
 

@@ -48,10 +48,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         for (qsizetype i = 1; i < records.questions.size(); ++i) {
             require(!holdsAny(records.questions.view(i), u"\t\r\n"), "no Tab, CR or LF in a question");
             require(!holdsAny(records.answers.view(i), u"\r\n"), "no CR or LF in an answer");
+            require(records.questions.view(i).size() <= MaxFieldLength
+                        && records.answers.view(i).size() <= MaxFieldLength,
+                    "no field longer than the window shows quickly");
+            require(!records.questions.view(i).contains(QChar(0)) && !records.answers.view(i).contains(QChar(0)),
+                    "no NUL in a field");
         }
     } else {
         require(records.count() == 0, "a refusal holds no records");
-        const bool needsLine = loaded.problem == Problem::NoTab || loaded.problem == Problem::BadEncoding;
+        const bool needsLine = loaded.problem == Problem::NoTab || loaded.problem == Problem::BadEncoding
+                               || loaded.problem == Problem::NulCharacter
+                               || loaded.problem == Problem::TooManyRecords
+                               || loaded.problem == Problem::QuestionTooLong
+                               || loaded.problem == Problem::AnswerTooLong;
         require(needsLine ? loaded.line >= 1 : loaded.line == 0, "a line exactly where one applies");
         require(!refusalMessage("f.txt", loaded).isEmpty(), "a refusal has a message");
     }

@@ -1,5 +1,5 @@
 // SELECTFILE on its own: what it lists, when it reads the folder again, what
-// a double-click reports, and how it looks.
+// a double-click or Return reports, and how it looks.
 
 #include "asnobody.h"
 #include "bytefolder.h"
@@ -99,7 +99,10 @@ private slots:
     void doubleClickReportsTheListedBytes();
     void folderThatCannotBeListedIsExplained_data();
     void folderThatCannotBeListedIsExplained();
-    void onlyADoubleClickOnAnEntryChooses();
+    void returnChoosesTheHighlightedEntry_data();
+    void returnChoosesTheHighlightedEntry();
+    void otherKeysAndSingleClicksOnlyMoveTheHighlight();
+    void returnOnAnEmptyListChoosesNothing();
     void arrowKeysMoveTheHighlight();
     void closingReportsClosed();
     void windowDesign();
@@ -346,7 +349,63 @@ void tst_SelectFile::folderThatCannotBeListedIsExplained()
     m_window.reset();
 }
 
-void tst_SelectFile::onlyADoubleClickOnAnEntryChooses()
+void tst_SelectFile::returnChoosesTheHighlightedEntry_data()
+{
+    QTest::addColumn<int>("clickedRow"); // -1: no click, the list has the focus from the start
+    QTest::addColumn<int>("downs");
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QString>("expected");
+
+    QTest::addRow("Return on the first entry as the window opens")
+        << -1 << 0 << Qt::Key_Return << Qt::KeyboardModifiers() << QStringLiteral("-my 単語 list.txt");
+    QTest::addRow("Return after the arrow keys")
+        << -1 << 2 << Qt::Key_Return << Qt::KeyboardModifiers() << QStringLiteral("B.TXT");
+    QTest::addRow("keypad Enter after the arrow keys")
+        << -1 << 1 << Qt::Key_Enter << Qt::KeyboardModifiers(Qt::KeypadModifier)
+        << QStringLiteral("a.txt");
+    QTest::addRow("Return after a single click")
+        << 2 << 0 << Qt::Key_Return << Qt::KeyboardModifiers() << QStringLiteral("B.TXT");
+    QTest::addRow("keypad Enter after a click and an arrow key")
+        << 0 << 1 << Qt::Key_Enter << Qt::KeyboardModifiers(Qt::KeypadModifier)
+        << QStringLiteral("a.txt");
+}
+
+void tst_SelectFile::returnChoosesTheHighlightedEntry()
+{
+    QFETCH(int, clickedRow);
+    QFETCH(int, downs);
+    QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QString, expected);
+    for (const QString &entry : {QStringLiteral("a.txt"), QStringLiteral("B.TXT"),
+                                 QStringLiteral("-my 単語 list.txt")})
+        makeEntry(m_folder->path(), entry);
+    showWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QTRY_COMPARE(QApplication::focusWidget(), m_file1);
+    QSignalSpy chosen(m_window.get(), &SelectFile::fileChosen);
+
+    if (clickedRow >= 0) {
+        const QRect entry = m_file1->visualItemRect(m_file1->item(clickedRow));
+        QTest::mouseClick(m_file1->viewport(), Qt::LeftButton, {}, entry.center());
+    }
+    for (int i = 0; i < downs; ++i)
+        QTest::keyClick(m_file1, Qt::Key_Down);
+    QCOMPARE(chosen.count(), 0);
+    QTest::keyClick(m_file1, key, modifiers);
+
+    QCOMPARE(chosen.count(), 1);
+    QCOMPARE(QString::fromUtf8(chosen.first().first().toByteArray()), expected);
+
+    // Held on, the key repeats; the repeats choose nothing more.
+    for (int i = 0; i < 3; ++i)
+        QTest::simulateEvent(m_file1, true, key, modifiers, QString(), true);
+    QTest::simulateEvent(m_file1, false, key, modifiers, QString(), false);
+    QCOMPARE(chosen.count(), 1);
+}
+
+void tst_SelectFile::otherKeysAndSingleClicksOnlyMoveTheHighlight()
 {
     makeEntry(m_folder->path(), QStringLiteral("a.txt"));
     makeEntry(m_folder->path(), QStringLiteral("b.txt"));
@@ -356,8 +415,14 @@ void tst_SelectFile::onlyADoubleClickOnAnEntryChooses()
     const QRect first = m_file1->visualItemRect(m_file1->item(0));
     QTest::mouseClick(m_file1->viewport(), Qt::LeftButton, {}, first.center());
     QCOMPARE(m_file1->currentRow(), 0);
-    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space, Qt::Key_F2})
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_F2, Qt::Key_Escape, Qt::Key_Tab})
         QTest::keyClick(m_file1, key);
+    QTest::keyClick(m_file1, Qt::Key_Down);
+    QCOMPARE(m_file1->currentRow(), 1);
+    // Only a fresh press chooses: a Return still held from an earlier window
+    // repeats into this one.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
+        QTest::simulateEvent(m_file1, true, key, {}, QString(), true);
     // Below the last entry there is nothing to choose.
     const QPoint belowEntries(first.center().x(), m_file1->viewport()->height() - 2);
     QVERIFY(!m_file1->itemAt(belowEntries));
@@ -365,6 +430,17 @@ void tst_SelectFile::onlyADoubleClickOnAnEntryChooses()
     doubleClickAt(m_label1, m_label1->rect().center());
 
     QCOMPARE(chosen.count(), 0);
+}
+
+void tst_SelectFile::returnOnAnEmptyListChoosesNothing()
+{
+    showWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QSignalSpy chosen(m_window.get(), &SelectFile::fileChosen);
+    QTest::keyClick(m_file1, Qt::Key_Return);
+    QTest::keyClick(m_file1, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(chosen.count(), 0);
+    QVERIFY(m_window->isVisible());
 }
 
 void tst_SelectFile::arrowKeysMoveTheHighlight()
