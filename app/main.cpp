@@ -1,13 +1,19 @@
 #include "drillstate.h"
+#include "programfolder.h"
 #include "randomsource.h"
 #include "uicommon.h"
 #include "windowmanager.h"
 
 #include <QApplication>
+#include <QFile>
 
 int main(int argc, char *argv[])
 {
+    QByteArray folder = executableFolder();
+    keepOutOfPluginPaths(folder);
     QApplication app(argc, argv);
+    if (folder.isEmpty())
+        folder = QFile::encodeName(QCoreApplication::applicationDirPath());
     QApplication::setApplicationName(QStringLiteral("VELKARO!"));
     // Lets Wayland desktops match the windows to the installed velkaro.desktop.
     QGuiApplication::setDesktopFileName(QStringLiteral("velkaro"));
@@ -19,7 +25,7 @@ int main(int argc, char *argv[])
 
     DrillState state;
     ClockSeededRandom random;
-    WindowManager windows(state, random, QCoreApplication::applicationDirPath());
+    WindowManager windows(state, random, folder);
     QObject::connect(&windows, &WindowManager::noWindowLeft, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     windows.start();

@@ -6,7 +6,7 @@
 
 #include <QTimer>
 
-WindowManager::WindowManager(DrillState &state, RandomSource &random, QString programFolder,
+WindowManager::WindowManager(DrillState &state, RandomSource &random, QByteArray programFolder,
                              QObject *parent)
     : QObject(parent), m_state(state), m_random(random), m_folder(std::move(programFolder))
 {
@@ -127,7 +127,7 @@ void WindowManager::retire(QWidget *window)
     QTimer::singleShot(0, this, &WindowManager::checkWindowsLeft);
 }
 
-void WindowManager::handOver(const QString &fileName)
+void WindowManager::handOver(const QByteArray &fileName)
 {
     QPointer<SelectFile> chooser = m_selectFile;
     m_state.DrillFileName = fileName;

@@ -17,7 +17,7 @@ class SelectFile;
 class WindowManager final : public QObject {
     Q_OBJECT
 public:
-    WindowManager(DrillState &state, RandomSource &random, QString programFolder,
+    WindowManager(DrillState &state, RandomSource &random, QByteArray programFolder,
                   QObject *parent = nullptr);
     ~WindowManager() override;
 
@@ -38,7 +38,7 @@ signals:
     void noWindowLeft(); // the application quits on it
 
 private:
-    void handOver(const QString &fileName); // SELECTFILE's double-click
+    void handOver(const QByteArray &fileName); // SELECTFILE's double-click
     void reopen();                          // "開く"
     void endProgram();                      // "終了"
     void retire(QWidget *window);
@@ -48,7 +48,7 @@ private:
 
     DrillState &m_state;
     RandomSource &m_random;
-    QString m_folder;
+    QByteArray m_folder; // as the file system gives it
     QPointer<MainForm> m_mainForm;
     QPointer<SelectFile> m_selectFile;
     QList<QPointer<QWidget>> m_unloaded; // waiting for their deferred delete

@@ -33,7 +33,7 @@ struct Bench {
     DrillState state;
     NullView view;
     BenchRandom random;
-    Drill drill{state, view, random, folder.path()};
+    Drill drill{state, view, random, QFile::encodeName(folder.path())};
 
     bool open(const QString &name, int records)
     {
@@ -42,7 +42,7 @@ struct Bench {
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
             return false;
         file.close();
-        state.DrillFileName = name;
+        state.DrillFileName = QFile::encodeName(name);
         state.FileChosen = Token::Yes;
         return reload();
     }

@@ -26,7 +26,7 @@ int main()
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
             return 1;
     }
-    const QString path = drillfile::questionFilePath(folder.path(), name);
+    const QByteArray path = drillfile::questionFilePath(QFile::encodeName(folder.path()), QFile::encodeName(name));
 
     qsizetype sink = 0;
     const double floor = medianSeconds(31, [&] {
@@ -37,9 +37,9 @@ int main()
     DrillState state;
     NullView view;
     FixedRandom random;
-    Drill drill(state, view, random, folder.path());
+    Drill drill(state, view, random, QFile::encodeName(folder.path()));
     drill.load(); // fills the message table; no file is chosen yet
-    state.DrillFileName = name;
+    state.DrillFileName = QFile::encodeName(name);
     const double load = medianSeconds(31, [&] {
         if (!drill.LoadQuestions())
             std::abort();

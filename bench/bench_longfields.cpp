@@ -55,9 +55,9 @@ double timeStep(Step step, const QString &field)
 
     DrillState state;
     state.FileChosen = Token::Yes;
-    state.DrillFileName = QStringLiteral("f.txt");
+    state.DrillFileName = "f.txt";
     FirstDraw random;
-    MainForm form(state, random, folder.path());
+    MainForm form(state, random, QFile::encodeName(folder.path()));
     if (form.load() != LoadOutcome::DrillStarted)
         std::abort();
     form.show();

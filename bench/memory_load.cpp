@@ -27,10 +27,10 @@ int main(int argc, char **argv)
     NullView view;
     FixedRandom random;
     if (argc == 3 && std::strcmp(argv[1], "load") == 0) {
-        const QFileInfo file(QString::fromLocal8Bit(argv[2]));
-        Drill drill(state, view, random, file.absolutePath());
+        const QFileInfo file(QFile::decodeName(argv[2]));
+        Drill drill(state, view, random, QFile::encodeName(file.absolutePath()));
         drill.load();
-        state.DrillFileName = file.fileName();
+        state.DrillFileName = QFile::encodeName(file.fileName());
         if (!drill.LoadQuestions())
             return 1;
     }

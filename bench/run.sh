@@ -7,7 +7,9 @@ build=$(cd "${1:?usage: bench/run.sh BUILD_DIR}" && pwd)
 bin=$build/bench
 work=$(mktemp -d)
 xvfb_pid=
+openbox_pid=
 cleanup() {
+    [ -n "$openbox_pid" ] && kill "$openbox_pid" 2>/dev/null || true
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
     rm -rf "$work"
 }
@@ -26,41 +28,27 @@ echo
 echo "== Showing the longest fields"
 QT_QPA_PLATFORM=offscreen "$bin/bench_longfields" 2>/dev/null
 
-# Median wall seconds of two commands, run in turn A B A B ... so that the
-# machine's drift hits both alike. Prints the two medians.
-alternate() {
-    local a=$1 b=$2 rounds=${ROUNDS:-60} i t0 t1
-    : > "$work/a.times"; : > "$work/b.times"
-    for i in 1 2 3; do "$a" >/dev/null 2>&1; "$b" >/dev/null 2>&1; done # warm-up
-    for ((i = 0; i < rounds; i++)); do
-        t0=$EPOCHREALTIME; "$a" >/dev/null 2>&1; t1=$EPOCHREALTIME
-        echo "$t0 $t1" >> "$work/a.times"
-        t0=$EPOCHREALTIME; "$b" >/dev/null 2>&1; t1=$EPOCHREALTIME
-        echo "$t0 $t1" >> "$work/b.times"
-    done
-    for f in a b; do
-        awk '{ print $2 - $1 }' "$work/$f.times" | sort -g \
-            | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-    done
-}
-startup() { # label
-    local m
-    m=($(alternate "$bin/startup_velkaro" "$bin/startup_bare"))
-    awk -v a="${m[0]}" -v b="${m[1]}" -v l="$1" \
-        'BEGIN { printf "start-up (%s): velkaro %.1f ms, bare Qt window %.1f ms, ratio %.2f (target <= 1.25)\n", l, a*1e3, b*1e3, a/b }'
-}
-
 echo
-echo "== Start-up to the first shown SELECTFILE"
-QT_QPA_PLATFORM=offscreen startup offscreen
-if command -v Xvfb >/dev/null; then
-    display=:97
-    Xvfb $display -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+echo "== Start-up until the file list window is mapped, under Xvfb with openbox"
+if command -v Xvfb >/dev/null && command -v openbox >/dev/null && command -v xprop >/dev/null; then
+    # Xvfb picks a free display itself and writes its number once it is ready.
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
     xvfb_pid=$!
-    for _ in $(seq 50); do [ -e /tmp/.X11-unix/X${display#:} ] && break; sleep 0.1; done
-    QT_QPA_PLATFORM=xcb DISPLAY=$display startup Xvfb
+    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+    export DISPLAY=:$(head -n 1 "$work/display")
+    openbox >/dev/null 2>&1 &
+    openbox_pid=$!
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        sleep 0.1
+    done
+    # velkaro lists the three samples beside it, as the second floor lists three entries.
+    m=($(QT_QPA_PLATFORM=xcb "$bin/map_stopwatch" "${ROUNDS:-40}" \
+        "$build/app/velkaro" "$bin/startup_bare" "$bin/startup_list"))
+    awk -v v="${m[0]}" -v b="${m[1]}" -v l="${m[2]}" 'BEGIN {
+        printf "start-up: velkaro %.1f ms; floors: bare Qt window %.1f ms, black window with a serif label and a three-entry list %.1f ms; ratio %.2f to the second floor (target <= 1.15)\n", v, b, l, v / l }'
 else
-    echo "start-up (Xvfb): skipped, Xvfb is not installed"
+    echo "start-up: skipped, Xvfb, openbox or xprop is not installed"
 fi
 
 echo

@@ -1,5 +1,7 @@
 #include "questionfile.h"
 
+#include "filenames.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -350,17 +352,15 @@ Loaded outOfMemory()
 
 } // namespace
 
-QString questionFilePath(const QString &folder, const QString &fileName)
+QByteArray questionFilePath(const QByteArray &folder, const QByteArray &fileName)
 {
-    if (folder.endsWith(QLatin1Char('/')))
+    if (folder.endsWith('/'))
         return folder + fileName;
-    return folder + QLatin1Char('/') + fileName;
+    return folder + '/' + fileName;
 }
 
-ReadResult readQuestionFile(const QString &path)
+ReadResult readQuestionFile(const QByteArray &native)
 {
-    const QByteArray native = QFile::encodeName(path);
-
     // Look before opening: opening a device or a FIFO can have effects of its own.
     struct stat info {};
     if (::stat(native.constData(), &info) != 0)
@@ -536,7 +536,7 @@ Loaded parseQuestionBytes(const QByteArray &bytes)
     }
 }
 
-Loaded loadQuestionFile(const QString &folder, const QString &fileName)
+Loaded loadQuestionFile(const QByteArray &folder, const QByteArray &fileName)
 {
     try {
         ReadResult read = readQuestionFile(questionFilePath(folder, fileName));
@@ -574,7 +574,7 @@ QString encodingName(Encoding encoding)
 
 } // namespace
 
-QString refusalMessage(const QString &fileName, const Loaded &loaded)
+QString refusalMessage(const QByteArray &fileName, const Loaded &loaded)
 {
     const QChar cr(13);
     QString reason;
@@ -637,7 +637,8 @@ QString refusalMessage(const QString &fileName, const Loaded &loaded)
         reason = QStringLiteral("メモリが足りないため、ファイルを読み込めませんでした。");
         break;
     }
-    return QStringLiteral("問題ファイル「%1」を開けませんでした。").arg(fileName) + cr + reason;
+    return QStringLiteral("問題ファイル「%1」を開けませんでした。").arg(displayName(fileName)) + cr
+        + reason;
 }
 
 } // namespace drillfile

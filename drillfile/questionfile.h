@@ -43,12 +43,13 @@ struct ReadResult {
     int systemErrno = 0; // lets the refusal say "missing" or "no permission" in Japanese
 };
 
-// The program folder, one "/" and the bare file name.
-QString questionFilePath(const QString &folder, const QString &fileName);
+// The program folder, one "/" and the bare file name, all as the file
+// system's bytes (see filenames.h).
+QByteArray questionFilePath(const QByteArray &folder, const QByteArray &fileName);
 
 // Reads the whole file as raw bytes. Never creates, writes or locks anything
 // and never blocks on a FIFO.
-ReadResult readQuestionFile(const QString &path);
+ReadResult readQuestionFile(const QByteArray &path);
 
 enum class Encoding {
     ShiftJis, // code page 932; also every pure-ASCII file
@@ -141,10 +142,11 @@ struct Loaded {
 Loaded parseQuestionBytes(const QByteArray &bytes);
 
 // readQuestionFile then parseQuestionBytes.
-Loaded loadQuestionFile(const QString &folder, const QString &fileName);
+Loaded loadQuestionFile(const QByteArray &folder, const QByteArray &fileName);
 
-// The Japanese text of the refusal box, naming the file, the reason and, where
-// one applies, the line. Line breaks are carriage returns (character 13).
-QString refusalMessage(const QString &fileName, const Loaded &loaded);
+// The Japanese text of the refusal box, naming the file (as displayName shows
+// it), the reason and, where one applies, the line. Line breaks are carriage
+// returns (character 13).
+QString refusalMessage(const QByteArray &fileName, const Loaded &loaded);
 
 } // namespace drillfile

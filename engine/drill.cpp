@@ -34,7 +34,7 @@ QString num(qint64 value)
 
 } // namespace
 
-Drill::Drill(DrillState &state, DrillView &view, RandomSource &random, QString programFolder)
+Drill::Drill(DrillState &state, DrillView &view, RandomSource &random, QByteArray programFolder)
     : s(state), m_view(view), m_random(random), m_folder(std::move(programFolder))
 {
 }

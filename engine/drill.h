@@ -28,7 +28,7 @@ enum class LoadOutcome {
 
 class Drill {
 public:
-    Drill(DrillState &state, DrillView &view, RandomSource &random, QString programFolder);
+    Drill(DrillState &state, DrillView &view, RandomSource &random, QByteArray programFolder);
 
     // The load step of the drill window, run before it is displayed.
     LoadOutcome load();
@@ -72,7 +72,7 @@ private:
     DrillState &s;
     DrillView &m_view;
     RandomSource &m_random;
-    QString m_folder;
+    QByteArray m_folder;
     QString m_refusal;
 };
 

@@ -6,6 +6,7 @@
 
 #include "questionfile.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -38,7 +39,7 @@ inline constexpr int HighestEntry = 100;
 struct DrillState {
     // Shared by both windows.
     QStringList MsgTable; // 101 entries once the first load step has run
-    QString DrillFileName;
+    QByteArray DrillFileName; // the bare name as the file system holds it
     Token FileChosen = Token::NoValue;
 
     // The drill. Lists by question number use indices 1..TotalQ; index 0 is unused.

@@ -15,8 +15,10 @@ jobs=$(nproc 2>/dev/null || echo 2)
 run_packages=(build-essential cmake qt6-base-dev
               fonts-ipafont-mincho fonts-ipafont-gothic fonts-liberation2)
 test_packages=("${run_packages[@]}" xvfb xdotool x11-utils x11-xserver-utils openbox xclip imagemagick
-               clang libclang-rt-14-dev desktop-file-utils binutils)
-bench_packages=("${run_packages[@]}" xvfb)
+               clang libclang-rt-14-dev desktop-file-utils binutils
+               libxcb1-dev pkg-config)
+# The start-up benchmark's stopwatch (built with every build) listens to the X server.
+bench_packages=("${run_packages[@]}" xvfb openbox x11-utils libxcb1-dev pkg-config)
 # The Wayland end-to-end test: compositor, Qt's platform plugin, the input
 # seat's client, its certificate, and the buses it reads the windows over.
 test_packages+=(weston qt6-wayland freerdp2-x11 openssl dbus-daemon at-spi2-core python3-pyatspi)

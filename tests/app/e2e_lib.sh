@@ -33,14 +33,20 @@ e2e_setup() {
     cp "$program" "$work/velkaro"
 }
 
-e2e_cleanup() {
+# Ends the program if it still runs.
+stop_program() {
     if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
         kill "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
     fi
+    pid=
+}
+
+e2e_cleanup() {
+    stop_program
     if [ -n "${VELKARO_E2E_SHOTS:-}" ]; then
         mkdir -p "$VELKARO_E2E_SHOTS"
-        cp "$work"/*.png "$VELKARO_E2E_SHOTS"/ 2>/dev/null || true
+        find "$work" -name '*.png' -exec cp {} "$VELKARO_E2E_SHOTS"/ \; 2>/dev/null || true
     fi
     rm -rf "$work"
 }
@@ -88,6 +94,14 @@ client_origin() {
     info=$(xwininfo -id "$1")
     X=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
     Y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
+}
+
+# Double-clicks the first entry of File1: it starts 120 twips from the left
+# and 720 from the top of the client area (8 and 48 pixels at 96 dpi).
+double_click_first_entry() {
+    client_origin "$1"
+    xdotool mousemove --sync $((X + 8 + 30)) $((Y + 48 + 8))
+    xdotool click --repeat 2 --delay 80 1
 }
 
 # Pixels that differ between two pictures. A blinking caret alone changes

@@ -22,11 +22,7 @@ select_id=$(wait_for_window "SELECT VL FILE") || fail "SELECT VL FILE did not ap
 visible "QUIZ......." && fail "QUIZ....... is shown before a file was chosen"
 import -window root "$work/1-select.png"
 
-# The list's first row: File1 starts 120 twips from the left and 720 from the
-# top of the client area (8 and 48 pixels at 96 dpi).
-client_origin "$select_id"
-xdotool mousemove --sync $((X + 8 + 30)) $((Y + 48 + 8))
-xdotool click --repeat 2 --delay 80 1
+double_click_first_entry "$select_id"
 
 quiz_id=$(wait_for_window "QUIZ.......") || fail "QUIZ....... did not appear after the double-click"
 wait_until_gone "SELECT VL FILE" || fail "SELECT VL FILE is still shown beside QUIZ......."

@@ -252,7 +252,7 @@ void tst_Handover::write(const QString &name, const QByteArray &bytes)
 
 void tst_Handover::startProgram()
 {
-    m_windows = std::make_unique<WindowManager>(*m_state, *m_random, m_dir->path());
+    m_windows = std::make_unique<WindowManager>(*m_state, *m_random, QFile::encodeName(m_dir->path()));
     m_shows->windows = m_windows.get();
     m_noWindowLeft = std::make_unique<QSignalSpy>(m_windows.get(), &WindowManager::noWindowLeft);
     m_windows->start();
@@ -375,7 +375,7 @@ void tst_Handover::startUpShowsOnlySelectFile()
     // From the option buttons of a window just created: Option1.
     QCOMPARE(m_state->Mode, DrillMode::Normal);
     QCOMPARE(m_state->FileChosen, Token::NoValue);
-    QCOMPARE(m_state->DrillFileName, QString());
+    QCOMPARE(m_state->DrillFileName, QByteArray());
 
     settle();
     QCOMPARE(m_shows->mainFormShows, 0);
@@ -395,7 +395,7 @@ void tst_Handover::doubleClickOpensMainFormAtQ1()
 
     doubleClick(QStringLiteral("a.txt"));
 
-    QCOMPARE(m_state->DrillFileName, QStringLiteral("a.txt"));
+    QCOMPARE(m_state->DrillFileName, QByteArray("a.txt"));
     QCOMPARE(m_state->FileChosen, Token::Yes);
     expectDrillAtQ1(3, QStringLiteral("dog"));
     QCOMPARE(m_shows->mainFormShows, 1);
@@ -500,7 +500,7 @@ void tst_Handover::openThenAnotherFileDrillsThatFile()
 
     doubleClick(QStringLiteral("b.txt"));
 
-    QCOMPARE(m_state->DrillFileName, QStringLiteral("b.txt"));
+    QCOMPARE(m_state->DrillFileName, QByteArray("b.txt"));
     expectDrillAtQ1(2, QStringLiteral("Capital of France"));
     QCOMPARE(m_state->TotalQ, 2);
     QCOMPARE(m_state->Answers.at(2), QStringLiteral("Rome"));
@@ -546,7 +546,7 @@ void tst_Handover::endCommandsEndTheProgram()
 void tst_Handover::unloadingWhatIsNotLoadedDoesNothing()
 {
     write(QStringLiteral("a.txt"), Animals);
-    m_windows = std::make_unique<WindowManager>(*m_state, *m_random, m_dir->path());
+    m_windows = std::make_unique<WindowManager>(*m_state, *m_random, QFile::encodeName(m_dir->path()));
     QSignalSpy noWindowLeft(m_windows.get(), &WindowManager::noWindowLeft);
 
     m_windows->unloadMainForm();
@@ -733,7 +733,7 @@ void tst_Handover::badInput()
     if (listed)
         doubleClick(name);
     else
-        emit chooser->fileChosen(name); // nothing to double-click: hand over by name
+        emit chooser->fileChosen(QFile::encodeName(name)); // nothing to double-click: hand over by name
 
     if (total > 0) {
         expectDrillAtQ1(total, first);
@@ -742,11 +742,12 @@ void tst_Handover::badInput()
     } else {
         QTRY_COMPARE(m_modal->boxes.size(), 1);
         const QString shown = normalisedBreaks(m_modal->boxes.first().text);
-        const drillfile::Loaded loaded = drillfile::loadQuestionFile(dir.path(), name);
+        const drillfile::Loaded loaded =
+            drillfile::loadQuestionFile(QFile::encodeName(dir.path()), QFile::encodeName(name));
         QCOMPARE(int(loaded.problem), problem);
         if (line >= 0)
             QCOMPARE(loaded.line, line);
-        QCOMPARE(shown, normalisedBreaks(drillfile::refusalMessage(name, loaded)));
+        QCOMPARE(shown, normalisedBreaks(drillfile::refusalMessage(QFile::encodeName(name), loaded)));
         QVERIFY2(shown.contains(name), qPrintable(shown));
         if (line > 0)
             QVERIFY2(shown.contains(QString::number(line)), qPrintable(shown));

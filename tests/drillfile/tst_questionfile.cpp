@@ -583,7 +583,8 @@ void TestQuestionFile::path()
     QFETCH(QString, folder);
     QFETCH(QString, name);
     QFETCH(QString, path);
-    QCOMPARE(drillfile::questionFilePath(folder, name), path);
+    QCOMPARE(drillfile::questionFilePath(QFile::encodeName(folder), QFile::encodeName(name)),
+             QFile::encodeName(path));
 }
 
 void TestQuestionFile::loadsFromFolder_data()
@@ -611,16 +612,16 @@ void TestQuestionFile::loadsFromFolder()
     } else {
         QVERIFY(writeFile(name, content));
     }
-    const QString folder = m_dir->path() + (folderWithSeparator ? "/" : "");
+    const QByteArray folder = QFile::encodeName(m_dir->path() + (folderWithSeparator ? "/" : ""));
     const auto before = snapshot(m_dir->path());
 
-    const Loaded loaded = drillfile::loadQuestionFile(folder, name);
+    const Loaded loaded = drillfile::loadQuestionFile(folder, QFile::encodeName(name));
     QCOMPARE(loaded.problem, Problem::None);
     QCOMPARE(loaded.records.questions.toStringList(), (QStringList{QString(), "dog", u16({0x732B})}));
     QCOMPARE(loaded.records.answers.toStringList(), (QStringList{QString(), "inu", u16({0x306D, 0x3053})}));
     QCOMPARE(loaded.fileText, t(u"dog\tinu\r\n猫\tねこ\r\n"));
 
-    const Loaded again = drillfile::loadQuestionFile(folder, name);
+    const Loaded again = drillfile::loadQuestionFile(folder, QFile::encodeName(name));
     QCOMPARE(again.records.questions.toStringList(), loaded.records.questions.toStringList());
     QCOMPARE(again.records.answers.toStringList(), loaded.records.answers.toStringList());
     QCOMPARE(snapshot(m_dir->path()), before);
@@ -686,11 +687,11 @@ void TestQuestionFile::refusesFromFolder()
     }
     const auto before = snapshot(m_dir->path());
 
-    const Loaded loaded = drillfile::loadQuestionFile(m_dir->path(), name);
+    const Loaded loaded = drillfile::loadQuestionFile(QFile::encodeName(m_dir->path()), name.toUtf8());
     QCOMPARE(loaded.problem, problem);
     QCOMPARE(loaded.line, 0);
     QCOMPARE(loaded.records.count(), 0);
-    QCOMPARE(drillfile::refusalMessage(name, loaded),
+    QCOMPARE(drillfile::refusalMessage(name.toUtf8(), loaded),
              t(u"問題ファイル「x.txt」を開けませんでした。") + QChar(13) + reason);
     QCOMPARE(snapshot(m_dir->path()), before);
 }
@@ -713,7 +714,7 @@ void TestQuestionFile::sizeLimit()
     const QByteArray record = "dog\tinu\r\n";
     QVERIFY(writeFile("big.txt", record + QByteArray(size - record.size(), ' ')));
 
-    const Loaded loaded = drillfile::loadQuestionFile(m_dir->path(), "big.txt");
+    const Loaded loaded = drillfile::loadQuestionFile(QFile::encodeName(m_dir->path()), "big.txt");
     QCOMPARE(loaded.problem, problem);
     QCOMPARE(loaded.records.count(), problem == Problem::None ? 1 : 0);
 }
@@ -777,7 +778,7 @@ void TestQuestionFile::outOfMemory()
     {
         const AddressSpaceLimit limit(headroom);
         QVERIFY(limit.active());
-        const Loaded refused = drillfile::loadQuestionFile(m_dir->path(), "large.txt");
+        const Loaded refused = drillfile::loadQuestionFile(QFile::encodeName(m_dir->path()), "large.txt");
         QCOMPARE(refused.problem, Problem::OutOfMemory);
         QCOMPARE(refused.records.count(), 0);
         QVERIFY(refused.fileText.isEmpty());
@@ -786,13 +787,13 @@ void TestQuestionFile::outOfMemory()
                      + t(u"メモリが足りないため、ファイルを読み込めませんでした。"));
 
         // What the failed load took has been given back.
-        const Loaded usable = drillfile::loadQuestionFile(m_dir->path(), "small.txt");
+        const Loaded usable = drillfile::loadQuestionFile(QFile::encodeName(m_dir->path()), "small.txt");
         QCOMPARE(usable.problem, Problem::None);
         QCOMPARE(usable.records.answers.toStringList(), (QStringList{QString(), "inu", u16({0x306D, 0x3053})}));
     }
 
     // Only memory was wanting.
-    const Loaded loaded = drillfile::loadQuestionFile(m_dir->path(), "large.txt");
+    const Loaded loaded = drillfile::loadQuestionFile(QFile::encodeName(m_dir->path()), "large.txt");
     QCOMPARE(loaded.problem, Problem::None);
     QCOMPARE(loaded.encoding, encoding);
     QVERIFY(loaded.records.count() > 5000);
@@ -871,7 +872,7 @@ void TestQuestionFile::message()
     QFETCH(QString, name);
     QFETCH(Loaded, loaded);
     QFETCH(QString, message);
-    QCOMPARE(drillfile::refusalMessage(name, loaded), message);
+    QCOMPARE(drillfile::refusalMessage(name.toUtf8(), loaded), message);
 }
 
 QTEST_GUILESS_MAIN(TestQuestionFile)

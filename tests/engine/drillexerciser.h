@@ -446,7 +446,7 @@ private:
     bool writeFile(int questions)
     {
         const QString name = QStringLiteral("drill%1.txt").arg(questions);
-        m_rig.state.DrillFileName = name;
+        m_rig.state.DrillFileName = QFile::encodeName(name);
         m_rig.state.FileChosen = Token::Yes;
         if (QFile::exists(QDir(m_rig.folder.path()).filePath(name)))
             return true; // the same size always gets the same records

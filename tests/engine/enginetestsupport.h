@@ -112,14 +112,14 @@ struct DrillRig {
     void reopenWindow()
     {
         view = FakeView();
-        drill = std::make_unique<Drill>(state, view, random, folder.path());
+        drill = std::make_unique<Drill>(state, view, random, QFile::encodeName(folder.path()));
     }
 
     LoadOutcome loadFile(const QString &name, const QList<Record> &records)
     {
         if (!writeQuestionFile(folder.path(), name, questionFileBytes(records)))
             return LoadOutcome::Refused;
-        state.DrillFileName = name;
+        state.DrillFileName = QFile::encodeName(name);
         state.FileChosen = Token::Yes;
         return drill->load();
     }

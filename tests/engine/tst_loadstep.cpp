@@ -281,14 +281,15 @@ void TestLoadStep::refusalKeepsDrillIntact()
 
     if (name != QStringLiteral("gone.txt"))
         QVERIFY(writeQuestionFile(rig->folder.path(), name, bytes));
-    rig->state.DrillFileName = name;
+    rig->state.DrillFileName = QFile::encodeName(name);
     rig->reopenWindow();
     rig->random.Draws = 0;
     QCOMPARE(rig->drill->load(), LoadOutcome::Refused);
 
-    const drillfile::Loaded loaded = drillfile::loadQuestionFile(rig->folder.path(), name);
+    const drillfile::Loaded loaded = drillfile::loadQuestionFile(QFile::encodeName(rig->folder.path()),
+                                                                 QFile::encodeName(name));
     QVERIFY(loaded.problem != drillfile::Problem::None);
-    QCOMPARE(rig->drill->refusalMessage(), drillfile::refusalMessage(name, loaded));
+    QCOMPARE(rig->drill->refusalMessage(), drillfile::refusalMessage(QFile::encodeName(name), loaded));
     QVERIFY(!rig->drill->refusalMessage().isEmpty());
 
     // The refused file left no trace; the drill in memory is whole.

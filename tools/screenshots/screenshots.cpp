@@ -149,7 +149,7 @@ bool copySamples(const QDir &from, const QDir &to)
 
 bool renderSelectFile(const QString &folder, const QDir &out)
 {
-    SelectFile window(folder);
+    SelectFile window(QFile::encodeName(folder));
     window.show();
     if (!waitUntil([&] { return window.isActiveWindow(); }))
         return fail(QStringLiteral("SELECTFILE never became active"));
@@ -169,11 +169,11 @@ bool renderSelectFile(const QString &folder, const QDir &out)
 bool renderMainForm(const QString &folder, const QDir &out)
 {
     DrillState state;
-    state.DrillFileName = DrillFile;
+    state.DrillFileName = QFile::encodeName(DrillFile);
     state.FileChosen = Token::Yes;
     ScriptedRandom random(ScriptedDraws);
 
-    MainForm form(state, random, folder);
+    MainForm form(state, random, QFile::encodeName(folder));
     if (form.load() != LoadOutcome::DrillStarted)
         return fail(form.refusalMessage());
     form.show();

@@ -71,7 +71,7 @@ public:
 
 } // namespace
 
-MainForm::MainForm(DrillState &state, RandomSource &random, const QString &programFolder,
+MainForm::MainForm(DrillState &state, RandomSource &random, const QByteArray &programFolder,
                    QWidget *parent)
     : QMainWindow(parent), m_state(state)
 {
@@ -105,7 +105,7 @@ LoadOutcome MainForm::load()
     return m_drill->load();
 }
 
-bool MainForm::loadWithoutFile(DrillState &state, RandomSource &random, const QString &programFolder)
+bool MainForm::loadWithoutFile(DrillState &state, RandomSource &random, const QByteArray &programFolder)
 {
     if (state.FileChosen == Token::Yes)
         return false;

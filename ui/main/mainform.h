@@ -20,7 +20,7 @@ class QTimer;
 class MainForm final : public QMainWindow, private DrillView {
     Q_OBJECT
 public:
-    MainForm(DrillState &state, RandomSource &random, const QString &programFolder,
+    MainForm(DrillState &state, RandomSource &random, const QByteArray &programFolder,
              QWidget *parent = nullptr);
     ~MainForm() override;
 
@@ -33,7 +33,7 @@ public:
     // so the controls would only be built to be destroyed undisplayed. Returns
     // false and does nothing when a file has been chosen.
     static bool loadWithoutFile(DrillState &state, RandomSource &random,
-                                const QString &programFolder);
+                                const QByteArray &programFolder);
 
     QString refusalMessage() const;
 

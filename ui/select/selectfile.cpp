@@ -1,44 +1,38 @@
 #include "selectfile.h"
 
+#include "filenames.h"
 #include "uicommon.h"
 
 #include <QCloseEvent>
-#include <QDir>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QShowEvent>
+#include <QVBoxLayout>
 
-#include <algorithm>
+#include <cerrno>
 
 namespace {
 
-// Bare names of the question files in the folder: regular files (or links to
-// them) whose names end in ".txt" in any letter case, never folders, FIFOs,
-// sockets, devices or dangling links.
-QStringList questionFileNames(const QString &folder)
+// Where each entry keeps the bytes of its name; its text is only what is shown.
+constexpr int NameRole = Qt::UserRole;
+
+QString folderProblemText(int error, const QString &folder)
 {
-    const QDir dir(folder);
-    QStringList names;
-    const QFileInfoList entries = dir.entryInfoList({QStringLiteral("*.txt")}, QDir::Files);
-    for (const QFileInfo &entry : entries) {
-        // QDir::Files without QDir::System already leaves the special files
-        // out; isFile() also follows a link to be sure it ends at a regular file.
-        if (entry.isFile() && entry.fileName().endsWith(QLatin1String(".txt"), Qt::CaseInsensitive))
-            names.append(entry.fileName());
-    }
-    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
-        const int folded = QString::compare(a, b, Qt::CaseInsensitive);
-        return folded != 0 ? folded < 0 : a < b;
-    });
-    return names;
+    QString reason;
+    if (error == EACCES || error == EPERM)
+        reason = QStringLiteral("フォルダーを読む権限がありません。");
+    else if (error == ENOENT || error == ENOTDIR)
+        reason = QStringLiteral("フォルダーが見つかりません。");
+    else
+        reason = QStringLiteral("フォルダーを読めません（%1）。").arg(qt_error_string(error));
+    return reason + u'\n' + folder + u'\n' + QStringLiteral("上の文字のクリックで読み直します。");
 }
 
 } // namespace
 
-SelectFile::SelectFile(const QString &programFolder, QWidget *parent)
+SelectFile::SelectFile(const QByteArray &programFolder, QWidget *parent)
     : QWidget(parent, Qt::Window), m_folder(programFolder)
 {
     setObjectName(QStringLiteral("SELECTFILE"));
@@ -75,7 +69,21 @@ SelectFile::SelectFile(const QString &programFolder, QWidget *parent)
                        "arrow keys move the highlight"));
     // Not itemActivated: some styles activate on a single click.
     connect(File1, &QListWidget::itemDoubleClicked, this,
-            [this](QListWidgetItem *item) { emit fileChosen(item->text()); });
+            [this](QListWidgetItem *item) { choose(item); });
+
+    // Inside the list's own box, where the names would be: the window keeps
+    // its design, and the prompt above stays the way to read the folder again.
+    m_folderProblem = new QLabel(File1->viewport());
+    m_folderProblem->setObjectName(QStringLiteral("FolderProblem"));
+    m_folderProblem->setTextFormat(Qt::PlainText);
+    m_folderProblem->setWordWrap(true);
+    m_folderProblem->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_folderProblem->setAccessibleName(QStringLiteral("Folder problem"));
+    auto *problemLayout = new QVBoxLayout(File1->viewport());
+    problemLayout->setContentsMargins(3, 2, 3, 2);
+    problemLayout->addWidget(m_folderProblem);
+    m_folderProblem->hide();
+    m_folderProblem->installEventFilter(this);
     File1->installEventFilter(this);
 
     setFocusProxy(File1);
@@ -92,8 +100,47 @@ SelectFile::SelectFile(const QString &programFolder, QWidget *parent)
 
 void SelectFile::pointAtProgramFolder()
 {
+    const drillfile::FolderListing listing = drillfile::listQuestionFiles(m_folder);
     File1->clear();
-    File1->addItems(questionFileNames(m_folder));
+    for (const drillfile::ListedFile &file : listing.files) {
+        auto *item = new QListWidgetItem(file.shown, File1);
+        item->setData(NameRole, file.name);
+    }
+    showFolderProblem(listing.error);
+}
+
+void SelectFile::choose(const QListWidgetItem *item)
+{
+    emit fileChosen(item->data(NameRole).toByteArray());
+}
+
+void SelectFile::showFolderProblem(int error)
+{
+    m_folderError = error;
+    if (error == 0) {
+        m_folderProblem->hide();
+        m_folderProblem->clear();
+        return;
+    }
+    const QString folder = drillfile::displayName(m_folder);
+    m_folderProblem->setToolTip(folder);
+    m_folderProblem->setAccessibleDescription(folderProblemText(error, folder));
+    m_folderProblem->show();
+    elideFolderProblem();
+}
+
+void SelectFile::elideFolderProblem()
+{
+    // A long path has no place to break: it keeps its start and its end, cut
+    // to the width the label has once it is laid out. elidedText can
+    // overshoot by a few pixels, so it is asked again for less until it fits.
+    const QFontMetrics metrics = m_folderProblem->fontMetrics();
+    const QString full = drillfile::displayName(m_folder);
+    const int width = m_folderProblem->contentsRect().width();
+    QString folder = full;
+    for (int asked = width; asked > 0 && metrics.horizontalAdvance(folder) > width; --asked)
+        folder = metrics.elidedText(full, Qt::ElideMiddle, asked);
+    m_folderProblem->setText(folderProblemText(m_folderError, folder));
 }
 
 void SelectFile::showEvent(QShowEvent *event)
@@ -140,6 +187,8 @@ void SelectFile::closeEvent(QCloseEvent *event)
 
 bool SelectFile::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_folderProblem && event->type() == QEvent::Resize && m_folderError != 0)
+        elideFolderProblem();
     const bool keyEvent = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
     if (watched == File1 && keyEvent) {
         const auto *key = static_cast<QKeyEvent *>(event);
@@ -148,7 +197,7 @@ bool SelectFile::eventFilter(QObject *watched, QEvent *event)
         const bool fresh = !m_file1Repeats.repeats(key) && event->type() == QEvent::KeyPress;
         const bool choosing = fresh && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter);
         if (choosing && File1->currentItem()) {
-            emit fileChosen(File1->currentItem()->text());
+            choose(File1->currentItem());
             return true;
         }
     }

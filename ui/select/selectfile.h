@@ -2,7 +2,9 @@
 
 // SELECTFILE, the small window that lists the question files of the program's
 // folder. It only reports the choice (a double-click, or Return on the
-// highlighted entry); the hand-over is the application's.
+// highlighted entry); the hand-over is the application's. The folder and the
+// names are the file system's bytes (drillfile/filenames.h); a folder that
+// cannot be read is explained inside File1 (FolderProblem).
 
 #include "uicommon.h"
 
@@ -10,17 +12,18 @@
 
 class QLabel;
 class QListWidget;
+class QListWidgetItem;
 
 class SelectFile final : public QWidget {
     Q_OBJECT
 public:
-    explicit SelectFile(const QString &programFolder, QWidget *parent = nullptr);
+    explicit SelectFile(const QByteArray &programFolder, QWidget *parent = nullptr);
 
     // Reads the folder afresh (on load and on a click on Label1).
     void pointAtProgramFolder();
 
 signals:
-    void fileChosen(const QString &fileName); // the bare name double-clicked or entered
+    void fileChosen(const QByteArray &fileName); // the bare name chosen, as listed
     void closed();                            // closed by its frame
 
 protected:
@@ -33,9 +36,15 @@ private:
     // Keeps the outer size (frame included) once the frame is known.
     void fitOuterSize();
 
-    QString m_folder;
+    void choose(const QListWidgetItem *item);
+    void showFolderProblem(int error);
+    void elideFolderProblem();
+
+    QByteArray m_folder;
     bool m_outerSizeFitted = false;
     ui::KeyRepeats m_file1Repeats;
     QLabel *Label1 = nullptr;
     QListWidget *File1 = nullptr;
+    QLabel *m_folderProblem = nullptr;
+    int m_folderError = 0; // errno of the last reading of the folder
 };

@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                                || loaded.problem == Problem::QuestionTooLong
                                || loaded.problem == Problem::AnswerTooLong;
         require(needsLine ? loaded.line >= 1 : loaded.line == 0, "a line exactly where one applies");
-        require(!refusalMessage(QStringLiteral("f.txt"), loaded).isEmpty(), "a refusal has a message");
+        require(!refusalMessage("f.txt", loaded).isEmpty(), "a refusal has a message");
     }
 
     // Nothing global: the same bytes give the same result.

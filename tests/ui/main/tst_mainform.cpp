@@ -275,10 +275,10 @@ void tst_MainForm::initTestCase()
 void tst_MainForm::init()
 {
     m_state = std::make_unique<DrillState>();
-    m_state->DrillFileName = FileName;
+    m_state->DrillFileName = QFile::encodeName(FileName);
     m_state->FileChosen = Token::Yes;
     m_random.values = {0.0}; // the first draw presents question 1
-    m_form = std::make_unique<MainForm>(*m_state, m_random, m_dir.path());
+    m_form = std::make_unique<MainForm>(*m_state, m_random, QFile::encodeName(m_dir.path()));
     QCOMPARE(m_form->load(), LoadOutcome::DrillStarted);
     for (const char *name : {"Text1", "Text2", "Label1", "Label2", "Label3", "Label4", "Label5",
                              "Label6", "Label7", "Option1", "Option2", "Option3", "Command2",
@@ -968,10 +968,10 @@ void tst_MainForm::questionWithNoBreakSpaceScores()
     // message area, so the question still counts as shown unchanged.
     m_form.reset();
     m_state = std::make_unique<DrillState>();
-    m_state->DrillFileName = QStringLiteral("nbsp.txt");
+    m_state->DrillFileName = "nbsp.txt";
     m_state->FileChosen = Token::Yes;
     m_random.values = {0.0, 0.5};
-    m_form = std::make_unique<MainForm>(*m_state, m_random, m_dir.path());
+    m_form = std::make_unique<MainForm>(*m_state, m_random, QFile::encodeName(m_dir.path()));
     QCOMPARE(m_form->load(), LoadOutcome::DrillStarted);
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));

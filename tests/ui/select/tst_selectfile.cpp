@@ -2,6 +2,9 @@
 // a double-click or Return reports, and how it looks.
 
 #include "../heldkey.h"
+#include "asnobody.h"
+#include "bytefolder.h"
+#include "filenames.h"
 #include "selectfile.h"
 #include "uicommon.h"
 
@@ -17,7 +20,10 @@
 #include <QTest>
 
 #include <memory>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -63,6 +69,18 @@ void doubleClickAt(QWidget *widget, QPoint pos)
     QTest::mouseRelease(widget, Qt::LeftButton, {}, pos);
 }
 
+#define B(literal) QByteArray(literal, sizeof(literal) - 1)
+
+bool makeFileByBytes(const QByteArray &folder, const QByteArray &name)
+{
+    const int fd = ::open((folder + '/' + name).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, "dog\tinu\r\n", 9) == 9;
+    ::close(fd);
+    return written;
+}
+
 } // namespace
 
 class tst_SelectFile : public QObject {
@@ -78,6 +96,10 @@ private slots:
     void clickElsewhereDoesNotReadTheFolder();
     void doubleClickReportsTheBareName_data();
     void doubleClickReportsTheBareName();
+    void doubleClickReportsTheListedBytes_data();
+    void doubleClickReportsTheListedBytes();
+    void folderThatCannotBeListedIsExplained_data();
+    void folderThatCannotBeListedIsExplained();
     void returnChoosesTheHighlightedEntry_data();
     void returnChoosesTheHighlightedEntry();
     void otherKeysAndSingleClicksOnlyMoveTheHighlight();
@@ -90,6 +112,7 @@ private slots:
 
 private:
     void showWindow();
+    void showWindowOn(const QByteArray &folder);
 
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<SelectFile> m_window;
@@ -115,7 +138,12 @@ void tst_SelectFile::cleanup()
 
 void tst_SelectFile::showWindow()
 {
-    m_window = std::make_unique<SelectFile>(m_folder->path());
+    showWindowOn(QFile::encodeName(m_folder->path()));
+}
+
+void tst_SelectFile::showWindowOn(const QByteArray &folder)
+{
+    m_window = std::make_unique<SelectFile>(folder);
     m_label1 = m_window->findChild<QLabel *>(QStringLiteral("Label1"));
     m_file1 = m_window->findChild<QListWidget *>(QStringLiteral("File1"));
     QVERIFY(m_label1);
@@ -210,7 +238,116 @@ void tst_SelectFile::doubleClickReportsTheBareName()
     doubleClickAt(m_file1->viewport(), m_file1->visualItemRect(item).center());
 
     QCOMPARE(chosen.count(), 1);
-    QCOMPARE(chosen.first().first().toString(), name);
+    QCOMPARE(chosen.first().first().toByteArray(), name.toUtf8());
+}
+
+void tst_SelectFile::doubleClickReportsTheListedBytes_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QByteArray>("name");
+
+    // Sorted by what is shown; names shown alike, by their bytes.
+    QTest::addRow("override") << 0 << QStringLiteral("\\u202Etxt.txt") << B("\xe2\x80\xaetxt.txt");
+    QTest::addRow("invalid byte") << 1 << QStringLiteral("\\xFF.txt") << B("\xff.txt");
+    QTest::addRow("line feed") << 2 << QStringLiteral("a\\nb.txt") << B("a\nb.txt");
+    QTest::addRow("shift-jis of two alike") << 3 << QStringLiteral("あ.txt") << B("\x82\xa0.txt");
+    QTest::addRow("utf8 of two alike") << 4 << QStringLiteral("あ.txt") << B("\xe3\x81\x82.txt");
+}
+
+void tst_SelectFile::doubleClickReportsTheListedBytes()
+{
+    QFETCH(int, row);
+    QFETCH(QString, shown);
+    QFETCH(QByteArray, name);
+
+    const ByteFolder folder;
+    QVERIFY(folder.isValid());
+    for (const QByteArray &entry : {B("\xff.txt"), B("a\nb.txt"), B("\xe3\x81\x82.txt"),
+                                    B("\x82\xa0.txt"), B("\xe2\x80\xaetxt.txt")})
+        QVERIFY(makeFileByBytes(folder.path(), entry));
+    showWindowOn(folder.path());
+    QSignalSpy chosen(m_window.get(), &SelectFile::fileChosen);
+
+    QCOMPARE(m_file1->count(), 5);
+    QListWidgetItem *item = m_file1->item(row);
+    QCOMPARE(item->text(), shown);
+    doubleClickAt(m_file1->viewport(), m_file1->visualItemRect(item).center());
+    QCOMPARE(chosen.count(), 1);
+    QCOMPARE(chosen.first().first().toByteArray(), name);
+    m_window.reset();
+}
+
+void tst_SelectFile::folderThatCannotBeListedIsExplained_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("reason");
+
+    QTest::addRow("deleted while open") << "deleted" << QStringLiteral("フォルダーが見つかりません。");
+    QTest::addRow("no read permission") << "unreadable"
+                                        << QStringLiteral("フォルダーを読む権限がありません。");
+    QTest::addRow("readable, not searchable") << "unsearchable"
+                                              << QStringLiteral("フォルダーを読む権限がありません。");
+}
+
+void tst_SelectFile::folderThatCannotBeListedIsExplained()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, reason);
+
+    const ByteFolder base;
+    QVERIFY(base.isValid());
+    QCOMPARE(::chmod(base.path().constData(), 0711), 0);
+    // A long folder name that is not UTF-8, as the explanation shows it.
+    const QByteArray folder = base.path() + "/" + QByteArray("question files ").repeated(6) + B("\x82\xa0\xff");
+    QCOMPARE(::mkdir(folder.constData(), 0755), 0);
+    QVERIFY(makeFileByBytes(folder, "a.txt"));
+    auto *problem = static_cast<QLabel *>(nullptr);
+
+    if (setup == u"deleted") {
+        showWindowOn(folder);
+        problem = m_window->findChild<QLabel *>(QStringLiteral("FolderProblem"));
+        QVERIFY(problem);
+        QVERIFY(!problem->isVisible());
+        QCOMPARE(m_file1->count(), 1);
+        QCOMPARE(::unlink((folder + "/a.txt").constData()), 0);
+        QCOMPARE(::rmdir(folder.constData()), 0);
+        QTest::mouseClick(m_label1, Qt::LeftButton);
+    } else {
+        QCOMPARE(::chmod(folder.constData(), setup == u"unreadable" ? 0300 : 0744), 0);
+        const AsNobody nobody;
+        showWindowOn(folder);
+        problem = m_window->findChild<QLabel *>(QStringLiteral("FolderProblem"));
+        QVERIFY(problem);
+    }
+
+    QCOMPARE(m_file1->count(), 0);
+    QVERIFY(problem->isVisible());
+    const QStringList lines = problem->text().split(u'\n');
+    QCOMPARE(lines.size(), 3);
+    QVERIFY2(lines[0].startsWith(reason), qPrintable(lines[0]));
+    QVERIFY2(lines[1].startsWith(u'/') && lines[1].contains(QChar(0x2026))
+                 && lines[1].endsWith(QStringLiteral("\\x82\\xA0\\xFF")),
+             qPrintable(lines[1]));
+    QCOMPARE(lines[2], QStringLiteral("上の文字のクリックで読み直します。"));
+    QCOMPARE(problem->toolTip(), drillfile::displayName(folder));
+    // Everything it says fits inside the list's box, the long folder name too.
+    const QWidget *box = m_file1->viewport();
+    QVERIFY(box->rect().contains(problem->geometry()));
+    QVERIFY(problem->heightForWidth(problem->width()) <= problem->height());
+    QVERIFY2(problem->fontMetrics().horizontalAdvance(lines[1]) <= problem->contentsRect().width(),
+             qPrintable(QStringLiteral("%1 > %2").arg(problem->fontMetrics().horizontalAdvance(lines[1])).arg(problem->contentsRect().width())));
+
+    // Once the folder can be read again, a click on the prompt lists it.
+    if (setup == u"deleted")
+        QCOMPARE(::mkdir(folder.constData(), 0755), 0);
+    QCOMPARE(::chmod(folder.constData(), 0755), 0);
+    QVERIFY(makeFileByBytes(folder, "b.txt"));
+    QTest::mouseClick(m_label1, Qt::LeftButton);
+    QVERIFY(!problem->isVisible());
+    const QStringList expected = setup == u"deleted" ? QStringList{"b.txt"} : QStringList{"a.txt", "b.txt"};
+    QCOMPARE(listed(m_file1), expected);
+    m_window.reset();
 }
 
 void tst_SelectFile::returnChoosesTheHighlightedEntry_data()
@@ -260,7 +397,7 @@ void tst_SelectFile::returnChoosesTheHighlightedEntry()
     QTest::keyClick(m_file1, key, modifiers);
 
     QCOMPARE(chosen.count(), 1);
-    QCOMPARE(chosen.first().first().toString(), expected);
+    QCOMPARE(QString::fromUtf8(chosen.first().first().toByteArray()), expected);
 
     // Held on, the key repeats; the repeats choose nothing more.
     HeldKey held(m_file1, key, modifiers);

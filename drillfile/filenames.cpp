@@ -1,0 +1,203 @@
+#include "filenames.h"
+
+#include <QByteArrayView>
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace drillfile {
+
+namespace {
+
+QString hexDigits(uint value, int width)
+{
+    return QString::number(value, 16).toUpper().rightJustified(width, QLatin1Char('0'));
+}
+
+void appendVisible(QString &out, char32_t c)
+{
+    switch (c) {
+    case U'\\':
+        out += QLatin1String("\\\\");
+        return;
+    case U'\n':
+        out += QLatin1String("\\n");
+        return;
+    case U'\r':
+        out += QLatin1String("\\r");
+        return;
+    case U'\t':
+        out += QLatin1String("\\t");
+        return;
+    default:
+        break;
+    }
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        out += c > 0xFFFF ? QLatin1String("\\U") + hexDigits(c, 8) : QLatin1String("\\u") + hexDigits(c, 4);
+        return;
+    default:
+        out += QString::fromUcs4(&c, 1);
+    }
+}
+
+void appendVisible(QString &out, const QString &text)
+{
+    for (const char32_t c : text.toUcs4())
+        appendVisible(out, c);
+}
+
+void appendByteEscape(QString &out, uchar byte)
+{
+    out += QLatin1String("\\x") + hexDigits(byte, 2);
+}
+
+std::optional<QString> decodeCp932(const QByteArray &bytes)
+{
+    iconv_t cd = iconv_open("UTF-8", "CP932");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return std::nullopt;
+    // No character of code page 932 takes more than three bytes of UTF-8.
+    QByteArray utf8(bytes.size() * 3, Qt::Uninitialized);
+    char *in = const_cast<char *>(bytes.constData());
+    size_t inLeft = size_t(bytes.size());
+    char *out = utf8.data();
+    size_t outLeft = size_t(utf8.size());
+    const size_t result = iconv(cd, &in, &inLeft, &out, &outLeft);
+    iconv_close(cd);
+    if (result == size_t(-1) || inLeft != 0)
+        return std::nullopt;
+    utf8.truncate(out - utf8.constData());
+    return QString::fromUtf8(utf8);
+}
+
+// Bytes of the UTF-8 sequence a lead byte starts, or 0 for a byte that starts none.
+int sequenceLength(uchar lead)
+{
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return 2;
+    if (lead >= 0xE0 && lead <= 0xEF)
+        return 3;
+    if (lead >= 0xF0 && lead <= 0xF4)
+        return 4;
+    return 0;
+}
+
+QString utf8WithEscapes(const QByteArray &bytes)
+{
+    QString out;
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        const int length = sequenceLength(uchar(bytes[i]));
+        const QByteArrayView sequence = QByteArrayView(bytes).sliced(i, std::min<qsizetype>(length, bytes.size() - i));
+        if (length > 0 && sequence.size() == length && sequence.isValidUtf8()) {
+            appendVisible(out, QString::fromUtf8(sequence));
+            i += length;
+        } else {
+            appendByteEscape(out, uchar(bytes[i]));
+            ++i;
+        }
+    }
+    return out;
+}
+
+bool endsWithTxt(const QByteArray &name)
+{
+    return name.size() > 4 && name.right(4).toLower() == ".txt";
+}
+
+class DirCloser {
+public:
+    explicit DirCloser(DIR *dir) : m_dir(dir) {}
+    ~DirCloser() { ::closedir(m_dir); }
+    DirCloser(const DirCloser &) = delete;
+    DirCloser &operator=(const DirCloser &) = delete;
+
+private:
+    DIR *m_dir;
+};
+
+} // namespace
+
+QString displayName(const QByteArray &name)
+{
+    QString shown;
+    if (QByteArrayView(name).isValidUtf8()) {
+        appendVisible(shown, QString::fromUtf8(name));
+    } else if (const std::optional<QString> cp932 = decodeCp932(name)) {
+        appendVisible(shown, *cp932);
+    } else {
+        shown = utf8WithEscapes(name);
+    }
+    return shown;
+}
+
+FolderListing listQuestionFiles(const QByteArray &folder)
+{
+    FolderListing listing;
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        listing.error = errno;
+        return listing;
+    }
+    DIR *dir = ::fdopendir(fd);
+    if (!dir) {
+        listing.error = errno;
+        ::close(fd);
+        return listing;
+    }
+    const DirCloser closer(dir);
+
+    QList<ListedFile> &files = listing.files;
+    for (;;) {
+        errno = 0;
+        const dirent *entry = ::readdir(dir);
+        if (!entry) {
+            listing.error = errno;
+            break;
+        }
+        const QByteArray name(entry->d_name);
+        if (name.startsWith('.') || !endsWithTxt(name))
+            continue;
+        // Follows links: a link counts when it ends at a regular file.
+        struct stat info {};
+        if (::fstatat(fd, entry->d_name, &info, 0) != 0) {
+            // A folder that may be read but not searched shows names whose
+            // kind nobody can tell; every entry would fail alike.
+            if (errno == EACCES) {
+                listing.error = EACCES;
+                break;
+            }
+            continue; // removed since it was read, or a dangling link
+        }
+        if (S_ISREG(info.st_mode))
+            files.append({name, displayName(name)});
+    }
+    if (listing.error != 0) {
+        files.clear();
+        return listing;
+    }
+
+    std::sort(files.begin(), files.end(), [](const ListedFile &a, const ListedFile &b) {
+        if (const int folded = QString::compare(a.shown, b.shown, Qt::CaseInsensitive); folded != 0)
+            return folded < 0;
+        if (a.shown != b.shown)
+            return a.shown < b.shown;
+        return a.name < b.name;
+    });
+    return listing;
+}
+
+} // namespace drillfile

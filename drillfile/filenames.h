@@ -1,0 +1,39 @@
+#pragma once
+
+// Folders and file names as the file system gives them: bytes, valid in no
+// particular encoding. They are listed and opened as these bytes and turned
+// into text only to be shown.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace drillfile {
+
+// The text a name is shown as. Valid UTF-8 is taken as it is; otherwise the
+// name is read as code page 932 when all of it decodes so (archives made on
+// Windows keep Shift-JIS names); otherwise as UTF-8 with each byte that does
+// not decode written as \xHH. Line breaks and Tab are written as \n, \r and
+// \t, other control and invisible format characters (bidirectional overrides
+// among them) as \uXXXX, and a backslash as \\, so that nothing in a name can
+// hide or rearrange the rest of it.
+QString displayName(const QByteArray &name);
+
+struct ListedFile {
+    QByteArray name; // as the folder holds it
+    QString shown;   // its displayName
+};
+
+struct FolderListing {
+    QList<ListedFile> files; // in the order they are shown
+    int error = 0;           // errno when the folder could not be read, else 0
+};
+
+// The question files of a folder: regular files, or links to one, whose names
+// end in ".txt" in any letter case, hidden ones (a leading dot) left out.
+// Sorted by their displayName regardless of letter case. A folder that cannot
+// be opened or read, or whose entries cannot be looked at, lists nothing and
+// gives the error instead.
+FolderListing listQuestionFiles(const QByteArray &folder);
+
+} // namespace drillfile

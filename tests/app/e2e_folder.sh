@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# End-to-end: the program folder is the user's question folder, nothing more.
+#  1. A qt.conf with a bad plugin path and a plugin that leaves a mark when it
+#     is loaded, planted in the program folder, are not used: the program
+#     starts, and the mark does not appear. The same plugin on the user's
+#     QT_PLUGIN_PATH is loaded, so the mark would show.
+#  2. A program folder whose name is not UTF-8, holding a file with a
+#     Shift-JIS name, under the C locale: the file is listed and a double-click
+#     opens it.
+#
+#   e2e_folder.sh PATH-TO-VELKARO PATH-TO-MARK-PLUGIN
+set -euo pipefail
+
+program=${1:?usage: e2e_folder.sh PATH-TO-VELKARO PATH-TO-MARK-PLUGIN}
+plugin=${2:?usage: e2e_folder.sh PATH-TO-VELKARO PATH-TO-MARK-PLUGIN}
+
+source "$(dirname "$0")/e2e_lib.sh"
+e2e_setup e2e_folder "$program"
+
+# Starts the program from its folder with extra environment; sets pid.
+start() { # folder env...
+    local folder=$1; shift
+    (cd "$folder" && exec env "$@" ./velkaro) &
+    pid=$!
+}
+
+planted=$work/planted
+mkdir -p "$planted/platformthemes" "$work/user-plugins/platformthemes"
+cp "$program" "$planted/velkaro"
+printf 'Capital of France\tParis\r\n' > "$planted/capitals.txt"
+printf '[Paths]\nPrefix=/nonexistent\nPlugins=/nonexistent/plugins\n' > "$planted/qt.conf"
+cp "$planted/qt.conf" "$planted/qt6.conf"
+cp "$plugin" "$planted/platformthemes/"
+cp "$plugin" "$work/user-plugins/platformthemes/"
+mark=$work/mark
+
+start "$planted" QT_QPA_PLATFORMTHEME=velkaromark VELKARO_PLUGIN_MARK="$mark"
+wait_for_window "SELECT VL FILE" >/dev/null || fail "the program did not start beside a planted qt.conf"
+import -window root "$work/planted.png"
+[ -e "$mark" ] && fail "the plugin planted in the program folder was loaded"
+stop_program
+
+start "$planted" QT_QPA_PLATFORMTHEME=velkaromark VELKARO_PLUGIN_MARK="$mark" \
+    QT_PLUGIN_PATH="$work/user-plugins"
+wait_for_window "SELECT VL FILE" >/dev/null || fail "the program did not start with QT_PLUGIN_PATH set"
+[ -e "$mark" ] || fail "a plugin on the user's QT_PLUGIN_PATH was not loaded"
+stop_program
+
+# 82 A0 is あ in Shift-JIS; FF is valid in no encoding. 89 70 8C EA is 英語.
+folder=$work/$'\x82\xa0 \xff'
+mkdir "$folder"
+cp "$program" "$folder/velkaro"
+name=$'\x89\x70\x8c\xea.txt'
+printf 'Capital of France\tParis\r\n' > "$folder/$name"
+start "$folder" LC_ALL=C LANG=C
+select_id=$(wait_for_window "SELECT VL FILE") || fail "the program did not start in a folder named in no encoding"
+import -window root "$work/non-utf8.png"
+double_click_first_entry "$select_id"
+wait_for_window "QUIZ......." >/dev/null \
+    || fail "the Shift-JIS-named file in a folder named in no encoding did not open"
+stop_program
+echo "$e2e_name: passed"

@@ -1,0 +1,54 @@
+// libFuzzer target: any bytes as a file name. What is shown never holds a
+// character that hides or rearranges text, and valid UTF-8 without such
+// characters or backslashes is shown exactly as it is.
+
+#include "filenames.h"
+
+#include <QByteArrayView>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void require(bool condition, const char *what)
+{
+    if (!condition) {
+        std::fprintf(stderr, "broken invariant: %s\n", what);
+        std::abort();
+    }
+}
+
+bool hides(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+    case QChar::Other_Surrogate:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray name(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QString shown = drillfile::displayName(name);
+    bool plain = QByteArrayView(name).isValidUtf8();
+    for (const char32_t c : shown.toUcs4())
+        require(!hides(c), "a hiding character is shown as it is");
+    if (plain) {
+        for (const char32_t c : QString::fromUtf8(name).toUcs4())
+            plain = plain && !hides(c) && c != U'\\';
+        if (plain)
+            require(shown == QString::fromUtf8(name), "a plain UTF-8 name is shown unchanged");
+    }
+    require(shown == drillfile::displayName(name), "the same name is shown the same way");
+    return 0;
+}

@@ -1,0 +1,304 @@
+// Folders and names as bytes: how a name is shown, what a folder lists, and
+// that the bytes listed are the bytes opened. Real folders in a temporary
+// folder, with names that are not UTF-8.
+
+#include "asnobody.h"
+#include "bytefolder.h"
+#include "filenames.h"
+#include "questionfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <cerrno>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using drillfile::displayName;
+
+namespace {
+
+#define B(literal) QByteArray(literal, sizeof(literal) - 1)
+
+QString t(const char16_t *text)
+{
+    return QString::fromUtf16(text);
+}
+
+// Creates an entry by the bytes of its name: "name" a question file, "name/" a
+// folder, "name>target" a symbolic link.
+bool makeEntry(const QByteArray &folder, const QByteArray &entry)
+{
+    if (entry.endsWith('/'))
+        return ::mkdir((folder + '/' + entry.chopped(1)).constData(), 0700) == 0;
+    if (const qsizetype arrow = entry.indexOf('>'); arrow >= 0)
+        return ::symlink(entry.mid(arrow + 1).constData(), (folder + '/' + entry.left(arrow)).constData()) == 0;
+    const int fd = ::open((folder + '/' + entry).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0)
+        return false;
+    const QByteArray record("dog\tinu\r\n");
+    const bool written = ::write(fd, record.constData(), size_t(record.size())) == record.size();
+    ::close(fd);
+    return written;
+}
+
+bool hasHiddenCharacters(const QString &text)
+{
+    for (const char32_t c : text.toUcs4()) {
+        switch (QChar::category(c)) {
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+        case QChar::Other_Surrogate:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+QStringList shownNames(const drillfile::FolderListing &listing)
+{
+    QStringList shown;
+    for (const drillfile::ListedFile &file : listing.files)
+        shown.append(file.shown);
+    return shown;
+}
+
+} // namespace
+
+class TestFileNames : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void shownName_data();
+    void shownName();
+    void escapesCannotBeForged_data();
+    void escapesCannotBeForged();
+    void listsEveryQuestionFileByItsBytes_data();
+    void listsEveryQuestionFileByItsBytes();
+    void listedBytesAreTheBytesOpened();
+    void folderThatCannotBeListed_data();
+    void folderThatCannotBeListed();
+    void refusalShowsTheNameMadeVisible();
+
+private:
+    QByteArray folder() const { return m_dir->path(); }
+
+    std::unique_ptr<ByteFolder> m_dir;
+};
+
+void TestFileNames::init()
+{
+    m_dir = std::make_unique<ByteFolder>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestFileNames::cleanup()
+{
+    m_dir.reset();
+}
+
+void TestFileNames::shownName_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("shown");
+
+    QTest::addRow("ascii") << B("words.txt") << QStringLiteral("words.txt");
+    QTest::addRow("utf8_japanese") << B("\xe8\x8b\xb1\xe5\x8d\x98\xe8\xaa\x9e.txt") << t(u"英単語.txt");
+    QTest::addRow("shift_jis") << B("\x89\x70\x92\x50\x8c\xea.txt") << t(u"英単語.txt");
+    QTest::addRow("shift_jis_hiragana_a") << B("\x82\xa0.txt") << t(u"あ.txt");
+    QTest::addRow("shift_jis_trail_byte_5c") << B("\x95\x5c.txt") << t(u"表.txt");
+    QTest::addRow("shift_jis_nec_extension") << B("\x87\x40.txt") << t(u"①.txt");
+    QTest::addRow("invalid_ff") << B("\xff.txt") << QStringLiteral("\\xFF.txt");
+    QTest::addRow("utf8_with_a_stray_byte")
+        << B("\xe6\x97\xa5\xe6\x9c\xac\xff.txt") << t(u"日本\\xFF.txt");
+    QTest::addRow("lone_shift_jis_lead_byte") << B("a\x82.txt") << QStringLiteral("a\\x82.txt");
+    QTest::addRow("utf8_cut_short_reads_as_shift_jis") << B("a\xe6\x97.txt") << t(u"a譌.txt");
+    QTest::addRow("utf8_cut_short_and_a_stray_byte")
+        << B("a\xe6\x97\xff.txt") << QStringLiteral("a\\xE6\\x97\\xFF.txt");
+    QTest::addRow("utf8_surrogate") << B("\xed\xa0\x80.txt") << QStringLiteral("\\xED\\xA0\\x80.txt");
+    QTest::addRow("utf8_overlong_slash")
+        << B("\xc0\xaf\xff.txt") << QStringLiteral("\\xC0\\xAF\\xFF.txt");
+    QTest::addRow("line_feed") << B("a\nb.txt") << QStringLiteral("a\\nb.txt");
+    QTest::addRow("carriage_return") << B("a\rb.txt") << QStringLiteral("a\\rb.txt");
+    QTest::addRow("tab") << B("a\tb.txt") << QStringLiteral("a\\tb.txt");
+    QTest::addRow("escape_and_delete") << B("\x1b[31m\x7f.txt") << QStringLiteral("\\u001B[31m\\u007F.txt");
+    QTest::addRow("c1_next_line") << B("a\xc2\x85" "b.txt") << QStringLiteral("a\\u0085b.txt");
+    QTest::addRow("right_to_left_override")
+        << B("evil\xe2\x80\xaetxt.exe.txt") << QStringLiteral("evil\\u202Etxt.exe.txt");
+    QTest::addRow("isolates_and_marks")
+        << B("\xe2\x81\xa6" "a\xe2\x81\xa9\xe2\x80\x8f.txt") << QStringLiteral("\\u2066a\\u2069\\u200F.txt");
+    QTest::addRow("zero_width_space_and_bom")
+        << B("a\xe2\x80\x8b\xef\xbb\xbf.txt") << QStringLiteral("a\\u200B\\uFEFF.txt");
+    QTest::addRow("line_separator") << B("a\xe2\x80\xa8" "b.txt") << QStringLiteral("a\\u2028b.txt");
+    QTest::addRow("tag_character_beyond_bmp")
+        << B("a\xf3\xa0\x80\x81.txt") << QStringLiteral("a\\U000E0001.txt");
+    QTest::addRow("shift_jis_with_line_feed") << B("\x82\xa0\n.txt") << t(u"あ\\n.txt");
+    QTest::addRow("backslash") << B("a\\b.txt") << QStringLiteral("a\\\\b.txt");
+    QTest::addRow("blanks_kept") << B(" a  b .txt") << QStringLiteral(" a  b .txt");
+    QTest::addRow("ideographic_space_kept") << B("\xe3\x80\x80" "a.txt") << t(u"\u3000a.txt");
+    QTest::addRow("emoji_kept") << B("\xf0\x9f\x8d\x8e.txt") << t(u"\U0001F34E.txt");
+    QTest::addRow("empty") << QByteArray() << QString();
+}
+
+void TestFileNames::shownName()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QString, shown);
+    const QString text = displayName(name);
+    QCOMPARE(text, shown);
+    QVERIFY2(!hasHiddenCharacters(text), qPrintable(text));
+}
+
+void TestFileNames::escapesCannotBeForged_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QByteArray>("lookalike");
+
+    QTest::addRow("byte_escape") << B("\xff.txt") << B("\\xFF.txt");
+    QTest::addRow("line_feed") << B("a\nb.txt") << B("a\\nb.txt");
+    QTest::addRow("override") << B("\xe2\x80\xae.txt") << B("\\u202E.txt");
+    QTest::addRow("backslash_pair") << B("\\\\.txt") << B("\\.txt");
+}
+
+void TestFileNames::escapesCannotBeForged()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QByteArray, lookalike);
+    QVERIFY2(displayName(name) != displayName(lookalike), qPrintable(displayName(name)));
+}
+
+void TestFileNames::listsEveryQuestionFileByItsBytes_data()
+{
+    QTest::addColumn<QByteArrayList>("entries");
+    QTest::addColumn<QStringList>("shown");
+
+    QTest::addRow("shift_jis_and_invalid_names")
+        << QByteArrayList{B("\x82\xa0.txt"), B("\xff\xfe.TXT"), B("b.txt"), B("\x89\x70.doc")}
+        << QStringList{t(u"\\xFF\\xFE.TXT"), QStringLiteral("b.txt"), t(u"あ.txt")};
+    QTest::addRow("the_same_text_in_two_encodings")
+        << QByteArrayList{B("\xe3\x81\x82.txt"), B("\x82\xa0.txt")}
+        << QStringList{t(u"あ.txt"), t(u"あ.txt")};
+    QTest::addRow("control_characters")
+        << QByteArrayList{B("a\nb.txt"), B("b.txt"), B("\xe2\x80\xae" "c.txt")}
+        << QStringList{QStringLiteral("\\u202Ec.txt"), QStringLiteral("a\\nb.txt"), QStringLiteral("b.txt")};
+    QTest::addRow("no_folders_hidden_files_or_dangling_links")
+        << QByteArrayList{B("a.txt"), B("d\xff.txt/"), B(".hidden.txt"), B("gone\xff.txt>none"),
+                          B("link\x82\xa0.txt>a.txt"), B(".txt")}
+        << QStringList{QStringLiteral("a.txt"), t(u"linkあ.txt")};
+    QTest::addRow("empty_folder") << QByteArrayList{} << QStringList{};
+}
+
+void TestFileNames::listsEveryQuestionFileByItsBytes()
+{
+    QFETCH(QByteArrayList, entries);
+    QFETCH(QStringList, shown);
+    for (const QByteArray &entry : entries)
+        QVERIFY2(makeEntry(folder(), entry), entry.toHex().constData());
+
+    const drillfile::FolderListing listing = drillfile::listQuestionFiles(folder());
+    QCOMPARE(listing.error, 0);
+    QCOMPARE(shownNames(listing), shown);
+    for (const drillfile::ListedFile &file : listing.files)
+        QCOMPARE(file.shown, displayName(file.name));
+}
+
+void TestFileNames::listedBytesAreTheBytesOpened()
+{
+    // The folder's own name is not UTF-8 either, and the two Shift-JIS names
+    // differ only where a lossy decoding would make them equal.
+    const QByteArray sub = folder() + B("/\x82\xa0\xff dir");
+    QCOMPARE(::mkdir(sub.constData(), 0700), 0);
+    QVERIFY(makeEntry(sub, B("\xff\xfe.txt")));
+    QVERIFY(makeEntry(sub, B("\xff\xfd.txt")));
+    const int fd = ::open((sub + B("/\xff\xfd.txt")).constData(), O_WRONLY | O_TRUNC);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, "cat\tneko\r\n", 10), 10);
+    ::close(fd);
+
+    const drillfile::FolderListing listing = drillfile::listQuestionFiles(sub);
+    QCOMPARE(listing.error, 0);
+    QCOMPARE(listing.files.size(), 2);
+    QStringList questions;
+    for (const drillfile::ListedFile &file : listing.files) {
+        const drillfile::Loaded loaded = drillfile::loadQuestionFile(sub, file.name);
+        QCOMPARE(loaded.problem, drillfile::Problem::None);
+        questions.append(loaded.records.questions.at(1));
+    }
+    QCOMPARE(questions, (QStringList{QStringLiteral("cat"), QStringLiteral("dog")}));
+}
+
+void TestFileNames::folderThatCannotBeListed_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<int>("error");
+
+    QTest::addRow("missing") << "missing" << ENOENT;
+    QTest::addRow("deleted") << "deleted" << ENOENT;
+    QTest::addRow("a_file") << "file" << ENOTDIR;
+    QTest::addRow("no_read_permission") << "unreadable" << EACCES;
+    QTest::addRow("readable_but_not_searchable") << "unsearchable" << EACCES;
+}
+
+void TestFileNames::folderThatCannotBeListed()
+{
+    QFETCH(QString, setup);
+    QFETCH(int, error);
+
+    // Nobody may pass through the test's own folder, not into sub.
+    QCOMPARE(::chmod(folder().constData(), 0711), 0);
+    QByteArray target = folder() + "/sub";
+    QCOMPARE(::mkdir(target.constData(), 0755), 0);
+    QVERIFY(makeEntry(target, "a.txt"));
+    if (setup == u"missing") {
+        target += "/missing";
+    } else if (setup == u"deleted") {
+        QCOMPARE(::unlink((target + "/a.txt").constData()), 0);
+        QCOMPARE(::rmdir(target.constData()), 0);
+    } else if (setup == u"file") {
+        target += "/a.txt";
+    } else if (setup == u"unreadable") {
+        QCOMPARE(::chmod(target.constData(), 0300), 0);
+    } else if (setup == u"unsearchable") {
+        QCOMPARE(::chmod(target.constData(), 0744), 0);
+    }
+
+    drillfile::FolderListing listing;
+    {
+        const AsNobody nobody;
+        listing = drillfile::listQuestionFiles(target);
+    }
+    ::chmod(target.constData(), 0700);
+    QCOMPARE(listing.error, error);
+    QVERIFY(listing.files.isEmpty());
+}
+
+void TestFileNames::refusalShowsTheNameMadeVisible()
+{
+    const QByteArray name = B("x\n\xe2\x80\xae\xff.txt");
+    const int fd = ::open((folder() + '/' + name).constData(), O_WRONLY | O_CREAT, 0600);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, "no tab here\r\n", 13), 13);
+    ::close(fd);
+
+    const drillfile::Loaded loaded = drillfile::loadQuestionFile(folder(), name);
+    QCOMPARE(loaded.problem, drillfile::Problem::NoTab);
+    const QString message = drillfile::refusalMessage(name, loaded);
+    QVERIFY2(message.startsWith(t(u"問題ファイル「x\\n\\u202E\\xFF.txt」を開けませんでした。")),
+             qPrintable(message));
+    QVERIFY(!message.contains(QChar(10)));
+    QVERIFY(!message.contains(QChar(0x202E)));
+}
+
+QTEST_GUILESS_MAIN(TestFileNames)
+#include "tst_filenames.moc"
