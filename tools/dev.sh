@@ -65,7 +65,7 @@ run_ctest() {
 case "${1:-}" in
 run)
     install_missing "${run_packages[@]}"
-    build "$root/build" -DCMAKE_BUILD_TYPE=Release
+    build "$root/build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DVELKARO_EXTRAS=OFF
     exec "$root/build/app/velkaro"
     ;;
 test)
@@ -92,12 +92,13 @@ test)
     ;;
 bench)
     install_missing "${bench_packages[@]}"
-    build "$root/build-bench" -DCMAKE_BUILD_TYPE=Release
+    build "$root/build-bench" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
     bash "$root/bench/run.sh" "$root/build-bench"
     ;;
 pictures)
     install_missing "${run_packages[@]}"
-    build "$root/build" -DCMAKE_BUILD_TYPE=Release
+    # The same folder as run's, which leaves the picture tool out.
+    build "$root/build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DVELKARO_EXTRAS=ON
     QT_QPA_PLATFORM=offscreen "$root/build/tools/screenshots/velkaro_screenshots" "$root/docs"
     # The same windows at a device pixel ratio of 2, to show text drawn at full resolution.
     mkdir -p "$root/docs/2x"
