@@ -47,7 +47,7 @@ int main()
     });
 
     std::printf("load: %d records, %.2f MB: LoadQuestions %.2f ms, read+decode %.2f ms, ratio %.2f (target <= 1.5)%s\n",
-                state.TotalQ, bytes.size() / 1e6, load * 1e3, floor * 1e3, load / floor,
+                state.TotalQ, static_cast<double>(bytes.size()) / 1e6, load * 1e3, floor * 1e3, load / floor,
                 sink ? "" : " ");
     return 0;
 }

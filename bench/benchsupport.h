@@ -96,7 +96,7 @@ template <typename F>
 double medianSeconds(int runs, F &&body)
 {
     std::vector<double> times;
-    times.reserve(runs);
+    times.reserve(static_cast<std::size_t>(runs));
     for (int i = 0; i < runs; ++i) {
         const auto start = std::chrono::steady_clock::now();
         body();

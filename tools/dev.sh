@@ -73,16 +73,22 @@ test)
     export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
     chmod 700 "$XDG_RUNTIME_DIR"
     status=0
-    build "$root/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    build "$root/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELKARO_WERROR=ON
     run_ctest --test-dir "$root/build-test" -j "$jobs" -E '^e2e_' || status=1
     # The end-to-end tests drive the real program on a real X server and on Wayland.
     bash "$root/tools/xvfb-run-tests.sh" "$root/build-test" || status=1
     [ -f "$root/build-test/xvfb-ctest.counts" ] && read -r p f < "$root/build-test/xvfb-ctest.counts" \
         && passed=$((passed + p)) && failed=$((failed + f))
 
-    build "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DVELKARO_SANITIZE=ON -DVELKARO_EXTRAS=OFF
+    build "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DVELKARO_SANITIZE=ON -DVELKARO_EXTRAS=OFF -DVELKARO_WERROR=ON
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
         run_ctest --test-dir "$root/build-asan" -j "$jobs" -E '^e2e_' || status=1
+
+    # The whole tree through clang as well, for its warnings (the conversion
+    # family among them). Nothing of it runs, so it is built without
+    # optimisation or debug information, the quickest way through.
+    build "$root/build-clang" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE= -DVELKARO_WERROR=ON \
+        || { status=1; failed=$((failed + 1)); }
 
     bash "$root/tools/fuzz.sh" "${VELKARO_FUZZ_SECONDS:-60}" || { status=1; failed=$((failed + 1)); }
 
