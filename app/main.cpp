@@ -1,7 +1,7 @@
+#include "applicationsetup.h"
 #include "drillstate.h"
 #include "programfolder.h"
 #include "randomsource.h"
-#include "uicommon.h"
 #include "windowmanager.h"
 
 #include <QApplication>
@@ -14,14 +14,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     if (folder.isEmpty())
         folder = QFile::encodeName(QCoreApplication::applicationDirPath());
-    QApplication::setApplicationName(QStringLiteral("VELKARO!"));
-    // Lets Wayland desktops match the windows to the installed velkaro.desktop.
-    QGuiApplication::setDesktopFileName(QStringLiteral("velkaro"));
-    QApplication::setWindowIcon(ui::programIcon());
-    // The program ends when neither of its two windows is loaded, which the
-    // window manager tells; a message box closing last must not end it.
-    QApplication::setQuitOnLastWindowClosed(false);
-    ui::installFontSubstitutions();
+    setUpApplication();
 
     DrillState state;
     ClockSeededRandom random;

@@ -3,11 +3,11 @@
 // timed from the event that causes it until the window has been painted,
 // next to the same for a one-word field in the same run.
 
+#include "applicationsetup.h"
 #include "drillstate.h"
 #include "mainform.h"
 #include "questionfile.h"
 #include "randomsource.h"
-#include "uicommon.h"
 
 #include <QApplication>
 #include <QFile>
@@ -91,7 +91,7 @@ double median(Step step, const QString &field)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    ui::installFontSubstitutions();
+    setUpApplication();
 
     const int longest = drillfile::MaxFieldLength;
     const struct {

@@ -11,11 +11,11 @@
 // program folder. The draws are scripted and the timers' ticks are sent by
 // hand, never left to the clock, so every run writes the same pictures.
 
+#include "applicationsetup.h"
 #include "drillstate.h"
 #include "mainform.h"
 #include "randomsource.h"
 #include "selectfile.h"
-#include "uicommon.h"
 
 #include <QApplication>
 #include <QDir>
@@ -249,9 +249,7 @@ bool renderMainForm(const QString &folder, const QDir &out)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("VELKARO!"));
-    QApplication::setWindowIcon(ui::programIcon());
-    ui::installFontSubstitutions();
+    setUpApplication();
     if (argc != 2) {
         QTextStream(stderr) << "usage: velkaro_screenshots OUTPUT_FOLDER\n";
         return 2;

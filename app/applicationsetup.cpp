@@ -1,0 +1,16 @@
+#include "applicationsetup.h"
+
+#include "uicommon.h"
+
+#include <QApplication>
+
+void setUpApplication()
+{
+    QApplication::setApplicationName(QStringLiteral("VELKARO!"));
+    // Lets Wayland desktops match the windows to the installed velkaro.desktop.
+    QGuiApplication::setDesktopFileName(QStringLiteral("velkaro"));
+    QApplication::setWindowIcon(ui::programIcon());
+    // A message box closing last must not end the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+    ui::installFontSubstitutions();
+}
