@@ -2,6 +2,7 @@
 #include "programfolder.h"
 #include "randomsource.h"
 #include "uicommon.h"
+#include "uicommontexts.h"
 #include "windowmanager.h"
 
 #include <QApplication>
@@ -14,7 +15,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     if (folder.isEmpty())
         folder = QFile::encodeName(QCoreApplication::applicationDirPath());
-    QApplication::setApplicationName(QStringLiteral("VELKARO!"));
+    QApplication::setApplicationName(uitext::ProgramName);
     // Lets Wayland desktops match the windows to the installed velkaro.desktop.
     QGuiApplication::setDesktopFileName(QStringLiteral("velkaro"));
     QApplication::setWindowIcon(ui::programIcon());

@@ -16,6 +16,7 @@
 #include "randomsource.h"
 #include "selectfile.h"
 #include "uicommon.h"
+#include "uicommontexts.h"
 
 #include <QApplication>
 #include <QDir>
@@ -249,7 +250,7 @@ bool renderMainForm(const QString &folder, const QDir &out)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("VELKARO!"));
+    QApplication::setApplicationName(uitext::ProgramName);
     QApplication::setWindowIcon(ui::programIcon());
     ui::installFontSubstitutions();
     if (argc != 2) {

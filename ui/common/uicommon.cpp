@@ -1,5 +1,7 @@
 #include "uicommon.h"
 
+#include "uicommontexts.h"
+
 #include <QGuiApplication>
 #include <QIconEngine>
 #include <QKeyEvent>
@@ -63,11 +65,11 @@ void installFontSubstitutions()
 {
     // A proportional Mincho first, as the face asked for is one; the Gothic
     // faces fontconfig would pick on its own are the wrong kind.
-    QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐ明朝"),
+    QFont::insertSubstitutions(MinchoFace,
                                {QStringLiteral("IPAPMincho"), QStringLiteral("IPAMincho"),
                                 QStringLiteral("Noto Serif CJK JP"),
                                 QStringLiteral("Noto Serif JP")});
-    QFont::insertSubstitutions(QStringLiteral("Times New Roman"),
+    QFont::insertSubstitutions(TimesFace,
                                {QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")});
 }
 
@@ -226,10 +228,10 @@ void showMessage(QWidget *parent, const QString &message)
     box.setObjectName(QStringLiteral("messageBox"));
     box.setIcon(QMessageBox::NoIcon);
     box.setTextFormat(Qt::PlainText);
-    box.setWindowTitle(QGuiApplication::applicationDisplayName());
+    box.setWindowTitle(uitext::ProgramName);
     box.setText(text);
     box.setStandardButtons(QMessageBox::Ok);
-    box.setAccessibleName(QStringLiteral("Message"));
+    box.setAccessibleName(uitext::MessageBoxName);
     box.setAccessibleDescription(text);
     box.exec();
 }

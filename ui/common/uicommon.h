@@ -22,8 +22,12 @@ int twipsToPixels(int twips, const QWidget *widget, Qt::Orientation axis = Qt::V
 int pixelsToTwips(int pixels, const QWidget *widget, Qt::Orientation axis = Qt::Vertical);
 QRect twipsToPixels(const QRect &twips, const QWidget *widget);
 
-// Maps the faces the windows ask for ("ＭＳ Ｐ明朝", "Times New Roman") to
-// installed faces of the same kind. Call once after the application exists.
+// The faces the windows ask for.
+inline const QString MinchoFace = QStringLiteral("ＭＳ Ｐ明朝");
+inline const QString TimesFace = QStringLiteral("Times New Roman");
+
+// Maps MinchoFace and TimesFace to installed faces of the same kind. Call
+// once after the application exists.
 void installFontSubstitutions();
 QFont namedFont(const QString &family, qreal pointSize);
 

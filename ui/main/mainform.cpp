@@ -1,5 +1,6 @@
 #include "mainform.h"
 
+#include "mainformtexts.h"
 #include "menucommands.h"
 #include "uicommon.h"
 
@@ -28,9 +29,6 @@ const QColor White(255, 255, 255);
 const QColor Yellow(255, 255, 0);
 const QColor DarkNavy(0, 0, 64);
 
-const QString MinchoFace = QStringLiteral("ＭＳ Ｐ明朝");
-const QString TimesFace = QStringLiteral("Times New Roman");
-
 void setColours(QWidget *widget, QPalette::ColorRole backgroundRole, const QColor &background,
                 QPalette::ColorRole textRole, const QColor &text)
 {
@@ -44,6 +42,12 @@ void describe(QWidget *widget, const QString &name, const QString &description)
 {
     widget->setAccessibleName(name);
     widget->setAccessibleDescription(description);
+}
+
+// What a screen reader reads for a label that shows a value.
+QString valueName(const QString &name, const QString &caption)
+{
+    return name + u' ' + caption;
 }
 
 // The option button selected in a window just created.
@@ -79,9 +83,9 @@ MainForm::MainForm(DrillState &state, RandomSource &random, const QByteArray &pr
     ui::installFontSubstitutions();
 
     setObjectName(QStringLiteral("MAINFORM"));
-    setWindowTitle(QStringLiteral("QUIZ......."));
+    setWindowTitle(mainformtext::Caption);
     setWindowIcon(QIcon(ui::programIconPixmap(32)));
-    setAccessibleDescription(QStringLiteral("Question and answer drill"));
+    setAccessibleDescription(mainformtext::Description);
     setContextMenuPolicy(Qt::NoContextMenu);
 
     createMenus();
@@ -137,27 +141,23 @@ void MainForm::createMenus()
     };
 
     QMenuBar *bar = menuBar();
-    describe(bar, QStringLiteral("Menu bar"), QStringLiteral("The menus ファイル and 設定"));
+    describe(bar, mainformtext::MenuBarName, mainformtext::MenuBarDescription);
 
-    QMenu *fileMenu = bar->addMenu(QStringLiteral("ファイル"));
+    QMenu *fileMenu = bar->addMenu(mainformtext::FileMenu);
     fileMenu->setObjectName(QStringLiteral("mn_file"));
     fileMenu->menuAction()->setObjectName(QStringLiteral("mn_file"));
-    describe(fileMenu, QStringLiteral("ファイル (File)"),
-             QStringLiteral("開く: choose another question file; 終了: end the program"));
-    addCommand(fileMenu, "mn_Open", QStringLiteral("開く"), &MainForm::open);
+    describe(fileMenu, mainformtext::FileMenuName, mainformtext::FileMenuDescription);
+    addCommand(fileMenu, "mn_Open", mainformtext::OpenCommand, &MainForm::open);
     fileMenu->addSeparator()->setObjectName(QStringLiteral("haifn1"));
-    addCommand(fileMenu, "mn_end", QStringLiteral("終了"), &MainForm::end);
+    addCommand(fileMenu, "mn_end", mainformtext::EndCommand, &MainForm::end);
 
-    QMenu *configMenu = bar->addMenu(QStringLiteral("設定"));
+    QMenu *configMenu = bar->addMenu(mainformtext::ConfigMenu);
     configMenu->setObjectName(QStringLiteral("mn_config"));
     configMenu->menuAction()->setObjectName(QStringLiteral("mn_config"));
-    describe(configMenu, QStringLiteral("設定 (Settings)"),
-             QStringLiteral("次画面への切替速度: seconds of pause before the next screen; "
-                            "著作権: the program's version"));
-    addCommand(configMenu, "mn_ChengeSec", QStringLiteral("次画面への切替速度"),
-               &MainForm::changeSeconds);
+    describe(configMenu, mainformtext::ConfigMenuName, mainformtext::ConfigMenuDescription);
+    addCommand(configMenu, "mn_ChengeSec", mainformtext::ChangeSecCommand, &MainForm::changeSeconds);
     configMenu->addSeparator()->setObjectName(QStringLiteral("haifn2"));
-    addCommand(configMenu, "mn_copyright", QStringLiteral("著作権"), &MainForm::copyright);
+    addCommand(configMenu, "mn_copyright", mainformtext::CopyrightCommand, &MainForm::copyright);
 }
 
 void MainForm::createControls()
@@ -170,27 +170,26 @@ void MainForm::createControls()
 
     Text1 = new QPlainTextEdit(client);
     Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setFont(ui::namedFont(MinchoFace, 13.5));
+    Text1->setFont(ui::namedFont(ui::MinchoFace, 13.5));
     setColours(Text1, QPalette::Base, Black, QPalette::Text, White);
     Text1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Text1->setTabChangesFocus(true);
-    describe(Text1, QStringLiteral("Message"),
-             QStringLiteral("The question, and the verdict on your answer"));
+    describe(Text1, mainformtext::Text1Name, mainformtext::Text1Description);
 
     Text2 = new QLineEdit(client);
     Text2->setObjectName(QStringLiteral("Text2"));
-    Text2->setFont(ui::namedFont(MinchoFace, 13.5));
+    Text2->setFont(ui::namedFont(ui::MinchoFace, 13.5));
     setColours(Text2, QPalette::Base, DarkNavy, QPalette::Text, White);
     Text2->installEventFilter(this);
-    describe(Text2, QStringLiteral("Answer"), QStringLiteral("Type your answer and press Enter"));
+    describe(Text2, mainformtext::Text2Name, mainformtext::Text2Description);
 
     auto makeLabel = [client](QLabel *&label, const char *name, const QString &caption,
                               qreal pointSize, Qt::Alignment alignment) {
         label = new QLabel(caption, client);
         label->setObjectName(QLatin1String(name));
-        label->setFont(ui::namedFont(TimesFace, pointSize));
+        label->setFont(ui::namedFont(ui::TimesFace, pointSize));
         label->setAlignment(alignment);
         label->setTextFormat(Qt::PlainText);
         label->setAutoFillBackground(true);
@@ -198,24 +197,21 @@ void MainForm::createControls()
     };
     const Qt::Alignment centred = Qt::AlignHCenter | Qt::AlignTop;
     makeLabel(Label1, "Label1", QString(), 24, Qt::AlignLeft | Qt::AlignTop);
-    makeLabel(Label6, "Label6", QStringLiteral("DONE / TOTAL / PERCENT"), 9.75, centred);
+    makeLabel(Label6, "Label6", mainformtext::ProgressHeading, 9.75, centred);
     makeLabel(Label7, "Label7", QString(), 15, centred);
-    makeLabel(Label2, "Label2", QStringLiteral("SCORE"), 9.75, centred);
+    makeLabel(Label2, "Label2", mainformtext::ScoreHeading, 9.75, centred);
     makeLabel(Label3, "Label3", QString(), 18, centred);
-    makeLabel(Label5, "Label5", QStringLiteral("TIME PAST"), 9.75, centred);
+    makeLabel(Label5, "Label5", mainformtext::TimeHeading, 9.75, centred);
     makeLabel(Label4, "Label4", QString(), 15, centred);
-    describe(Label6, QStringLiteral("DONE / TOTAL / PERCENT"),
-             QStringLiteral("Heading of the progress below it"));
-    describe(Label2, QStringLiteral("SCORE"), QStringLiteral("Heading of the score below it"));
-    describe(Label5, QStringLiteral("TIME PAST"),
-             QStringLiteral("Heading of the elapsed seconds below it"));
-    Label1->setAccessibleDescription(QStringLiteral("How many questions have been asked"));
-    Label7->setAccessibleDescription(
-        QStringLiteral("Questions done in this pass, questions in the file, percent done"));
-    Label3->setAccessibleDescription(QStringLiteral("Points of this drill"));
-    Label4->setAccessibleDescription(QStringLiteral("Seconds since the first answer of the pass"));
+    describe(Label6, mainformtext::ProgressHeading, mainformtext::ProgressHeadingDescription);
+    describe(Label2, mainformtext::ScoreHeading, mainformtext::ScoreHeadingDescription);
+    describe(Label5, mainformtext::TimeHeading, mainformtext::TimeHeadingDescription);
+    Label1->setAccessibleDescription(mainformtext::CounterDescription);
+    Label7->setAccessibleDescription(mainformtext::ProgressDescription);
+    Label3->setAccessibleDescription(mainformtext::ScoreDescription);
+    Label4->setAccessibleDescription(mainformtext::TimeDescription);
     // Label1 keeps its design size until the drill gives it a caption.
-    Label1->setAccessibleName(QStringLiteral("Question counter"));
+    Label1->setAccessibleName(mainformtext::CounterName);
     setLabel3(QString());
     setLabel4(QString());
     setLabel7(QString());
@@ -224,7 +220,7 @@ void MainForm::createControls()
                                const QString &description) {
         option = new QRadioButton(caption, client);
         option->setObjectName(QLatin1String(name));
-        option->setFont(ui::namedFont(TimesFace, 12));
+        option->setFont(ui::namedFont(ui::TimesFace, 12));
         option->setAutoFillBackground(true);
         // An option button fills with the Button role and draws its caption
         // in WindowText.
@@ -234,14 +230,11 @@ void MainForm::createControls()
         palette.setColor(QPalette::WindowText, White);
         palette.setColor(QPalette::ButtonText, White);
         option->setPalette(palette);
-        describe(option, caption + QStringLiteral(" mode"), description);
+        describe(option, caption + mainformtext::ModeSuffix, description);
     };
-    makeOption(Option1, "Option1", QStringLiteral("NORMAL"),
-               QStringLiteral("A wrong answer shows the correct one"));
-    makeOption(Option2, "Option2", QStringLiteral("MEMORIZE"),
-               QStringLiteral("A wrong answer asks the question again"));
-    makeOption(Option3, "Option3", QStringLiteral("SPEEDY"),
-               QStringLiteral("Self-check: Enter shows the answer, F3 brings the question back"));
+    makeOption(Option1, "Option1", mainformtext::NormalOption, mainformtext::NormalDescription);
+    makeOption(Option2, "Option2", mainformtext::MemorizeOption, mainformtext::MemorizeDescription);
+    makeOption(Option3, "Option3", mainformtext::SpeedyOption, mainformtext::SpeedyDescription);
     QRadioButton *const options[] = {Option1, Option2, Option3};
     // Of the group only the selected button is a Tab stop. Qt moves the stop
     // to the button that gets the focus, which a click no longer gives.
@@ -270,10 +263,10 @@ void MainForm::createControls()
             "QPushButton:pressed { border-style: inset; }"
             "QPushButton:focus { border: 2px solid white; }"));
     };
-    makeButton(Command2, "Command2", QStringLiteral("終了"));
-    makeButton(Command3, "Command3", QStringLiteral("OK"));
-    describe(Command2, QStringLiteral("終了 (Exit)"), QStringLiteral("End the program"));
-    describe(Command3, QStringLiteral("OK"), QStringLiteral("Judge the answer in the answer box"));
+    makeButton(Command2, "Command2", mainformtext::ExitButton);
+    makeButton(Command3, "Command3", mainformtext::OkButton);
+    describe(Command2, mainformtext::ExitButtonName, mainformtext::ExitButtonDescription);
+    describe(Command3, mainformtext::OkButton, mainformtext::OkButtonDescription);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -421,8 +414,8 @@ void MainForm::changeSeconds()
     dialog.setLabelText(menu::waitSecPrompt());
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setTextValue(menu::waitSecDefault(m_state));
-    dialog.setOkButtonText(QStringLiteral("OK"));
-    dialog.setCancelButtonText(QStringLiteral("キャンセル"));
+    dialog.setOkButtonText(mainformtext::DialogOk);
+    dialog.setCancelButtonText(mainformtext::DialogCancel);
     describe(&dialog, menu::waitSecTitle(), menu::waitSecPrompt());
     // Cancelling gives the empty text, which is no number.
     const QString typed = dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
@@ -463,7 +456,7 @@ void MainForm::setText2(const QString &text)
 void MainForm::setLabel1(const QString &caption)
 {
     Label1->setText(caption);
-    Label1->setAccessibleName(QStringLiteral("Question counter ") + caption);
+    Label1->setAccessibleName(valueName(mainformtext::CounterName, caption));
     fitLabel1();
     Label1->setGeometry(ui::twipsToPixels(m_layout.rect[MainLayout::Label1], this));
 }
@@ -471,19 +464,19 @@ void MainForm::setLabel1(const QString &caption)
 void MainForm::setLabel3(const QString &caption)
 {
     Label3->setText(caption);
-    Label3->setAccessibleName(QStringLiteral("Score ") + caption);
+    Label3->setAccessibleName(valueName(mainformtext::ScoreName, caption));
 }
 
 void MainForm::setLabel4(const QString &caption)
 {
     Label4->setText(caption);
-    Label4->setAccessibleName(QStringLiteral("Time past ") + caption);
+    Label4->setAccessibleName(valueName(mainformtext::TimeName, caption));
 }
 
 void MainForm::setLabel7(const QString &caption)
 {
     Label7->setText(caption);
-    Label7->setAccessibleName(QStringLiteral("Progress ") + caption);
+    Label7->setAccessibleName(valueName(mainformtext::ProgressName, caption));
 }
 
 int MainForm::timer1Interval() const
