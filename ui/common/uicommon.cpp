@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <QtMath>
 
 #include <algorithm>
@@ -59,6 +60,39 @@ QRect twipsToPixels(const QRect &twips, const QWidget *widget)
                  twipsToPixels(twips.y(), widget, Qt::Vertical),
                  twipsToPixels(twips.width(), widget, Qt::Horizontal),
                  twipsToPixels(twips.height(), widget, Qt::Vertical));
+}
+
+OuterGeometry::OuterGeometry(const QRect &outer, const QSize &minClient, int minOuterHeight)
+    : m_outer(outer), m_minClient(minClient), m_minOuterHeight(minOuterHeight)
+{
+}
+
+void OuterGeometry::place(QWidget *window) const
+{
+    const QRect pixels = twipsToPixels(m_outer, window);
+    window->move(pixels.topLeft());
+    window->resize(pixels.size());
+    if (m_minOuterHeight > 0)
+        window->setMinimumHeight(twipsToPixels(m_minOuterHeight, window, Qt::Vertical));
+}
+
+void OuterGeometry::fitOnceFramed(QWidget *window)
+{
+    if (m_fitted || window->isMinimized())
+        return;
+    const QWindow *handle = window->windowHandle();
+    const QMargins frame = handle ? handle->frameMargins() : QMargins();
+    if (frame.isNull())
+        return;
+    m_fitted = true;
+    const int frameWidth = frame.left() + frame.right();
+    const int frameHeight = frame.top() + frame.bottom();
+    if (m_minOuterHeight > 0)
+        window->setMinimumHeight(twipsToPixels(m_minOuterHeight, window, Qt::Vertical) - frameHeight);
+    window->resize(std::max(twipsToPixels(m_outer.width(), window, Qt::Horizontal) - frameWidth,
+                            twipsToPixels(m_minClient.width(), window, Qt::Horizontal)),
+                   std::max(twipsToPixels(m_outer.height(), window, Qt::Vertical) - frameHeight,
+                            twipsToPixels(m_minClient.height(), window, Qt::Vertical)));
 }
 
 void installFontSubstitutions()

@@ -14,15 +14,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
-#include <QWindow>
 
 namespace {
-
-// Design values of the window, in twips.
-constexpr int OuterLeft = 930;
-constexpr int OuterTop = 2235;
-constexpr int OuterWidth = 10245;
-constexpr int OuterHeight = 3690;
 
 const QColor Black(0, 0, 0);
 const QColor White(255, 255, 255);
@@ -92,13 +85,7 @@ MainForm::MainForm(DrillState &state, RandomSource &random, const QByteArray &pr
     createControls();
     m_drill = std::make_unique<Drill>(state, static_cast<DrillView &>(*this), random, programFolder);
 
-    // Until the frame is known (it is once the window manager has framed the
-    // window) the outer size is the widget's own.
-    move(ui::twipsToPixels(OuterLeft, this, Qt::Horizontal),
-         ui::twipsToPixels(OuterTop, this, Qt::Vertical));
-    resize(ui::twipsToPixels(OuterWidth, this, Qt::Horizontal),
-           ui::twipsToPixels(OuterHeight, this, Qt::Vertical));
-    setMinimumHeight(ui::twipsToPixels(MainLayout::MinOuterHeight, this, Qt::Vertical));
+    m_outer.place(this);
     applyGeometry();
 }
 
@@ -313,27 +300,10 @@ void MainForm::fitLabel1()
                             ui::pixelsToTwips(hint.height(), this, Qt::Vertical)));
 }
 
-void MainForm::adoptFrame()
-{
-    // Once the frame is known, the outer size (frame included) is made the
-    // design size; the minimum height counts the frame as well.
-    if (!m_outerSizePending || isMinimized())
-        return;
-    const QWindow *window = windowHandle();
-    const QMargins frame = window ? window->frameMargins() : QMargins();
-    if (frame.isNull())
-        return;
-    m_outerSizePending = false;
-    const int frameHeight = frame.top() + frame.bottom();
-    setMinimumHeight(ui::twipsToPixels(MainLayout::MinOuterHeight, this, Qt::Vertical) - frameHeight);
-    resize(ui::twipsToPixels(OuterWidth, this, Qt::Horizontal) - frame.left() - frame.right(),
-           ui::twipsToPixels(OuterHeight, this, Qt::Vertical) - frameHeight);
-}
-
 void MainForm::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
-    adoptFrame();
+    m_outer.fitOnceFramed(this);
     if (isMinimized())
         return;
 
@@ -356,7 +326,7 @@ void MainForm::resizeEvent(QResizeEvent *event)
 void MainForm::moveEvent(QMoveEvent *event)
 {
     QMainWindow::moveEvent(event);
-    adoptFrame();
+    m_outer.fitOnceFramed(this);
 }
 
 void MainForm::closeEvent(QCloseEvent *event)

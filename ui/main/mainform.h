@@ -78,14 +78,13 @@ private:
     void createMenus();
     void applyGeometry();
     void fitLabel1();
-    void adoptFrame();
 
     DrillState &m_state;
     std::unique_ptr<Drill> m_drill;
     MainLayout m_layout;
+    ui::OuterGeometry m_outer{MainLayout::Outer, QSize(), MainLayout::MinOuterHeight};
     QString m_text1;                // Text1 as last set, while the user has not edited it
     ui::KeyRepeats m_text2Repeats;
-    bool m_outerSizePending = true; // the frame is not known yet
     // Controls, by their names.
     QPlainTextEdit *Text1 = nullptr;
     QLineEdit *Text2 = nullptr;

@@ -55,7 +55,7 @@ SelectFile::SelectFile(const QByteArray &programFolder, QWidget *parent)
     whiteOnBlack.setColor(QPalette::WindowText, Qt::white);
     Label1->setPalette(whiteOnBlack);
     Label1->setAutoFillBackground(true);
-    Label1->setGeometry(ui::twipsToPixels(QRect(120, 120, 3495, 375), this));
+    Label1->setGeometry(ui::twipsToPixels(SelectLayout::Label1, this));
     Label1->setAccessibleName(selectfiletext::Prompt);
     Label1->setAccessibleDescription(selectfiletext::PromptDescription);
     Label1->installEventFilter(this);
@@ -63,7 +63,7 @@ SelectFile::SelectFile(const QByteArray &programFolder, QWidget *parent)
     File1 = new QListWidget(this);
     File1->setObjectName(QStringLiteral("File1"));
     File1->setSelectionMode(QAbstractItemView::SingleSelection);
-    File1->setGeometry(ui::twipsToPixels(QRect(120, 720, 3495, 1110), this));
+    File1->setGeometry(ui::twipsToPixels(SelectLayout::File1, this));
     File1->setAccessibleName(selectfiletext::ListName);
     File1->setAccessibleDescription(selectfiletext::ListDescription);
     // Not itemActivated: some styles activate on a single click.
@@ -88,11 +88,7 @@ SelectFile::SelectFile(const QByteArray &programFolder, QWidget *parent)
     setFocusProxy(File1);
     File1->setFocus();
 
-    // The frame is not known before the window is shown: the client area takes
-    // the whole outer size until fitOuterSize takes the frame off.
-    const QRect outer = ui::twipsToPixels(QRect(4050, 2730, 3795, 2040), this);
-    move(outer.topLeft());
-    resize(outer.size());
+    m_outer.place(this);
 
     pointAtProgramFolder();
 }
@@ -145,7 +141,7 @@ void SelectFile::elideFolderProblem()
 void SelectFile::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    fitOuterSize();
+    m_outer.fitOnceFramed(this);
     File1->setFocus(Qt::ActiveWindowFocusReason);
 }
 
@@ -156,26 +152,10 @@ bool SelectFile::event(QEvent *event)
     if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
         const bool handled = QWidget::event(event);
         if (isVisible())
-            fitOuterSize();
+            m_outer.fitOnceFramed(this);
         return handled;
     }
     return QWidget::event(event);
-}
-
-void SelectFile::fitOuterSize()
-{
-    if (m_outerSizeFitted)
-        return;
-    const QSize frame = frameGeometry().size() - size();
-    if (frame.width() <= 0 && frame.height() <= 0)
-        return;
-    m_outerSizeFitted = true;
-    // A title bar taller than the design's would cut off the bottom of File1:
-    // the client area keeps room for it and the margin Label1 has above it.
-    const int minWidth = ui::twipsToPixels(120 + 3495 + 120, this, Qt::Horizontal);
-    const int minHeight = ui::twipsToPixels(720 + 1110 + 120, this, Qt::Vertical);
-    resize(qMax(ui::twipsToPixels(3795, this, Qt::Horizontal) - frame.width(), minWidth),
-           qMax(ui::twipsToPixels(2040, this, Qt::Vertical) - frame.height(), minHeight));
 }
 
 void SelectFile::closeEvent(QCloseEvent *event)
