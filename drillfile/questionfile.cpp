@@ -3,6 +3,7 @@
 #include "filenames.h"
 #include "refusaltexts.h"
 
+#include <QByteArrayView>
 #include <QFile>
 
 #include <algorithm>
@@ -434,7 +435,10 @@ Decoded decodeQuestionBytes(const QByteArray &bytes)
         decoded.text = QString::fromLatin1(bytes.constData(), n);
         return decoded;
     }
-    const qsizetype bad = firstBadUtf8(p, n, ascii);
+    // Qt's check scans well-formed UTF-8 faster than firstBadUtf8; only a file
+    // that fails it needs the offset of its first bad byte.
+    const bool wellFormed = QByteArrayView(p + ascii, n - ascii).isValidUtf8();
+    const qsizetype bad = wellFormed ? -1 : firstBadUtf8(p, n, ascii);
     if (bad >= 0 && (utf8Mark || readsAsDamagedUtf8(p, n, ascii)))
         return refusedDecoding(Encoding::Utf8, Problem::BadEncoding, lineAt(bytes.constData(), bad));
     if (bad >= 0)
