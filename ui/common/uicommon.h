@@ -1,7 +1,8 @@
 #pragma once
 
-// Pieces both windows share: twips, the fonts they name, the program icon,
-// the plain message box and telling a held key's repeats from a new press.
+// Pieces both windows share: twips, the outer size kept once the frame is
+// known, the fonts they name, the program icon, the plain message box and
+// telling a held key's repeats from a new press.
 
 #include <QFont>
 #include <QIcon>
