@@ -3,6 +3,7 @@ keys and clicks through xdotool on the X server, the controls read over the
 real accessibility bus. Shared by the end-to-end tests that e2e_desktop.sh
 runs, which has started the buses (and ibus) by then."""
 
+import atexit
 import os
 import re
 import shutil
@@ -69,6 +70,8 @@ class Drive:
         self.log = open(os.path.join(WORK, 'program.log'), 'w')
         self.process = subprocess.Popen(['./velkaro'], cwd=self.folder, env=env,
                                         stdout=self.log, stderr=subprocess.STDOUT)
+        # Whatever way this script ends, the program ends with it.
+        atexit.register(self._stop)
         self.app = self.poll('the program on the accessibility bus', self._find_app)
 
     # -- reporting -------------------------------------------------------
@@ -76,18 +79,22 @@ class Drive:
     def fail(self, message):
         print(f'{self.name}: {message}', file=sys.stderr)
         self.shot('failure')
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
+        self._stop()
         self.log.flush()
         with open(self.log.name) as f:
             said = f.read().strip()
         if said:
             print(f'{self.name}: the program said:\n{said}', file=sys.stderr)
         sys.exit(1)
+
+    def _stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
 
     def check(self, condition, message):
         if not condition:
