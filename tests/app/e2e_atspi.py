@@ -110,6 +110,26 @@ def check_tree(window, expected):
     drive.check(not wrong, f'the tree of {expected[1]} over the bus:\n    ' + '\n    '.join(wrong))
 
 
+def check_states(window, wanted):
+    """Every control outside the closed menus is shown and enabled, no text
+    box is read-only, and the controls named in wanted have those states as
+    well."""
+    def walk(node, in_menu):
+        for i in range(node.childCount):
+            child = node.getChildAtIndex(i)
+            role = child.getRoleName()
+            hidden = in_menu or role == 'popup menu'
+            if child.name and not hidden:
+                states = {pyatspi.stateToString(s) for s in child.getState().getStates()}
+                missing = ({'showing', 'enabled'} | wanted.get(child.name, set())) - states
+                drive.check(not missing, f'{role} {child.name!r} in {window.name} lacks the '
+                                         f'states {sorted(missing)}; it has {sorted(states)}')
+                drive.check(role != 'text' or 'read only' not in states,
+                            f'the text box {child.name!r} in {window.name} is read-only')
+            walk(child, hidden)
+    walk(window, False)
+
+
 def press(acc, action='Press'):
     """Runs a control's action over the bus, as a screen reader's command does."""
     actions = acc.queryAction()
@@ -135,6 +155,7 @@ drive = Drive('e2e_atspi', sys.argv[1], {
 select = drive.window('SELECT VL FILE')
 focus_moved_to('the file list as SELECT VL FILE opens', 0, 'Question files')
 check_tree(select, SELECT_TREE)
+check_states(select, {'Question files': {'focused'}})
 drive.shot('select')
 
 # Choosing by keyboard: Down highlights the second file, Return opens it.
@@ -149,6 +170,8 @@ drive.wait_event('QUIZ....... activated', mark, 'QUIZ.......', 'window:activate'
 focus_moved_to('the answer box as QUIZ....... opens', mark, 'Answer')
 drive.poll('SELECT VL FILE gone after the choice', lambda: 'SELECT VL FILE' not in drive.windows())
 check_tree(quiz, QUIZ_TREE)
+check_states(quiz, {'Message': {'editable', 'multi line'}, 'Answer': {'editable', 'focused'},
+                    'NORMAL mode': {'checked'}})
 drive.shot('quiz')
 
 # The pass, through the bus alone.

@@ -58,6 +58,7 @@ export GSETTINGS_BACKEND=keyfile
 unset AT_SPI_BUS_ADDRESS IBUS_ADDRESS DBUS_SESSION_BUS_ADDRESS QT_IM_MODULE XMODIFIERS
 
 daemons=()
+daemon_names=()
 
 # The process ids of every descendant of a process, from /proc.
 descendants() {
@@ -103,15 +104,37 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Polls a command for up to 10 s.
+show_daemon_log() {
+    if [ -s "$work/daemons.log" ]; then
+        say "what the daemons said:"
+        sed 's/^/    /' "$work/daemons.log" >&2
+    fi
+}
+
+give_up() {
+    say "$*"
+    show_daemon_log
+    exit 1
+}
+
+# Keeps the id of the daemon just started in the background.
+started() {
+    daemons+=($!)
+    daemon_names+=("$1")
+}
+
+# Polls a command for up to 10 s, as long as every daemon keeps running.
 wait_for() {
-    local what=$1; shift
+    local what=$1 i
+    shift
     for _ in $(seq 100); do
         "$@" >/dev/null 2>&1 && return 0
+        for i in "${!daemons[@]}"; do
+            kill -0 "${daemons[i]}" 2>/dev/null || give_up "${daemon_names[i]} ended while waiting for $what"
+        done
         sleep 0.1
     done
-    say "$what"
-    return 1
+    give_up "waited 10 s in vain for $what"
 }
 
 has_owner() { # BUS-ADDRESS NAME
@@ -136,48 +159,46 @@ cat > "$work/session.conf" <<EOF
 EOF
 dbus-daemon --config-file="$work/session.conf" --nofork --print-address=3 \
     3>"$work/session-address" 2>>"$work/daemons.log" &
-daemons+=($!)
-wait_for "the session bus did not start" grep -q . "$work/session-address"
+started dbus-daemon
+wait_for "the session bus's address" grep -q . "$work/session-address"
 export DBUS_SESSION_BUS_ADDRESS
 DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/session-address")
 
 # The accessibility bus as a desktop session starts it, but without DISPLAY:
 # it would otherwise publish its address on the shared X server's root window.
 (unset DISPLAY; exec /usr/libexec/at-spi-bus-launcher --launch-immediately) 2>>"$work/daemons.log" &
-daemons+=($!)
-wait_for "the accessibility bus launcher did not come up" has_owner "$DBUS_SESSION_BUS_ADDRESS" org.a11y.Bus
+started at-spi-bus-launcher
+wait_for "the accessibility bus" has_owner "$DBUS_SESSION_BUS_ADDRESS" org.a11y.Bus
 a11y_address=$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus \
     org.a11y.Bus.GetAddress | tr -d ' ')
-[ -n "$a11y_address" ] || { say "the accessibility bus has no address"; exit 1; }
+[ -n "$a11y_address" ] || give_up "the accessibility bus gave no address"
 AT_SPI_BUS_ADDRESS=$a11y_address /usr/libexec/at-spi2-registryd 2>>"$work/daemons.log" &
-daemons+=($!)
-wait_for "the accessibility registry did not come up" has_owner "$a11y_address" org.a11y.atspi.Registry
+started at-spi2-registryd
+wait_for "the accessibility registry" has_owner "$a11y_address" org.a11y.atspi.Registry
 
 if $input_method; then
     # Debian's anthy starts in Latin mode, where keys pass straight through.
-    gsettings set org.freedesktop.ibus.engine.anthy.common input-mode 0
+    gsettings set org.freedesktop.ibus.engine.anthy.common input-mode 0 2>>"$work/daemons.log" \
+        || give_up "anthy's settings cannot be written: is ibus-anthy installed?"
     # The engine is a python3 script: Debian's, with gi, must come first.
     PATH=/usr/bin:/bin:$PATH ibus-daemon --single --panel=disable --emoji-extension=disable \
         >>"$work/daemons.log" 2>&1 &
-    daemons+=($!)
+    started ibus-daemon
     # It prints an address only once the daemon has written one.
     ibus_listening() { [[ "$(timeout 2 ibus address)" == unix:* ]]; }
-    wait_for "ibus-daemon did not come up" ibus_listening
+    wait_for "ibus-daemon's address" ibus_listening
     export IBUS_ADDRESS
     IBUS_ADDRESS=$(timeout 2 ibus address)
     anthy_listed() { grep -q '^ *anthy - ' <<<"$(timeout 2 ibus list-engine)"; }
-    wait_for "ibus knows no anthy engine: is ibus-anthy installed?" anthy_listed
+    wait_for "the anthy engine in ibus (is ibus-anthy installed?)" anthy_listed
     # Its exit status says nothing (1 on success too); what it set does.
     timeout 5 ibus engine anthy || true
     anthy_on() { [ "$(timeout 2 ibus engine)" = anthy ]; }
-    wait_for "ibus did not switch to the anthy engine" anthy_on
+    wait_for "ibus to switch to anthy" anthy_on
     export VELKARO_E2E_INPUT_METHOD=ibus
 fi
 
 status=0
 /usr/bin/python3 -B "$test_script" "$program" || status=$?
-if [ $status -ne 0 ] && [ -s "$work/daemons.log" ]; then
-    say "what the daemons said:"
-    sed 's/^/    /' "$work/daemons.log" >&2
-fi
+[ $status -eq 0 ] || show_daemon_log
 exit $status
