@@ -49,7 +49,29 @@ text2 = drive.find(quiz, 'text', 'Answer')
 score_label = drive.find(quiz, 'label', re.compile(r'Score \d*'))
 drive.focus_window('QUIZ.......')
 drive.poll('the keyboard focus in Text2', lambda: drive.focused(text2))
-empty_box = drive.shot('empty-answer-box', crop=text2)
+
+
+def wait_composing(box):
+    """Waits until the input method composes in the focused, empty box. Just
+    after the focus moved back into it, ibus may still pass a key straight
+    through: 'a' is typed until it shows as a preedit, which Escape cancels."""
+    empty = drive.shot('empty-box', crop=box)
+    for _ in range(20):
+        drive.xdotool('type', 'a')
+
+        def outcome():
+            if text(box):
+                return 'passed through'
+            return differing_pixels(empty, drive.shot('probe', crop=box)) > DRAWN_PIXELS / 2 and 'composed'
+        if drive.poll('the probe key in the answer box', outcome, 3) == 'composed':
+            drive.xdotool('key', 'Escape')
+            drive.poll('the probe preedit cancelled', lambda: differing_pixels(
+                empty, drive.shot('probe-cancelled', crop=box)) < DRAWN_PIXELS / 2)
+            return
+        drive.xdotool('key', 'BackSpace')
+        drive.poll('the probe key removed', lambda: text(box) == '')
+        time.sleep(0.1)
+    drive.fail('the input method never composed in the focused box')
 
 
 def score():
@@ -143,7 +165,11 @@ def choose_mode(caption):
     # Back to the answer box, as the user would before typing.
     drive.click(text2)
     drive.poll('the keyboard focus back in Text2', lambda: drive.focused(text2))
+    wait_composing(text2)
 
+
+wait_composing(text2)
+empty_box = drive.shot('empty-answer-box', crop=text2)
 
 # NORMAL, the mode a file opens in.
 right_answer_scores('NORMAL')
@@ -173,7 +199,9 @@ drive.click(drive.find(settings, 'menu item', '次画面への切替速度'))
 dialog = drive.window('待ち秒数設定')
 field = drive.find(dialog, 'text', re.compile('.*'))
 drive.poll('the pause length field focused', lambda: drive.focused(field))
-drive.xdotool('key', 'ctrl+a')
+drive.xdotool('key', 'ctrl+a', 'BackSpace')
+drive.poll('the pause length field emptied', lambda: text(field) == '')
+wait_composing(field)
 drive.xdotool('type', '--delay', 100, str(PAUSE))
 drive.xdotool('key', 'Return')
 drive.poll('the full-width digit committed into the pause length field',
@@ -189,6 +217,7 @@ drive.poll('the confirmation closed', lambda: confirmation not in ''.join(
     (w.description or '') for w in drive.app if w is not None))
 drive.focus_window('QUIZ.......')
 drive.poll('the keyboard focus back in Text2', lambda: drive.focused(text2))
+wait_composing(text2)
 
 # NORMAL with the pause running: a wrong answer starts it; the right answer
 # composed during it commits without a judgement, and the Return after that
