@@ -63,7 +63,7 @@ def wait_composing(box):
             if text(box):
                 return 'passed through'
             return differing_pixels(empty, drive.shot('probe', crop=box)) > DRAWN_PIXELS / 2 and 'composed'
-        if drive.poll('the probe key in the answer box', outcome, 3) == 'composed':
+        if drive.poll("the key 'a' shown in the box, composed or not", outcome, 3) == 'composed':
             drive.xdotool('key', 'Escape')
             drive.poll('the probe preedit cancelled', lambda: differing_pixels(
                 empty, drive.shot('probe-cancelled', crop=box)) < DRAWN_PIXELS / 2)
@@ -71,7 +71,8 @@ def wait_composing(box):
         drive.xdotool('key', 'BackSpace')
         drive.poll('the probe key removed', lambda: text(box) == '')
         time.sleep(0.1)
-    drive.fail('the input method never composed in the focused box')
+    drive.fail("'a' typed into the focused box went straight in 20 times and never showed as "
+               'a preedit: the program is not composing through ibus')
 
 
 def score():
