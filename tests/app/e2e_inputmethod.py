@@ -102,9 +102,10 @@ def settle():
                          lambda e: e.detail1 == offset)
 
 
-def compose_and_commit(romaji, kana, label):
-    """Types romaji into the empty Text2, checks it shows as a preedit, and
-    commits it with Return. Checks that nothing was judged meanwhile."""
+def compose_and_commit(romaji, kana, label, across_a_tick=False):
+    """Types romaji into the empty Text2, checks it shows as a preedit (kept
+    over a tick of the running timers if across_a_tick), and commits it with
+    Return. Checks that nothing was judged or committed before that Return."""
     message, points = text(text1), score()
     mark = drive.mark()
     drive.xdotool('type', '--delay', 100, romaji)
@@ -117,12 +118,25 @@ def compose_and_commit(romaji, kana, label):
         shot = drive.shot(f'{label}-preedit', crop=text2)
         return differing_pixels(empty_box, shot) > DRAWN_PIXELS
     drive.poll(f'a preedit of {romaji!r} drawn in Text2', preedit_shown)
+    if across_a_tick:
+        # Two ticks of the clock are a second apart, so the pause timer has
+        # ticked between them as well.
+        ticks = drive.mark()
+        drive.poll('two ticks of the clock while composing', lambda: len([
+            e for e in drive.events_since(ticks, None, 'object:property-change:accessible-name')
+            if (e.name or '').startswith('Time past ')]) >= 2, 5)
+        drive.check(text(text2) == '', f'the preedit of {romaji!r} was committed to '
+                                       f'{text(text2)!r} while the pause ran')
+        drive.check(preedit_shown(), f'the preedit of {romaji!r} went away while the pause ran')
 
     drive.xdotool('key', 'Return')
     drive.poll(f'{kana} committed into Text2 by the Return while composing',
                lambda: text(text2) == kana)
     drive.shot(f'{label}-committed')
     settle()
+    committed = [e.data for e in drive.events_since(mark, 'Answer', 'object:text-changed:insert')]
+    drive.check(committed == [kana], f'composing {kana} put {committed} into Text2, not the one '
+                                     'commit of the Return')
     judged = drive.events_since(mark, 'Message', 'object:text-changed:insert')
     drive.check(not judged and text(text1) == message,
                 f'Return while composing {kana} judged: Text1 went from {message!r} to '
@@ -239,7 +253,7 @@ drive.poll('Text2 emptied by the user', lambda: text(text2) == '')
 # a second after it; a Return reaching the program before then would do
 # nothing anyway.
 time.sleep(max(0.0, judged_at + 1.3 - time.monotonic()))
-compose_and_commit(romaji, kana, 'pause-right')
+compose_and_commit(romaji, kana, 'pause-right', across_a_tick=True)
 mark = judge('pause-right')
 drive.wait_event('the judgement of the committed answer during the pause', mark, 'Message',
                  'object:text-changed:insert', lambda e: e.data == TRY_NEXT)
