@@ -5,7 +5,8 @@ what the program shows read over the accessibility bus.
 Romaji typed into Text2 stays a preedit and judges nothing; Return while
 composing only commits the kana; the next Return judges, and a right answer in
 kana scores. Played in NORMAL, MEMORIZE and SPEEDY, then again while a
-five-second pause runs (its length typed through the input method too).
+nine-second pause runs, composing across one of its ticks (the pause length
+typed through the input method too).
 
     e2e_desktop.sh --input-method PATH-TO-VELKARO e2e_inputmethod.py
 """
