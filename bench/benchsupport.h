@@ -14,23 +14,16 @@
 #include <fstream>
 #include <string>
 
-class NullView final : public DrillView {
+class NullView final : public BlankView {
 public:
     QString message() const override { return m_message; }
     void setMessage(const QString &text) override { m_message = text; }
     QString answer() const override { return m_answer; }
     void setAnswer(const QString &text) override { m_answer = text; }
-    void setAskedCount(const QString &) override {}
-    void setScore(const QString &) override {}
-    void setElapsedSeconds(const QString &) override {}
-    void setProgress(const QString &) override {}
-    void startPauseTimer() override {}
-    void stopPauseTimer() override {}
     void startClock() override { m_clockRunning = true; }
     void stopClock() override { m_clockRunning = false; }
     bool clockRunning() const override { return m_clockRunning; }
     int selectedOption() const override { return m_option; }
-    void arrange() override {}
 
     QString m_message, m_answer;
     bool m_clockRunning = false;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -24,6 +25,22 @@ struct TimeBand {
 constexpr TimeBand TimeBands[] = {{3, 99}, {5, 59}, {8, 15}, {10, 8}, {13, 5}, {15, 3}, {18, 2}};
 constexpr int LastBandSecondsPerQuestion = 20; // its bonus depends on the misses
 constexpr int PenaltyPerMiss = 3;
+
+// What InitMsgs stores, in ascending order of entry.
+const std::pair<int, const QString *> MsgTableTexts[] = {
+    {Msg::Right, &drilltext::Right},
+    {Msg::WrongTryAgain, &drilltext::WrongTryAgain},
+    {Msg::WrongShowAnswer, &drilltext::WrongShowAnswer},
+    {Msg::TryNext, &drilltext::TryNext},
+    {Msg::PassSummary, &drilltext::PassSummary},
+    {Msg::YouGot, &drilltext::YouGot},
+    {Msg::ExtraPointsAsBonus, &drilltext::ExtraPointsAsBonus},
+    {Msg::Yes, &drilltext::Yes},
+    {Msg::No, &drilltext::No},
+    {Msg::Normal, &drilltext::Normal},
+    {Msg::TryAgain, &drilltext::TryAgain},
+    {Msg::SpeedyCheck, &drilltext::SpeedyCheck},
+};
 
 QString num(qint64 value)
 {
@@ -62,18 +79,8 @@ void Drill::InitMsgs()
 {
     if (s.MsgTable.size() <= Msg::HighestEntry)
         s.MsgTable.resize(Msg::HighestEntry + 1);
-    s.MsgTable[Msg::Right] = drilltext::Right;
-    s.MsgTable[Msg::WrongTryAgain] = drilltext::WrongTryAgain;
-    s.MsgTable[Msg::WrongShowAnswer] = drilltext::WrongShowAnswer;
-    s.MsgTable[Msg::TryNext] = drilltext::TryNext;
-    s.MsgTable[Msg::PassSummary] = drilltext::PassSummary;
-    s.MsgTable[Msg::YouGot] = drilltext::YouGot;
-    s.MsgTable[Msg::ExtraPointsAsBonus] = drilltext::ExtraPointsAsBonus;
-    s.MsgTable[Msg::Yes] = drilltext::Yes;
-    s.MsgTable[Msg::No] = drilltext::No;
-    s.MsgTable[Msg::Normal] = drilltext::Normal;
-    s.MsgTable[Msg::TryAgain] = drilltext::TryAgain;
-    s.MsgTable[Msg::SpeedyCheck] = drilltext::SpeedyCheck;
+    for (const auto &[entry, text] : MsgTableTexts)
+        s.MsgTable[entry] = *text;
 }
 
 bool Drill::LoadQuestions()

@@ -35,3 +35,24 @@ public:
     // Lines the bottom row up again after the counter may have changed width.
     virtual void arrange() = 0;
 };
+
+// Shows nothing, reads back empty texts, a stopped clock and no selected
+// option: a base for stand-ins that need only part of a window.
+class BlankView : public DrillView {
+public:
+    QString message() const override { return {}; }
+    void setMessage(const QString &) override {}
+    QString answer() const override { return {}; }
+    void setAnswer(const QString &) override {}
+    void setAskedCount(const QString &) override {}
+    void setScore(const QString &) override {}
+    void setElapsedSeconds(const QString &) override {}
+    void setProgress(const QString &) override {}
+    void startPauseTimer() override {}
+    void stopPauseTimer() override {}
+    void startClock() override {}
+    void stopClock() override {}
+    bool clockRunning() const override { return false; }
+    int selectedOption() const override { return 0; }
+    void arrange() override {}
+};

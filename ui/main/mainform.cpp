@@ -51,23 +51,9 @@ constexpr int DesignOption = 1;
 
 // The controls of a window just created, as far as the load step reads them
 // while no file has been chosen; it writes none of them then.
-class DesignView final : public DrillView {
+class DesignView final : public BlankView {
 public:
-    QString message() const override { return {}; }
-    void setMessage(const QString &) override {}
-    QString answer() const override { return {}; }
-    void setAnswer(const QString &) override {}
-    void setAskedCount(const QString &) override {}
-    void setScore(const QString &) override {}
-    void setElapsedSeconds(const QString &) override {}
-    void setProgress(const QString &) override {}
-    void startPauseTimer() override {}
-    void stopPauseTimer() override {}
-    void startClock() override {}
-    void stopClock() override {}
-    bool clockRunning() const override { return false; }
     int selectedOption() const override { return DesignOption; }
-    void arrange() override {}
 };
 
 } // namespace
