@@ -10,6 +10,7 @@
 #include "windowmanager.h"
 
 #include "addressspacelimit.h"
+#include "expectedtexts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -333,13 +334,12 @@ void tst_Handover::expectDrillAtQ1(int total, const QString &firstQuestion)
     QVERIFY(form);
     QVERIFY(form->isVisible());
     QVERIFY(!m_windows->selectFile());
-    QCOMPARE(control<QLabel>("Label1")->text(), QStringLiteral("Q.1"));
+    QCOMPARE(control<QLabel>("Label1")->text(), expected::askedCounter(1));
     QCOMPARE(control<QLabel>("Label3")->text(), QStringLiteral("0"));
-    QCOMPARE(control<QLabel>("Label7")->text(),
-             QStringLiteral("0 / %1 / 0.00%").arg(total));
+    QCOMPARE(control<QLabel>("Label7")->text(), expected::progress(0, total, "0.00"));
     // The scripted draw of 0 picks question 1.
     QCOMPARE(control<QPlainTextEdit>("Text1")->toPlainText(),
-             firstQuestion + QStringLiteral("  (Question Nomber 1)"));
+             expected::questionForm(firstQuestion, 1));
     QCOMPARE(control<QLineEdit>("Text2")->text(), QString());
     QCOMPARE(m_state->Score, qint64(0));
     QCOMPARE(m_state->DoneCount, 0);
@@ -368,7 +368,7 @@ void tst_Handover::startUpShowsOnlySelectFile()
     QVERIFY(select->isVisible());
     QCOMPARE(listed(), (QStringList{"a.txt", "B.TXT"}));
     // The load step ran and filled the table before handing over.
-    QCOMPARE(m_state->MsgTable.value(Msg::Yes), QStringLiteral("YES"));
+    QCOMPARE(m_state->MsgTable.value(Msg::Yes), expected::Yes);
     QCOMPARE(m_state->ElapsedSec, 0);
     QCOMPARE(m_state->WaitSec, 0);
     QCOMPARE(m_state->KeyLock, LockState::Unlock);
@@ -799,7 +799,7 @@ void tst_Handover::longestFieldsShowWhole()
     auto *text1 = control<QPlainTextEdit>("Text1");
     auto *text2 = control<QLineEdit>("Text2");
     answer(QStringLiteral("x"));
-    QCOMPARE(text1->toPlainText(), QStringLiteral("YOUR ANSWER IS WRONG. I'LL DISPLAY CORRECT ANSWER."));
+    QCOMPARE(text1->toPlainText(), expected::WrongShowAnswer);
     QTRY_COMPARE(text1->toPlainText(), expected);
 
     // The answer box takes the whole answer; the drill takes it as right.
@@ -809,7 +809,7 @@ void tst_Handover::longestFieldsShowWhole()
     QTest::keyClick(text2, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(text2->text(), expected);
     QTest::keyClick(text2, Qt::Key_Return);
-    QCOMPARE(text1->toPlainText(), QStringLiteral("TRY NEXT QUESTION."));
+    QCOMPARE(text1->toPlainText(), expected::TryNext);
 }
 
 void tst_Handover::outOfMemoryKeepsTheLastDrill()
@@ -832,8 +832,7 @@ void tst_Handover::outOfMemoryKeepsTheLastDrill()
         doubleClick(QStringLiteral("large.txt"));
         QTRY_COMPARE(m_modal->boxes.size(), 1);
         QCOMPARE(normalisedBreaks(m_modal->boxes.first().text),
-                 QStringLiteral("問題ファイル「large.txt」を開けませんでした。\n"
-                                "メモリが足りないため、ファイルを読み込めませんでした。"));
+                 expected::shownInBox(expected::refusal("large.txt", expected::OutOfMemory)));
         settle();
         QVERIFY(!m_windows->mainForm());
         QVERIFY(m_windows->selectFile() && m_windows->selectFile()->isVisible());

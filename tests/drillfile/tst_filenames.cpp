@@ -4,6 +4,7 @@
 
 #include "asnobody.h"
 #include "bytefolder.h"
+#include "expectedtexts.h"
 #include "filenames.h"
 #include "questionfile.h"
 
@@ -294,8 +295,7 @@ void TestFileNames::refusalShowsTheNameMadeVisible()
     const drillfile::Loaded loaded = drillfile::loadQuestionFile(folder(), name);
     QCOMPARE(loaded.problem, drillfile::Problem::NoTab);
     const QString message = drillfile::refusalMessage(name, loaded);
-    QVERIFY2(message.startsWith(t(u"問題ファイル「x\\n\\u202E\\xFF.txt」を開けませんでした。")),
-             qPrintable(message));
+    QCOMPARE(message, expected::refusal(t(u"x\\n\\u202E\\xFF.txt"), expected::noTab(1)));
     QVERIFY(!message.contains(QChar(10)));
     QVERIFY(!message.contains(QChar(0x202E)));
 }

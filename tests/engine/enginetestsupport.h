@@ -8,6 +8,8 @@
 #include "drillview.h"
 #include "randomsource.h"
 
+#include "expectedtexts.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -140,5 +142,5 @@ struct DrillRig {
 
 inline QString rightFeedback(int extraPoints)
 {
-    return QStringLiteral("YOUR ANSWER IS RIGHT     (You got  %1  Extra Points as BORNUS.)").arg(extraPoints);
+    return expected::rightFeedback(extraPoints);
 }

@@ -50,11 +50,11 @@ private:
 };
 
 namespace {
-const QString Form2 = QStringLiteral("q2  (Question Nomber 2)");
-const QString Note = QStringLiteral("     This Question Will Be Appear Again.");
-const QString WrongShowAnswer = QStringLiteral("YOUR ANSWER IS WRONG. I'LL DISPLAY CORRECT ANSWER.");
-const QString WrongTryAgain = QStringLiteral("YOUR ANSWER IS WRONG. TRY AGAIN!");
-const QString TryNext = QStringLiteral("TRY NEXT QUESTION.");
+const QString Form2 = expected::questionForm(QStringLiteral("q2"), 2);
+const QString Note = expected::RepetitionNote;
+const QString WrongShowAnswer = expected::WrongShowAnswer;
+const QString WrongTryAgain = expected::WrongTryAgain;
+const QString TryNext = expected::TryNext;
 } // namespace
 
 void TestJudging::init()
@@ -474,11 +474,11 @@ void TestJudging::modeChangedDuringPause_data()
     QTest::addRow("normal_wrong_then_try_again") << DrillMode::Normal << false << 2 << "q2" << 0 << 0;
     QTest::addRow("try_again_wrong_then_normal") << DrillMode::TryAgain << false << 1 << "a2" << 0 << 0;
     QTest::addRow("normal_wrong_then_speedy_moves_on") << DrillMode::Normal << false << 3
-                                                       << "q1  (Question Nomber 1)" << 0 << 0;
+                                                       << expected::questionForm("q1", 1) << 0 << 0;
     // The scored question is not completed a second time at the pause end.
     QTest::addRow("normal_scored_then_speedy_no_double") << DrillMode::Normal << true << 3
-                                                         << "q1  (Question Nomber 1)" << 1 << 1;
-    QTest::addRow("speedy_then_normal_no_point") << DrillMode::SpeedyCheck << true << 1 << "q1  (Question Nomber 1)"
+                                                         << expected::questionForm("q1", 1) << 1 << 1;
+    QTest::addRow("speedy_then_normal_no_point") << DrillMode::SpeedyCheck << true << 1 << expected::questionForm("q1", 1)
                                                  << 0 << 0;
 }
 

@@ -69,18 +69,18 @@ void TestLoadStep::messageTable_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("length");
 
-    QTest::addRow("21_right") << 21 << "YOUR ANSWER IS RIGHT" << 20;
-    QTest::addRow("22_wrong_try_again") << 22 << "YOUR ANSWER IS WRONG. TRY AGAIN!" << 32;
-    QTest::addRow("23_wrong_show_answer") << 23 << "YOUR ANSWER IS WRONG. I'LL DISPLAY CORRECT ANSWER." << 50;
-    QTest::addRow("24_try_next") << 24 << "TRY NEXT QUESTION." << 18;
-    QTest::addRow("25_summary") << 25 << "YOU ALREADY TRYED ALL QUESTION. I'LL REPEAT QUESTION." << 53;
-    QTest::addRow("26_you_got_two_blanks_after") << 26 << "You got  " << 9;
-    QTest::addRow("27_two_blanks_before") << 27 << "  Extra Points as BORNUS." << 25;
-    QTest::addRow("31_yes") << 31 << "YES" << 3;
-    QTest::addRow("32_no") << 32 << "NO" << 2;
-    QTest::addRow("33_normal") << 33 << "NORMAL" << 6;
-    QTest::addRow("34_try_again") << 34 << "TRY AGAIN" << 9;
-    QTest::addRow("35_speedy_check") << 35 << "SPEEDY CHECK" << 12;
+    QTest::addRow("21_right") << 21 << expected::Right << 20;
+    QTest::addRow("22_wrong_try_again") << 22 << expected::WrongTryAgain << 32;
+    QTest::addRow("23_wrong_show_answer") << 23 << expected::WrongShowAnswer << 50;
+    QTest::addRow("24_try_next") << 24 << expected::TryNext << 18;
+    QTest::addRow("25_summary") << 25 << expected::AllTried << 53;
+    QTest::addRow("26_you_got_two_blanks_after") << 26 << expected::YouGot << 9;
+    QTest::addRow("27_two_blanks_before") << 27 << expected::ExtraPointsAsBonus << 25;
+    QTest::addRow("31_yes") << 31 << expected::Yes << 3;
+    QTest::addRow("32_no") << 32 << expected::No << 2;
+    QTest::addRow("33_normal") << 33 << expected::ModeNormal << 6;
+    QTest::addRow("34_try_again") << 34 << expected::ModeTryAgain << 9;
+    QTest::addRow("35_speedy_check") << 35 << expected::ModeSpeedyCheck << 12;
 }
 
 void TestLoadStep::messageTable()
@@ -136,7 +136,7 @@ void TestLoadStep::startsDrillOnChosenFile()
     QCOMPARE(rig->random.Draws, 1);
 
     QCOMPARE(rig->view.Label3, QStringLiteral("0"));
-    QCOMPARE(rig->view.Text1, QStringLiteral("cat  (Question Nomber 2)"));
+    QCOMPARE(rig->view.Text1, expected::questionForm("cat", 2));
     QCOMPARE(rig->view.Label1, QStringLiteral("Q.1"));
     QVERIFY(rig->view.Text2.isEmpty());
     QCOMPARE(rig->view.Label7, QStringLiteral("0 / 3 / 0.00%"));

@@ -64,7 +64,7 @@ void TestSelection::firstQuestionPresented()
     start(4, 3);
 
     QCOMPARE(rig->state.CurQ, 3);
-    QCOMPARE(rig->view.Text1, QStringLiteral("q3  (Question Nomber 3)"));
+    QCOMPARE(rig->view.Text1, expected::questionForm("q3", 3));
     QCOMPARE(rig->drill->questionForm(3), rig->view.Text1);
     QCOMPARE(rig->view.Label1, QStringLiteral("Q.1"));
     QVERIFY(rig->view.Text2.isEmpty());

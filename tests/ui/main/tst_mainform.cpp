@@ -8,6 +8,8 @@
 #include "randomsource.h"
 #include "uicommon.h"
 
+#include "expectedtexts.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>
 #include <QApplication>
@@ -151,20 +153,15 @@ int px(int twips)
 }
 
 const QString FileName = QStringLiteral("drill.txt");
-const QString QuestionForm1 = QStringLiteral("apple  (Question Nomber 1)");
-const QString QuestionForm2 = QStringLiteral("dog  (Question Nomber 2)");
+const QString QuestionForm1 = expected::questionForm(QStringLiteral("apple"), 1);
+const QString QuestionForm2 = expected::questionForm(QStringLiteral("dog"), 2);
 const QString Answer1 = QStringLiteral("りんご");
-const QString NotChangedAt0 = QStringLiteral(
-    "入力された数値が正しくありません。\n待ち秒数の設定は変更されませんでした。\n"
-    "現在設定されている待ち秒数  0秒");
-const QString OutOfRange =
-    QStringLiteral("入力された数値が正しくありません。\n整数を半角で入力してください。");
+const QString NotChangedAt0 = expected::shownInBox(expected::pauseLengthNotChanged(0));
+const QString OutOfRange = expected::shownInBox(expected::PauseLengthOutOfRange);
 
 QString changedTo(int seconds)
 {
-    return QStringLiteral("画面チェンジ時の待ち秒数は %1秒に変更されました。\n"
-                          "変更はこのVLファイル開いている間のみ有効です。")
-        .arg(seconds);
+    return expected::shownInBox(expected::pauseLengthChanged(seconds));
 }
 
 } // namespace
@@ -359,7 +356,7 @@ void tst_MainForm::captions()
 {
     QFETCH(QString, name);
     QFETCH(QString, caption);
-    QCOMPARE(m_form->windowTitle(), QStringLiteral("QUIZ......."));
+    QCOMPARE(m_form->windowTitle(), expected::MainCaption);
     QWidget *widget = m_form->findChild<QWidget *>(name);
     QVERIFY(widget);
     QString shown;
@@ -636,7 +633,7 @@ void tst_MainForm::label1SizesToCaption()
     m_random.values = {0.5, 0.0};
     typeInto(text2(), Answer1);
     QTest::keyClick(text2(), Qt::Key_Return);
-    QTRY_COMPARE_WITH_TIMEOUT(counter->text(), QStringLiteral("Q.9"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(counter->text(), expected::askedCounter(9), 5000);
     const int width9 = counter->width();
     QList<int> lefts9;
     for (QWidget *w : row)
@@ -645,7 +642,7 @@ void tst_MainForm::label1SizesToCaption()
     m_random.values = {0.5, 0.0};
     typeInto(text2(), QStringLiteral("犬"));
     QTest::keyClick(text2(), Qt::Key_Return);
-    QTRY_COMPARE_WITH_TIMEOUT(counter->text(), QStringLiteral("Q.10"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(counter->text(), expected::askedCounter(10), 5000);
     const int growth = counter->width() - width9;
     QVERIFY(growth > 0);
     QCOMPARE(counter->width(), counter->sizeHint().width());
@@ -712,12 +709,12 @@ void tst_MainForm::menus_data()
     QTest::addColumn<int>("index");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
-    QTest::addRow("mn_Open") << "mn_file" << 0 << "mn_Open" << "開く";
+    QTest::addRow("mn_Open") << "mn_file" << 0 << "mn_Open" << expected::OpenItem;
     QTest::addRow("haifn1") << "mn_file" << 1 << "haifn1" << "";
-    QTest::addRow("mn_end") << "mn_file" << 2 << "mn_end" << "終了";
-    QTest::addRow("mn_ChengeSec") << "mn_config" << 0 << "mn_ChengeSec" << "次画面への切替速度";
+    QTest::addRow("mn_end") << "mn_file" << 2 << "mn_end" << expected::EndItem;
+    QTest::addRow("mn_ChengeSec") << "mn_config" << 0 << "mn_ChengeSec" << expected::PauseLengthItem;
     QTest::addRow("haifn2") << "mn_config" << 1 << "haifn2" << "";
-    QTest::addRow("mn_copyright") << "mn_config" << 2 << "mn_copyright" << "著作権";
+    QTest::addRow("mn_copyright") << "mn_config" << 2 << "mn_copyright" << expected::CopyrightItem;
 }
 
 void tst_MainForm::menus()
@@ -730,9 +727,9 @@ void tst_MainForm::menus()
     const QList<QAction *> bar = m_form->menuBar()->actions();
     QCOMPARE(bar.size(), 2);
     QCOMPARE(bar.at(0)->objectName(), QStringLiteral("mn_file"));
-    QCOMPARE(bar.at(0)->text(), QStringLiteral("ファイル"));
+    QCOMPARE(bar.at(0)->text(), expected::FileMenu);
     QCOMPARE(bar.at(1)->objectName(), QStringLiteral("mn_config"));
-    QCOMPARE(bar.at(1)->text(), QStringLiteral("設定"));
+    QCOMPARE(bar.at(1)->text(), expected::ConfigMenu);
 
     QAction *menuAction = bar.at(menuName == QLatin1String("mn_file") ? 0 : 1);
     QVERIFY(menuAction->menu());
@@ -831,15 +828,15 @@ void tst_MainForm::rightAnswerThenNextQuestion()
 
     QTest::keyClick(text2(), Qt::Key_Return);
     QCOMPARE(text1()->toPlainText(),
-             QStringLiteral("YOUR ANSWER IS RIGHT     (You got  4  Extra Points as BORNUS.)"));
+             expected::rightFeedback(4));
     QCOMPARE(label("Label3")->text(), QStringLiteral("5"));
     QVERIFY(timer("Timer1")->isActive());
     QVERIFY(timer("Timer2")->isActive());
 
     // The real pause timer ticks and the drill moves on.
     QTRY_COMPARE_WITH_TIMEOUT(text1()->toPlainText(), QuestionForm2, 5000);
-    QCOMPARE(label("Label1")->text(), QStringLiteral("Q.2"));
-    QCOMPARE(label("Label7")->text(), QStringLiteral("1 / 3 / 33.33%"));
+    QCOMPARE(label("Label1")->text(), expected::askedCounter(2));
+    QCOMPARE(label("Label7")->text(), expected::progress(1, 3, "33.33"));
     QVERIFY(text2()->text().isEmpty());
     QVERIFY(!timer("Timer1")->isActive());
     QTRY_COMPARE_WITH_TIMEOUT(label("Label4")->text(), QStringLiteral("1"), 5000);
@@ -851,7 +848,7 @@ void tst_MainForm::enterLockedUntilTick()
     typeInto(text2(), Answer1);
     QTest::keyClick(text2(), Qt::Key_Return);
     const QString feedback = text1()->toPlainText();
-    QVERIFY(feedback.startsWith(QStringLiteral("YOUR ANSWER IS RIGHT")));
+    QVERIFY(feedback.startsWith(expected::Right));
 
     // Pressed again before the tick, Enter judges nothing.
     QTest::keyClick(text2(), Qt::Key_Return);
@@ -862,7 +859,7 @@ void tst_MainForm::enterLockedUntilTick()
     QTRY_COMPARE_WITH_TIMEOUT(text1()->toPlainText(), QuestionForm2, 5000);
     QTest::keyClick(text2(), Qt::Key_Return);
     QCOMPARE(text1()->toPlainText(),
-             QStringLiteral("YOUR ANSWER IS WRONG. I'LL DISPLAY CORRECT ANSWER."));
+             expected::WrongShowAnswer);
 }
 
 void tst_MainForm::heldEnterJudgesOnce_data()
@@ -883,7 +880,7 @@ void tst_MainForm::heldEnterJudgesOnce()
 
     HeldKey held(text2(), key, modifiers);
     held.press();
-    QVERIFY(text1()->toPlainText().startsWith(QStringLiteral("YOUR ANSWER IS RIGHT")));
+    QVERIFY(text1()->toPlainText().startsWith(expected::Right));
     held.repeats(4);
     // Still held when the pause ends: the next question is not judged unseen.
     QTRY_COMPARE_WITH_TIMEOUT(text1()->toPlainText(), QuestionForm2, 5000);
@@ -891,13 +888,13 @@ void tst_MainForm::heldEnterJudgesOnce()
     QCOMPARE(text1()->toPlainText(), QuestionForm2);
     QVERIFY(!timer("Timer1")->isActive());
     QCOMPARE(label("Label3")->text(), QStringLiteral("5"));
-    QCOMPARE(label("Label1")->text(), QStringLiteral("Q.2"));
+    QCOMPARE(label("Label1")->text(), expected::askedCounter(2));
     held.release();
 
     // A fresh press judges as ever.
     held.press();
     QCOMPARE(text1()->toPlainText(),
-             QStringLiteral("YOUR ANSWER IS WRONG. I'LL DISPLAY CORRECT ANSWER."));
+             expected::WrongShowAnswer);
 }
 
 void tst_MainForm::heldF3MarksNothing()
@@ -914,7 +911,7 @@ void tst_MainForm::heldF3MarksNothing()
     held.release();
     held.press();
     QCOMPARE(text1()->toPlainText(),
-             QuestionForm1 + QStringLiteral("     This Question Will Be Appear Again."));
+             QuestionForm1 + expected::RepetitionNote);
 }
 
 void tst_MainForm::enterKeysJudge_data()
@@ -935,7 +932,7 @@ void tst_MainForm::enterKeysJudge()
     typeInto(text2(), Answer1);
     QTest::keyClick(text2(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(text1()->toPlainText(),
-             QStringLiteral("YOUR ANSWER IS RIGHT     (You got  4  Extra Points as BORNUS.)"));
+             expected::rightFeedback(4));
     QCOMPARE(m_state->KeyLock, LockState::Lock);
 }
 
@@ -950,16 +947,16 @@ void tst_MainForm::editedMessageAreaIsWhatTheDrillReads()
 
     typeInto(text2(), Answer1);
     QTest::keyClick(text2(), Qt::Key_Return);
-    QCOMPARE(text1()->toPlainText(), QStringLiteral("TRY NEXT QUESTION."));
+    QCOMPARE(text1()->toPlainText(), expected::TryNext);
     QCOMPARE(label("Label3")->text(), QStringLiteral("0"));
 
     // Set again by the drill, the text is the drill's own until edited anew.
-    QTRY_COMPARE_WITH_TIMEOUT(label("Label7")->text(), QStringLiteral("0 / 3 / 0.00%"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(label("Label7")->text(), expected::progress(0, 3, "0.00"), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(text1()->toPlainText(), QuestionForm1, 5000);
     m_random.values = {0.5, 0.0};
     typeInto(text2(), Answer1);
     QTest::keyClick(text2(), Qt::Key_Return);
-    QVERIFY(text1()->toPlainText().startsWith(QStringLiteral("YOUR ANSWER IS RIGHT")));
+    QVERIFY(text1()->toPlainText().startsWith(expected::Right));
 }
 
 void tst_MainForm::questionWithNoBreakSpaceScores()
@@ -979,7 +976,7 @@ void tst_MainForm::questionWithNoBreakSpaceScores()
     typeInto(text2(), QStringLiteral("x"));
     QTest::keyClick(text2(), Qt::Key_Return);
     QCOMPARE(text1()->toPlainText(),
-             QStringLiteral("YOUR ANSWER IS RIGHT     (You got  4  Extra Points as BORNUS.)"));
+             expected::rightFeedback(4));
     QCOMPARE(label("Label3")->text(), QStringLiteral("5"));
 }
 
@@ -992,13 +989,13 @@ void tst_MainForm::otherKeysOnlyEdit()
     QVERIFY(!timer("Timer1")->isActive());
     QTest::keyClick(text2(), Qt::Key_Return);
     QCOMPARE(text1()->toPlainText(),
-             QStringLiteral("YOUR ANSWER IS WRONG. I'LL DISPLAY CORRECT ANSWER."));
+             expected::WrongShowAnswer);
 
     QTRY_COMPARE_WITH_TIMEOUT(text1()->toPlainText(), Answer1, 5000);
     // F3 outside SPEEDY does nothing; the line edit still edits.
     QTest::keyClick(text2(), Qt::Key_Return);
     QTest::keyClick(text2(), Qt::Key_F3);
-    QVERIFY(!text1()->toPlainText().contains(QStringLiteral("Appear Again")));
+    QVERIFY(!text1()->toPlainText().contains(expected::RepetitionNote.trimmed()));
     typeInto(text2(), QStringLiteral("ab"));
     QTest::keyClick(text2(), Qt::Key_Backspace);
     QCOMPARE(text2()->text().right(1), QStringLiteral("a"));
@@ -1009,7 +1006,7 @@ void tst_MainForm::wrongAnswerByCommand3()
     typeInto(text2(), QStringLiteral("cat"));
     QTest::mouseClick(control<QPushButton>("Command3"), Qt::LeftButton);
     QCOMPARE(text1()->toPlainText(),
-             QStringLiteral("YOUR ANSWER IS WRONG. I'LL DISPLAY CORRECT ANSWER."));
+             expected::WrongShowAnswer);
     QCOMPARE(m_state->KeyLock, LockState::Unlock);
     QVERIFY(timer("Timer1")->isActive());
 
@@ -1028,7 +1025,7 @@ void tst_MainForm::command3JudgesWhileLocked()
     QCOMPARE(label("Label3")->text(), QStringLiteral("1"));
 
     QTest::mouseClick(control<QPushButton>("Command3"), Qt::LeftButton);
-    QCOMPARE(text1()->toPlainText(), QStringLiteral("TRY NEXT QUESTION."));
+    QCOMPARE(text1()->toPlainText(), expected::TryNext);
     QCOMPARE(m_state->KeyLock, LockState::Lock);
     QCOMPARE(label("Label3")->text(), QStringLiteral("1"));
     QTRY_COMPARE_WITH_TIMEOUT(text1()->toPlainText(), QuestionForm2, 5000);
@@ -1045,7 +1042,7 @@ void tst_MainForm::speedyF3BringsQuestionBack()
     QCOMPARE(text2()->text(), Answer1); // the answer revealed
     QCOMPARE(text1()->toPlainText(), QuestionForm1);
 
-    const QString note = QStringLiteral("     This Question Will Be Appear Again.");
+    const QString note = expected::RepetitionNote;
     QTest::keyClick(text2(), Qt::Key_F3);
     QCOMPARE(text1()->toPlainText(), QuestionForm1 + note);
     QTest::keyClick(text2(), Qt::Key_F3);
@@ -1054,13 +1051,13 @@ void tst_MainForm::speedyF3BringsQuestionBack()
     // The question comes again without a point and without raising the counter.
     QTRY_COMPARE_WITH_TIMEOUT(text1()->toPlainText(), QuestionForm1, 5000);
     QCOMPARE(label("Label3")->text(), QStringLiteral("0"));
-    QCOMPARE(label("Label1")->text(), QStringLiteral("Q.1"));
-    QCOMPARE(label("Label7")->text(), QStringLiteral("0 / 3 / 0.00%"));
+    QCOMPARE(label("Label1")->text(), expected::askedCounter(1));
+    QCOMPARE(label("Label7")->text(), expected::progress(0, 3, "0.00"));
 
     // Without F3 the pause end gives the point.
     QTest::keyClick(text2(), Qt::Key_Return);
     QTRY_COMPARE_WITH_TIMEOUT(label("Label3")->text(), QStringLiteral("1"), 5000);
-    QCOMPARE(label("Label7")->text(), QStringLiteral("1 / 3 / 33.33%"));
+    QCOMPARE(label("Label7")->text(), expected::progress(1, 3, "33.33"));
 
     QTest::mouseClick(control<QRadioButton>("Option2"), Qt::LeftButton);
     QCOMPARE(m_state->Mode, DrillMode::TryAgain);
@@ -1100,7 +1097,7 @@ void tst_MainForm::returnPressesNoButton()
     QCOMPARE(ok.count(), 0);
     QCOMPARE(end.count(), 0);
     QCOMPARE(text1()->toPlainText(),
-             QStringLiteral("YOUR ANSWER IS WRONG. I'LL DISPLAY CORRECT ANSWER."));
+             expected::WrongShowAnswer);
 }
 
 void tst_MainForm::endAndOpenCommands()
@@ -1203,8 +1200,7 @@ void tst_MainForm::pauseLengthCommand_data()
     QTest::addRow("cancelled") << 0 << "5" << false << NotChangedAt0 << 0;
     QTest::addRow("letters keep 7")
         << 7 << "x" << true
-        << QStringLiteral("入力された数値が正しくありません。\n待ち秒数の設定は変更されませんでした。\n"
-                          "現在設定されている待ち秒数  7秒")
+        << expected::shownInBox(expected::pauseLengthNotChanged(7))
         << 7;
 }
 
@@ -1263,9 +1259,9 @@ void tst_MainForm::pauseLengthCommand()
     QCOMPARE(script.unexpected(), 0);
     QCOMPARE(input.objectName, QStringLiteral("waitSecInput"));
     QVERIFY(input.modal);
-    QCOMPARE(input.title, QStringLiteral("待ち秒数設定"));
-    QCOMPARE(input.label, QStringLiteral("画面チェンジ時の待ち秒数を設定します。"));
-    QCOMPARE(input.buttons, QStringList({"OK", "キャンセル", "2"}));
+    QCOMPARE(input.title, expected::PauseLengthTitle);
+    QCOMPARE(input.label, expected::PauseLengthPrompt);
+    QCOMPARE(input.buttons, QStringList({expected::OkCaption, expected::CancelCaption, "2"}));
     QCOMPARE(input.offered, QString::number(initial));
     // Offered selected, so typing replaces it.
     QCOMPARE(input.selected, QString::number(initial));
@@ -1287,9 +1283,7 @@ void tst_MainForm::aboutBox()
     QCOMPARE(script.stepsRun(), 1);
     QCOMPARE(script.leftOpen(), 0);
     QCOMPARE(script.unexpected(), 0);
-    QCOMPARE(shown.text.split(QLatin1Char('\n')),
-             QStringList({"VELKARO!", "Ver. 1.00", "", "This Version only deal with *.VKD Files",
-                          "This Version can not deal with *.VKX Files"}));
+    QCOMPARE(shown.text.split(QLatin1Char('\n')), expected::AboutLines);
     QCOMPARE(shown.icon, QMessageBox::NoIcon);
     QCOMPARE(shown.buttonCount, 1);
     QVERIFY(shown.hasOk);
@@ -1334,12 +1328,12 @@ void tst_MainForm::accessibleMenus()
     QVERIFY(bar);
     QVERIFY(!bar->text(QAccessible::Name).isEmpty());
     QCOMPARE(bar->childCount(), 2);
-    QCOMPARE(bar->child(0)->text(QAccessible::Name), QStringLiteral("ファイル"));
-    QCOMPARE(bar->child(1)->text(QAccessible::Name), QStringLiteral("設定"));
+    QCOMPARE(bar->child(0)->text(QAccessible::Name), expected::FileMenu);
+    QCOMPARE(bar->child(1)->text(QAccessible::Name), expected::ConfigMenu);
 
     const std::pair<const char *, QStringList> menus[] = {
-        {"mn_file", {"開く", "", "終了"}},
-        {"mn_config", {"次画面への切替速度", "", "著作権"}},
+        {"mn_file", {expected::OpenItem, "", expected::EndItem}},
+        {"mn_config", {expected::PauseLengthItem, "", expected::CopyrightItem}},
     };
     for (const auto &[menuName, items] : menus) {
         auto *menu = control<QMenu>(menuName);

@@ -4,6 +4,7 @@
 #include "../heldkey.h"
 #include "asnobody.h"
 #include "bytefolder.h"
+#include "expectedtexts.h"
 #include "filenames.h"
 #include "selectfile.h"
 #include "uicommon.h"
@@ -283,11 +284,11 @@ void tst_SelectFile::folderThatCannotBeListedIsExplained_data()
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("reason");
 
-    QTest::addRow("deleted while open") << "deleted" << QStringLiteral("フォルダーが見つかりません。");
+    QTest::addRow("deleted while open") << "deleted" << expected::FolderNotFound;
     QTest::addRow("no read permission") << "unreadable"
-                                        << QStringLiteral("フォルダーを読む権限がありません。");
+                                        << expected::FolderNoPermission;
     QTest::addRow("readable, not searchable") << "unsearchable"
-                                              << QStringLiteral("フォルダーを読む権限がありません。");
+                                              << expected::FolderNoPermission;
 }
 
 void tst_SelectFile::folderThatCannotBeListedIsExplained()
@@ -329,7 +330,7 @@ void tst_SelectFile::folderThatCannotBeListedIsExplained()
     QVERIFY2(lines[1].startsWith(u'/') && lines[1].contains(QChar(0x2026))
                  && lines[1].endsWith(QStringLiteral("\\x82\\xA0\\xFF")),
              qPrintable(lines[1]));
-    QCOMPARE(lines[2], QStringLiteral("上の文字のクリックで読み直します。"));
+    QCOMPARE(lines[2], expected::FolderClickToRetry);
     QCOMPARE(problem->toolTip(), drillfile::displayName(folder));
     // Everything it says fits inside the list's box, the long folder name too.
     const QWidget *box = m_file1->viewport();
@@ -475,7 +476,7 @@ void tst_SelectFile::windowDesign()
     showWindow();
     const SelectFile *w = m_window.get();
     QCOMPARE(w->objectName(), QStringLiteral("SELECTFILE"));
-    QCOMPARE(w->windowTitle(), QStringLiteral("SELECT VL FILE"));
+    QCOMPARE(w->windowTitle(), expected::SelectCaption);
     QVERIFY(w->isWindow());
     QVERIFY(!w->findChild<QMenuBar *>());
     QVERIFY(!w->testAttribute(Qt::WA_SetWindowIcon));
@@ -492,7 +493,7 @@ void tst_SelectFile::windowDesign()
         QCOMPARE(m_file1->geometry(), QRect(8, 48, 233, 74));
     }
 
-    QCOMPARE(m_label1->text(), QStringLiteral("PLEASE SELECT VL FILE."));
+    QCOMPARE(m_label1->text(), expected::SelectHeading);
     QCOMPARE(m_label1->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
     QCOMPARE(m_label1->font(), ui::namedFont(QStringLiteral("Times New Roman"), 13.5));
     QCOMPARE(m_label1->font().pointSizeF(), 13.5);
