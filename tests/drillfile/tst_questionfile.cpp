@@ -2,6 +2,7 @@
 
 #include "addressspacelimit.h"
 #include "expectedtexts.h"
+#include "foldersnapshot.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -51,34 +52,6 @@ QString u16(std::initializer_list<char16_t> units)
 QByteArray repeatedRecords(int records, const QByteArray &last = QByteArray())
 {
     return QByteArray("q\ta\r\n").repeated(records) + last;
-}
-
-// Everything in a folder that a load could change: names, kinds, sizes,
-// modification times and content.
-QMap<QString, QString> snapshot(const QString &folder)
-{
-    QMap<QString, QString> entries;
-    const QFileInfoList infos = QDir(folder).entryInfoList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo &info : infos) {
-        struct stat st {};
-        ::lstat(QFile::encodeName(info.absoluteFilePath()).constData(), &st);
-        QString digest;
-        if (S_ISREG(st.st_mode)) {
-            QFile file(info.absoluteFilePath());
-            if (file.open(QIODevice::ReadOnly))
-                digest = QString::fromLatin1(
-                    QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex());
-        }
-        entries.insert(info.fileName(),
-                       QStringLiteral("mode %1 size %2 mtime %3.%4 %5")
-                           .arg(st.st_mode, 0, 8)
-                           .arg(st.st_size)
-                           .arg(st.st_mtim.tv_sec)
-                           .arg(st.st_mtim.tv_nsec)
-                           .arg(digest));
-    }
-    return entries;
 }
 
 QString t(const char16_t *text)
@@ -614,7 +587,7 @@ void TestQuestionFile::loadsFromFolder()
         QVERIFY(writeFile(name, content));
     }
     const QByteArray folder = QFile::encodeName(m_dir->path() + (folderWithSeparator ? "/" : ""));
-    const auto before = snapshot(m_dir->path());
+    const auto before = folderSnapshot(m_dir->path());
 
     const Loaded loaded = drillfile::loadQuestionFile(folder, QFile::encodeName(name));
     QCOMPARE(loaded.problem, Problem::None);
@@ -625,7 +598,7 @@ void TestQuestionFile::loadsFromFolder()
     const Loaded again = drillfile::loadQuestionFile(folder, QFile::encodeName(name));
     QCOMPARE(again.records.questions.toStringList(), loaded.records.questions.toStringList());
     QCOMPARE(again.records.answers.toStringList(), loaded.records.answers.toStringList());
-    QCOMPARE(snapshot(m_dir->path()), before);
+    QCOMPARE(folderSnapshot(m_dir->path()), before);
 }
 
 void TestQuestionFile::refusesFromFolder_data()
@@ -686,7 +659,7 @@ void TestQuestionFile::refusesFromFolder()
         break;
     }
     }
-    const auto before = snapshot(m_dir->path());
+    const auto before = folderSnapshot(m_dir->path());
 
     const Loaded loaded = drillfile::loadQuestionFile(QFile::encodeName(m_dir->path()), name.toUtf8());
     QCOMPARE(loaded.problem, problem);
@@ -694,7 +667,7 @@ void TestQuestionFile::refusesFromFolder()
     QCOMPARE(loaded.records.count(), 0);
     QCOMPARE(drillfile::refusalMessage(name.toUtf8(), loaded),
              expected::refusal("x.txt", reason));
-    QCOMPARE(snapshot(m_dir->path()), before);
+    QCOMPARE(folderSnapshot(m_dir->path()), before);
 }
 
 void TestQuestionFile::sizeLimit_data()

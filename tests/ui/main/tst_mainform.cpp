@@ -1,7 +1,6 @@
 // MAINFORM built on a real drill over a question file in a temporary folder,
 // driven through its widgets by real key, mouse and timer events.
 
-#include "../heldkey.h"
 #include "drillstate.h"
 #include "mainform.h"
 #include "mainlayout.h"
@@ -9,6 +8,10 @@
 #include "uicommon.h"
 
 #include "expectedtexts.h"
+#include "heldkey.h"
+#include "modaldriver.h"
+#include "scriptedrandom.h"
+#include "userinput.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>
@@ -40,100 +43,6 @@
 #include <memory>
 
 namespace {
-
-// Hands out the values a test scripts, then 0.
-class ScriptedRandom final : public RandomSource {
-public:
-    QList<double> values;
-    double draw() override { return values.isEmpty() ? 0.0 : values.takeFirst(); }
-};
-
-// Drives the modal boxes a command opens, one step per box in the order they
-// appear. Whatever a step does (a failed check inside it returns early), the
-// box is closed afterwards, so a test never hangs on it.
-class ModalScript : public QObject {
-public:
-    using Step = std::function<void(QWidget *)>;
-
-    explicit ModalScript(QList<Step> steps) : m_steps(std::move(steps))
-    {
-        connect(&m_poll, &QTimer::timeout, this, &ModalScript::poll);
-        m_poll.start(10);
-    }
-
-    int stepsRun() const { return m_next; }
-    int unexpected() const { return m_unexpected; }
-    int leftOpen() const { return m_leftOpen; }
-
-private:
-    void poll()
-    {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
-            return;
-        for (const QPointer<QWidget> &seen : std::as_const(m_seen)) {
-            if (seen == modal)
-                return;
-        }
-        m_seen.append(modal);
-        QPointer<QWidget> guard(modal);
-        if (m_next < m_steps.size())
-            m_steps[m_next++](modal);
-        else
-            ++m_unexpected;
-        if (guard && guard->isVisible()) {
-            ++m_leftOpen;
-            if (auto *dialog = qobject_cast<QDialog *>(guard.data()))
-                dialog->reject();
-            else
-                guard->close();
-        }
-    }
-
-    QList<Step> m_steps;
-    int m_next = 0;
-    int m_unexpected = 0;
-    int m_leftOpen = 0;
-    QList<QPointer<QWidget>> m_seen;
-    QTimer m_poll;
-};
-
-// ASCII by its key; anything else (Japanese, full-width forms) as the text of
-// a key event, since QTest::keyClicks takes Latin-1 only.
-void typeInto(QWidget *widget, const QString &text)
-{
-    for (QChar ch : text) {
-        if (ch.unicode() < 0x80)
-            QTest::keyClick(widget, char(ch.unicode()));
-        else
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
-}
-
-struct SeenMessage {
-    QString objectName;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::Information;
-    int buttonCount = 0;
-    bool hasOk = false;
-};
-
-ModalScript::Step acceptMessage(SeenMessage &seen)
-{
-    return [&seen](QWidget *widget) {
-        auto *box = qobject_cast<QMessageBox *>(widget);
-        if (!box)
-            return;
-        seen.objectName = box->objectName();
-        seen.text = box->text();
-        seen.icon = box->icon();
-        seen.buttonCount = int(box->buttons().size());
-        QAbstractButton *ok = box->button(QMessageBox::Ok);
-        seen.hasOk = ok != nullptr;
-        if (ok)
-            QTest::mouseClick(ok, Qt::LeftButton);
-    };
-}
 
 QList<QWidget *> visibleTopLevels()
 {
@@ -274,7 +183,7 @@ void tst_MainForm::init()
     m_state = std::make_unique<DrillState>();
     m_state->DrillFileName = QFile::encodeName(FileName);
     m_state->FileChosen = Token::Yes;
-    m_random.values = {0.0}; // the first draw presents question 1
+    m_random.Values = {0.0}; // the first draw presents question 1
     m_form = std::make_unique<MainForm>(*m_state, m_random, QFile::encodeName(m_dir.path()));
     QCOMPARE(m_form->load(), LoadOutcome::DrillStarted);
     for (const char *name : {"Text1", "Text2", "Label1", "Label2", "Label3", "Label4", "Label5",
@@ -630,7 +539,7 @@ void tst_MainForm::label1SizesToCaption()
                       control<QWidget>("Option2"), control<QWidget>("Option3"),
                       control<QWidget>("Command2"), control<QWidget>("Command3")};
     m_state->AskCount = 8; // the next presentation, after a right answer, is Q.9
-    m_random.values = {0.5, 0.0};
+    m_random.Values = {0.5, 0.0};
     typeInto(text2(), Answer1);
     QTest::keyClick(text2(), Qt::Key_Return);
     QTRY_COMPARE_WITH_TIMEOUT(counter->text(), expected::askedCounter(9), 5000);
@@ -639,7 +548,7 @@ void tst_MainForm::label1SizesToCaption()
     for (QWidget *w : row)
         lefts9.append(w->x());
 
-    m_random.values = {0.5, 0.0};
+    m_random.Values = {0.5, 0.0};
     typeInto(text2(), QStringLiteral("犬"));
     QTest::keyClick(text2(), Qt::Key_Return);
     QTRY_COMPARE_WITH_TIMEOUT(counter->text(), expected::askedCounter(10), 5000);
@@ -822,7 +731,7 @@ void tst_MainForm::textBoxes()
 void tst_MainForm::rightAnswerThenNextQuestion()
 {
     QCOMPARE(text1()->toPlainText(), QuestionForm1);
-    m_random.values = {0.5, 0.0}; // 4 extra points, then question 2 from the pool
+    m_random.Values = {0.5, 0.0}; // 4 extra points, then question 2 from the pool
     typeInto(text2(), Answer1);
     QCOMPARE(text2()->text(), Answer1);
 
@@ -844,7 +753,7 @@ void tst_MainForm::rightAnswerThenNextQuestion()
 
 void tst_MainForm::enterLockedUntilTick()
 {
-    m_random.values = {0.5, 0.0};
+    m_random.Values = {0.5, 0.0};
     typeInto(text2(), Answer1);
     QTest::keyClick(text2(), Qt::Key_Return);
     const QString feedback = text1()->toPlainText();
@@ -875,7 +784,7 @@ void tst_MainForm::heldEnterJudgesOnce()
 {
     QFETCH(Qt::Key, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
-    m_random.values = {0.5, 0.0};
+    m_random.Values = {0.5, 0.0};
     typeInto(text2(), Answer1);
 
     HeldKey held(text2(), key, modifiers);
@@ -928,7 +837,7 @@ void tst_MainForm::enterKeysJudge()
 {
     QFETCH(int, key);
     QFETCH(int, modifiers);
-    m_random.values = {0.5, 0.0};
+    m_random.Values = {0.5, 0.0};
     typeInto(text2(), Answer1);
     QTest::keyClick(text2(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(text1()->toPlainText(),
@@ -953,7 +862,7 @@ void tst_MainForm::editedMessageAreaIsWhatTheDrillReads()
     // Set again by the drill, the text is the drill's own until edited anew.
     QTRY_COMPARE_WITH_TIMEOUT(label("Label7")->text(), expected::progress(0, 3, "0.00"), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(text1()->toPlainText(), QuestionForm1, 5000);
-    m_random.values = {0.5, 0.0};
+    m_random.Values = {0.5, 0.0};
     typeInto(text2(), Answer1);
     QTest::keyClick(text2(), Qt::Key_Return);
     QVERIFY(text1()->toPlainText().startsWith(expected::Right));
@@ -967,7 +876,7 @@ void tst_MainForm::questionWithNoBreakSpaceScores()
     m_state = std::make_unique<DrillState>();
     m_state->DrillFileName = "nbsp.txt";
     m_state->FileChosen = Token::Yes;
-    m_random.values = {0.0, 0.5};
+    m_random.Values = {0.0, 0.5};
     m_form = std::make_unique<MainForm>(*m_state, m_random, QFile::encodeName(m_dir.path()));
     QCOMPARE(m_form->load(), LoadOutcome::DrillStarted);
     m_form->show();
@@ -1018,7 +927,7 @@ void tst_MainForm::wrongAnswerByCommand3()
 
 void tst_MainForm::command3JudgesWhileLocked()
 {
-    m_random.values = {0.0, 0.0}; // no extra points
+    m_random.Values = {0.0, 0.0}; // no extra points
     typeInto(text2(), Answer1);
     QTest::keyClick(text2(), Qt::Key_Return);
     QCOMPARE(m_state->KeyLock, LockState::Lock);
@@ -1068,7 +977,7 @@ void tst_MainForm::speedyF3BringsQuestionBack()
 void tst_MainForm::pauseLengthTakesEffect()
 {
     m_state->WaitSec = 2;
-    m_random.values = {0.5, 0.0};
+    m_random.Values = {0.5, 0.0};
     QSignalSpy ticks(timer("Timer1"), &QTimer::timeout);
     typeInto(text2(), Answer1);
     QTest::keyClick(text2(), Qt::Key_Return);
@@ -1219,7 +1128,7 @@ void tst_MainForm::pauseLengthCommand()
         bool modal = false;
     } input;
     SeenMessage shown;
-    ModalScript script({
+    ModalDriver script({
         [&](QWidget *widget) {
             auto *dialog = qobject_cast<QInputDialog *>(widget);
             if (!dialog)
@@ -1278,7 +1187,7 @@ void tst_MainForm::pauseLengthCommand()
 void tst_MainForm::aboutBox()
 {
     SeenMessage shown;
-    ModalScript script({acceptMessage(shown)});
+    ModalDriver script({acceptMessage(shown)});
     action("mn_copyright")->trigger();
     QCOMPARE(script.stepsRun(), 1);
     QCOMPARE(script.leftOpen(), 0);

@@ -1,13 +1,14 @@
 // SELECTFILE on its own: what it lists, when it reads the folder again, what
 // a double-click or Return reports, and how it looks.
 
-#include "../heldkey.h"
 #include "asnobody.h"
 #include "bytefolder.h"
 #include "expectedtexts.h"
+#include "heldkey.h"
 #include "filenames.h"
 #include "selectfile.h"
 #include "uicommon.h"
+#include "userinput.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -59,15 +60,6 @@ QListWidgetItem *itemNamed(QListWidget *list, const QString &name)
 {
     const QList<QListWidgetItem *> found = list->findItems(name, Qt::MatchExactly);
     return found.size() == 1 ? found.first() : nullptr;
-}
-
-// What a platform delivers for a double-click: press, release, double-click,
-// release. QTest::mouseDClick alone sends only the third.
-void doubleClickAt(QWidget *widget, QPoint pos)
-{
-    QTest::mouseClick(widget, Qt::LeftButton, {}, pos);
-    QTest::mouseDClick(widget, Qt::LeftButton, {}, pos);
-    QTest::mouseRelease(widget, Qt::LeftButton, {}, pos);
 }
 
 #define B(literal) QByteArray(literal, sizeof(literal) - 1)
