@@ -5,6 +5,7 @@
 #include "asnobody.h"
 #include "bytefolder.h"
 #include "expectedtexts.h"
+#include "hidingcharacters.h"
 #include "filenames.h"
 #include "questionfile.h"
 
@@ -45,23 +46,6 @@ bool makeEntry(const QByteArray &folder, const QByteArray &entry)
     const bool written = ::write(fd, record.constData(), size_t(record.size())) == record.size();
     ::close(fd);
     return written;
-}
-
-bool hasHiddenCharacters(const QString &text)
-{
-    for (const char32_t c : text.toUcs4()) {
-        switch (QChar::category(c)) {
-        case QChar::Other_Control:
-        case QChar::Other_Format:
-        case QChar::Separator_Line:
-        case QChar::Separator_Paragraph:
-        case QChar::Other_Surrogate:
-            return true;
-        default:
-            break;
-        }
-    }
-    return false;
 }
 
 QStringList shownNames(const drillfile::FolderListing &listing)
@@ -158,7 +142,7 @@ void TestFileNames::shownName()
     QFETCH(QString, shown);
     const QString text = displayName(name);
     QCOMPARE(text, shown);
-    QVERIFY2(!hasHiddenCharacters(text), qPrintable(text));
+    QVERIFY2(!hasHidingCharacters(text), qPrintable(text));
 }
 
 void TestFileNames::escapesCannotBeForged_data()
