@@ -24,28 +24,9 @@ using drillfile::displayName;
 
 namespace {
 
-#define B(literal) QByteArray(literal, sizeof(literal) - 1)
-
 QString t(const char16_t *text)
 {
     return QString::fromUtf16(text);
-}
-
-// Creates an entry by the bytes of its name: "name" a question file, "name/" a
-// folder, "name>target" a symbolic link.
-bool makeEntry(const QByteArray &folder, const QByteArray &entry)
-{
-    if (entry.endsWith('/'))
-        return ::mkdir((folder + '/' + entry.chopped(1)).constData(), 0700) == 0;
-    if (const qsizetype arrow = entry.indexOf('>'); arrow >= 0)
-        return ::symlink(entry.mid(arrow + 1).constData(), (folder + '/' + entry.left(arrow)).constData()) == 0;
-    const int fd = ::open((folder + '/' + entry).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-    if (fd < 0)
-        return false;
-    const QByteArray record("dog\tinu\r\n");
-    const bool written = ::write(fd, record.constData(), size_t(record.size())) == record.size();
-    ::close(fd);
-    return written;
 }
 
 QStringList shownNames(const drillfile::FolderListing &listing)
@@ -189,7 +170,7 @@ void TestFileNames::listsEveryQuestionFileByItsBytes()
     QFETCH(QByteArrayList, entries);
     QFETCH(QStringList, shown);
     for (const QByteArray &entry : entries)
-        QVERIFY2(makeEntry(folder(), entry), entry.toHex().constData());
+        QVERIFY2(makeByteEntry(folder(), entry), entry.toHex().constData());
 
     const drillfile::FolderListing listing = drillfile::listQuestionFiles(folder());
     QCOMPARE(listing.error, 0);
@@ -204,8 +185,8 @@ void TestFileNames::listedBytesAreTheBytesOpened()
     // differ only where a lossy decoding would make them equal.
     const QByteArray sub = folder() + B("/\x82\xa0\xff dir");
     QCOMPARE(::mkdir(sub.constData(), 0700), 0);
-    QVERIFY(makeEntry(sub, B("\xff\xfe.txt")));
-    QVERIFY(makeEntry(sub, B("\xff\xfd.txt")));
+    QVERIFY(makeByteEntry(sub, B("\xff\xfe.txt")));
+    QVERIFY(makeByteEntry(sub, B("\xff\xfd.txt")));
     const int fd = ::open((sub + B("/\xff\xfd.txt")).constData(), O_WRONLY | O_TRUNC);
     QVERIFY(fd >= 0);
     QCOMPARE(::write(fd, "cat\tneko\r\n", 10), 10);
@@ -244,7 +225,7 @@ void TestFileNames::folderThatCannotBeListed()
     QCOMPARE(::chmod(folder().constData(), 0711), 0);
     QByteArray target = folder() + "/sub";
     QCOMPARE(::mkdir(target.constData(), 0755), 0);
-    QVERIFY(makeEntry(target, "a.txt"));
+    QVERIFY(makeByteEntry(target, "a.txt"));
     if (setup == u"missing") {
         target += "/missing";
     } else if (setup == u"deleted") {

@@ -62,18 +62,6 @@ QListWidgetItem *itemNamed(QListWidget *list, const QString &name)
     return found.size() == 1 ? found.first() : nullptr;
 }
 
-#define B(literal) QByteArray(literal, sizeof(literal) - 1)
-
-bool makeFileByBytes(const QByteArray &folder, const QByteArray &name)
-{
-    const int fd = ::open((folder + '/' + name).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-    if (fd < 0)
-        return false;
-    const bool written = ::write(fd, "dog\tinu\r\n", 9) == 9;
-    ::close(fd);
-    return written;
-}
-
 } // namespace
 
 class tst_SelectFile : public QObject {
@@ -258,7 +246,7 @@ void tst_SelectFile::doubleClickReportsTheListedBytes()
     QVERIFY(folder.isValid());
     for (const QByteArray &entry : {B("\xff.txt"), B("a\nb.txt"), B("\xe3\x81\x82.txt"),
                                     B("\x82\xa0.txt"), B("\xe2\x80\xaetxt.txt")})
-        QVERIFY(makeFileByBytes(folder.path(), entry));
+        QVERIFY(makeByteEntry(folder.path(), entry));
     showWindowOn(folder.path());
     QSignalSpy chosen(m_window.get(), &SelectFile::fileChosen);
 
@@ -294,7 +282,7 @@ void tst_SelectFile::folderThatCannotBeListedIsExplained()
     // A long folder name that is not UTF-8, as the explanation shows it.
     const QByteArray folder = base.path() + "/" + QByteArray("question files ").repeated(6) + B("\x82\xa0\xff");
     QCOMPARE(::mkdir(folder.constData(), 0755), 0);
-    QVERIFY(makeFileByBytes(folder, "a.txt"));
+    QVERIFY(makeByteEntry(folder, "a.txt"));
     auto *problem = static_cast<QLabel *>(nullptr);
 
     if (setup == u"deleted") {
@@ -335,7 +323,7 @@ void tst_SelectFile::folderThatCannotBeListedIsExplained()
     if (setup == u"deleted")
         QCOMPARE(::mkdir(folder.constData(), 0755), 0);
     QCOMPARE(::chmod(folder.constData(), 0755), 0);
-    QVERIFY(makeFileByBytes(folder, "b.txt"));
+    QVERIFY(makeByteEntry(folder, "b.txt"));
     QTest::mouseClick(m_label1, Qt::LeftButton);
     QVERIFY(!problem->isVisible());
     const QStringList expected = setup == u"deleted" ? QStringList{"b.txt"} : QStringList{"a.txt", "b.txt"};
