@@ -90,6 +90,9 @@ struct Design {
     int column = -1;
     // A word its spoken name holds (captions and values included).
     QString says {};
+    // In the bottom row, twips: the gap to the column on its left (to the
+    // window's edge for the first) and its top below the answer box.
+    QPoint inRow {};
 };
 
 const QString Mincho = QStringLiteral("ＭＳ Ｐ明朝");
@@ -104,25 +107,25 @@ const QList<Design> &designs()
         {"Text1", "QPlainTextEdit", QuestionForm1, Mincho, 13.5, MinchoFaces, Black, White, {}, -1, "Message"},
         {"Text2", "QLineEdit", "", Mincho, 13.5, MinchoFaces, Navy, White, {0, 495}, -1, "Answer"},
         {"Label1", "QLabel", expected::askedCounter(1), Times, 24.0, SerifFaces, Black, Yellow, {}, 0,
-         expected::askedCounter(1)},
+         expected::askedCounter(1), {50, 50}},
         {"Label2", "QLabel", expected::ScoreHeading, Times, 9.75, SerifFaces, Black, Yellow, {1335, 255}, 2,
-         expected::ScoreHeading},
-        {"Label3", "QLabel", "0", Times, 18.0, SerifFaces, Black, Yellow, {1335, 375}, 2, "Score 0"},
-        {"Label4", "QLabel", "", Times, 15.0, SerifFaces, Black, Yellow, {1335, 375}, 3, "Time"},
+         expected::ScoreHeading, {50, 50}},
+        {"Label3", "QLabel", "0", Times, 18.0, SerifFaces, Black, Yellow, {1335, 375}, 2, "Score 0", {50, 305}},
+        {"Label4", "QLabel", "", Times, 15.0, SerifFaces, Black, Yellow, {1335, 375}, 3, "Time", {50, 305}},
         {"Label5", "QLabel", expected::TimeHeading, Times, 9.75, SerifFaces, Black, Yellow, {1335, 255}, 3,
-         expected::TimeHeading},
+         expected::TimeHeading, {50, 50}},
         {"Label6", "QLabel", expected::ProgressHeading, Times, 9.75, SerifFaces, Black, Yellow, {2415, 255}, 1,
-         expected::ProgressHeading},
+         expected::ProgressHeading, {50, 50}},
         {"Label7", "QLabel", expected::progress(0, 3, "0.00"), Times, 15.0, SerifFaces, Black, Yellow,
-         {2415, 375}, 1, expected::progress(0, 3, "0.00")},
+         {2415, 375}, 1, expected::progress(0, 3, "0.00"), {50, 355}},
         {"Option1", "QRadioButton", expected::Option1Caption, Times, 12.0, SerifFaces, Black, White, {1575, 285},
-         4, expected::Option1Caption},
+         4, expected::Option1Caption, {50, 0}},
         {"Option2", "QRadioButton", expected::Option2Caption, Times, 12.0, SerifFaces, Black, White, {1575, 285},
-         4, expected::Option2Caption},
+         4, expected::Option2Caption, {50, 285}},
         {"Option3", "QRadioButton", expected::Option3Caption, Times, 12.0, SerifFaces, Black, White, {1575, 300},
-         4, expected::Option3Caption},
-        {"Command2", "QPushButton", expected::ExitCaption, {}, 0, {}, {}, {}, {735, 615}, 5, expected::ExitCaption},
-        {"Command3", "QPushButton", expected::OkCaption, {}, 0, {}, {}, {}, {735, 615}, 6, expected::OkCaption},
+         4, expected::Option3Caption, {50, 570}},
+        {"Command2", "QPushButton", expected::ExitCaption, {}, 0, {}, {}, {}, {735, 615}, 5, expected::ExitCaption, {150, 50}},
+        {"Command3", "QPushButton", expected::OkCaption, {}, 0, {}, {}, {}, {735, 615}, 6, expected::OkCaption, {150, 50}},
         {"Timer1", "QTimer"},
         {"Timer2", "QTimer"},
         {"mn_file", "QAction"},
@@ -549,6 +552,19 @@ void tst_MainForm::controlGeometry()
         if (other.column >= 0 && other.column < design.column)
             QVERIFY2(there.right() < shown.left(), other.name);
     }
+    if (design.column < 0)
+        return;
+
+    // Its place in the row, to the pixel each twips figure rounds to.
+    int leftNeighbour = 0;
+    for (const Design &other : designs()) {
+        if (design.column > 0 && other.column == design.column - 1 && isControl(other))
+            leftNeighbour = std::max(leftNeighbour, m_form->findChild<QWidget *>(other.name)->geometry().right() + 1);
+    }
+    const QRect answerBox = text2()->geometry();
+    QVERIFY2(std::abs(shown.left() - leftNeighbour - px(design.inRow.x())) <= 1, qPrintable(QString::number(shown.left())));
+    QVERIFY2(std::abs(shown.top() - answerBox.bottom() - 1 - px(design.inRow.y())) <= 1,
+             qPrintable(QString::number(shown.top())));
 }
 
 void tst_MainForm::label1SizesToCaption()
