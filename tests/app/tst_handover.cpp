@@ -259,7 +259,7 @@ void tst_Handover::expectDrillAtQ1(int total, const QString &firstQuestion)
              expected::questionForm(firstQuestion, 1));
     QCOMPARE(control<QLineEdit>("Text2")->text(), QString());
     QCOMPARE(m_state->Score, qint64(0));
-    QCOMPARE(m_state->DoneCount, 0);
+    QCOMPARE(m_state->Pass.DoneCount, 0);
     QCOMPARE(m_state->ElapsedSec, 0);
     QCOMPARE(m_state->WaitSec, 0);
     QCOMPARE(m_state->Mode, DrillMode::Normal);
@@ -709,7 +709,6 @@ void tst_Handover::outOfMemoryKeepsTheLastDrill()
         QCOMPARE(m_noWindowLeft->count(), 0);
 
         // The drill in memory is the one from before.
-        QCOMPARE(m_state->FileText, before.FileText);
         QCOMPARE(m_state->TotalQ, before.TotalQ);
         QCOMPARE(m_state->Questions, before.Questions);
         QCOMPARE(m_state->Answers, before.Answers);

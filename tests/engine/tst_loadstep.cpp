@@ -108,9 +108,6 @@ void TestLoadStep::unusedEntriesAreEmpty()
             continue;
         QVERIFY2(rig->state.MsgTable.at(i).isEmpty(), qPrintable(QStringLiteral("entry %1").arg(i)));
     }
-    QCOMPARE(tokenText(rig->state, Token::Yes), QStringLiteral("YES"));
-    QCOMPARE(tokenText(rig->state, Token::No), QStringLiteral("NO"));
-    QVERIFY(tokenText(rig->state, Token::NoValue).isEmpty());
 }
 
 void TestLoadStep::startsDrillOnChosenFile()
@@ -127,10 +124,9 @@ void TestLoadStep::startsDrillOnChosenFile()
     QCOMPARE(s.TotalQ, 3);
     QCOMPARE(s.Questions.toStringList(), QStringList({"", "dog", "cat", " bird "}));
     QCOMPARE(s.Answers.toStringList(), QStringList({"", "inu", "neko", "tori "}));
-    QCOMPARE(s.QState, std::vector<Token>({Token::NoValue, Token::Yes, Token::Yes, Token::Yes}));
-    QCOMPARE(s.FileText, QStringLiteral("dog\tinu\r\ncat\tneko\r\n bird \ttori \r\n"));
+    QCOMPARE(s.Pass.QState, std::vector<Token>({Token::NoValue, Token::Yes, Token::Yes, Token::Yes}));
     QCOMPARE(s.Score, 0);
-    QCOMPARE(s.DoneCount, 0);
+    QCOMPARE(s.Pass.DoneCount, 0);
     QCOMPARE(s.AskCount, 1);
     QCOMPARE(s.CurQ, 2);
     QCOMPARE(rig->random.Draws, 1);
@@ -158,10 +154,10 @@ void TestLoadStep::resetsAndKeeps()
     QCOMPARE(rig->loadFile(QStringLiteral("a.txt"), numberedRecords(4)), LoadOutcome::DrillStarted);
     DrillState &s = rig->state;
     s.Score = 77;
-    s.DoneCount = 2;
-    s.DoneList = {0, 3, 1};
+    s.Pass.DoneCount = 2;
+    s.Pass.DoneList = {0, 3, 1};
     s.AskCount = 9;
-    s.PresentationsInPass = 7;
+    s.Pass.Presentations = 7;
     s.ElapsedSec = 40;
     s.WaitSec = 6;
     s.WaitTicks = 5;
@@ -178,8 +174,8 @@ void TestLoadStep::resetsAndKeeps()
     QCOMPARE(s.KeyLock, LockState::Unlock);
     QCOMPARE(s.Mode, DrillMode::Normal);
     QCOMPARE(s.Score, 0);
-    QCOMPARE(s.DoneCount, 0);
-    QCOMPARE(s.QState, std::vector<Token>({Token::NoValue, Token::Yes, Token::Yes, Token::Yes, Token::Yes}));
+    QCOMPARE(s.Pass.DoneCount, 0);
+    QCOMPARE(s.Pass.QState, std::vector<Token>({Token::NoValue, Token::Yes, Token::Yes, Token::Yes, Token::Yes}));
     // Verdict stays as it was: "NO" does not raise the counter, so it reads Q.1.
     QCOMPARE(s.Verdict, Token::No);
     QCOMPARE(s.AskCount, 1);
@@ -189,10 +185,8 @@ void TestLoadStep::resetsAndKeeps()
     QCOMPARE(s.DrillFileName, QStringLiteral("a.txt"));
     QCOMPARE(s.FileChosen, Token::Yes);
     // The pass bookkeeping starts afresh with the file.
-    QCOMPARE(s.CompletedInPass, std::vector<bool>(5, false));
-    QVERIFY(s.CurQPresentedInPass);
-    QCOMPARE(s.PresentationsInPass, 1);
-    QCOMPARE(s.MarkedUpTo, 0);
+    QCOMPARE(s.Pass.DoneList, std::vector<int>({0}));
+    QCOMPARE(s.Pass.Presentations, 1);
 }
 
 void TestLoadStep::modeFromSelectedOption_data()
@@ -221,11 +215,11 @@ void TestLoadStep::reopenStartsAgainAtQ1()
 {
     QCOMPARE(rig->loadFile(QStringLiteral("a.txt"), numberedRecords(3)), LoadOutcome::DrillStarted);
     rig->answerRightly();
-    rig->drill->timer1Tick();
+    rig->drill->pauseTick();
     QCOMPARE(rig->view.Label1, QStringLiteral("Q.2"));
     QCOMPARE(rig->state.Verdict, Token::Yes);
     rig->view.Text2 = QStringLiteral("x");
-    rig->drill->text2KeyDown(VkReturn); // locked until a tick that never comes
+    rig->drill->answerKeyDown(VkReturn); // locked until a tick that never comes
     QCOMPARE(rig->state.KeyLock, LockState::Lock);
 
     rig->drill->prepareReopen();
@@ -236,7 +230,7 @@ void TestLoadStep::reopenStartsAgainAtQ1()
     QCOMPARE(rig->drill->load(), LoadOutcome::DrillStarted);
     QCOMPARE(rig->view.Label1, QStringLiteral("Q.1"));
     QCOMPARE(rig->state.Score, 0);
-    QCOMPARE(rig->state.DoneCount, 0);
+    QCOMPARE(rig->state.Pass.DoneCount, 0);
     QCOMPARE(rig->view.Label3, QStringLiteral("0"));
 }
 
@@ -248,15 +242,13 @@ void TestLoadStep::secondFileLeavesNothingOfFirst()
     QCOMPARE(rig->drill->load(), LoadOutcome::DrillStarted);
     QCOMPARE(rig->state.Questions.toStringList(), first.Questions.toStringList());
     QCOMPARE(rig->state.Answers.toStringList(), first.Answers.toStringList());
-    QCOMPARE(rig->state.FileText, first.FileText);
 
     rig->reopenWindow();
     QCOMPARE(rig->loadFile(QStringLiteral("b.txt"), {{"sun", "taiyou"}, {"moon", "tsuki"}}), LoadOutcome::DrillStarted);
     QCOMPARE(rig->state.TotalQ, 2);
     QCOMPARE(rig->state.Questions.toStringList(), QStringList({"", "sun", "moon"}));
     QCOMPARE(rig->state.Answers.toStringList(), QStringList({"", "taiyou", "tsuki"}));
-    QCOMPARE(rig->state.QState.size(), std::size_t(3));
-    QCOMPARE(rig->state.CompletedInPass.size(), std::size_t(3));
+    QCOMPARE(rig->state.Pass.QState.size(), std::size_t(3));
     QVERIFY(rig->state.CurQ >= 1 && rig->state.CurQ <= 2);
 }
 
@@ -294,14 +286,13 @@ void TestLoadStep::refusalKeepsDrillIntact()
 
     // The refused file left no trace; the drill in memory is whole.
     const DrillState &s = rig->state;
-    QCOMPARE(s.FileText, before.FileText);
     QCOMPARE(s.TotalQ, before.TotalQ);
     QCOMPARE(s.Questions.toStringList(), before.Questions.toStringList());
     QCOMPARE(s.Answers.toStringList(), before.Answers.toStringList());
-    QCOMPARE(s.QState, before.QState);
+    QCOMPARE(s.Pass.QState, before.Pass.QState);
     QCOMPARE(s.Score, before.Score);
-    QCOMPARE(s.DoneCount, before.DoneCount);
-    QCOMPARE(s.CompletedInPass, before.CompletedInPass);
+    QCOMPARE(s.Pass.DoneCount, before.Pass.DoneCount);
+    QCOMPARE(s.Pass.DoneList, before.Pass.DoneList);
     QCOMPARE(rig->random.Draws, 0);
     QVERIFY(rig->view.Text1.isEmpty());
     QVERIFY(!QFile::exists(QDir(rig->folder.path()).filePath(QStringLiteral("gone.txt"))));
@@ -311,18 +302,16 @@ void TestLoadStep::optionClick_data()
 {
     QTest::addColumn<int>("option");
     QTest::addColumn<DrillMode>("mode");
-    QTest::addColumn<QString>("text");
 
-    QTest::addRow("option1_normal") << 1 << DrillMode::Normal << "NORMAL";
-    QTest::addRow("option2_try_again_not_memorize") << 2 << DrillMode::TryAgain << "TRY AGAIN";
-    QTest::addRow("option3_speedy_check_not_speedy") << 3 << DrillMode::SpeedyCheck << "SPEEDY CHECK";
+    QTest::addRow("option1_normal") << 1 << DrillMode::Normal;
+    QTest::addRow("option2_try_again_not_memorize") << 2 << DrillMode::TryAgain;
+    QTest::addRow("option3_speedy_check_not_speedy") << 3 << DrillMode::SpeedyCheck;
 }
 
 void TestLoadStep::optionClick()
 {
     QFETCH(int, option);
     QFETCH(DrillMode, mode);
-    QFETCH(QString, text);
 
     QCOMPARE(rig->loadFile(QStringLiteral("a.txt"), numberedRecords(3)), LoadOutcome::DrillStarted);
     rig->state.Mode = option == 1 ? DrillMode::SpeedyCheck : DrillMode::Normal;
@@ -332,7 +321,6 @@ void TestLoadStep::optionClick()
     rig->drill->optionClicked(option);
 
     QCOMPARE(rig->state.Mode, mode);
-    QCOMPARE(modeText(rig->state, rig->state.Mode), text);
     QVERIFY(rig->view.Log.empty());
     QCOMPARE(rig->state.Verdict, before.Verdict);
     QCOMPARE(rig->state.KeyLock, before.KeyLock);

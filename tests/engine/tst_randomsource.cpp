@@ -72,7 +72,7 @@ void TestRandomSource::everyExtraPointsValueReachable()
         const qint64 before = rig->state.Score;
         rig->answerRightly();
         extras.insert(rig->state.Score - before - 1);
-        rig->drill->timer1Tick();
+        rig->drill->pauseTick();
     }
     QCOMPARE(extras, (QSet<qint64>{0, 3, 4, 5, 6, 7}));
 }
@@ -107,10 +107,10 @@ void TestRandomSource::strayDrawsStayInRange()
         rig->answerRightly();
         const qint64 earned = rig->state.Score - before;
         QVERIFY2(earned == 1 || (earned >= 4 && earned <= 8), qPrintable(QString::number(earned)));
-        rig->drill->timer1Tick();
+        rig->drill->pauseTick();
     }
     QCOMPARE(presented.size(), total);
-    QCOMPARE(rig->state.DoneCount, 0); // a new pass began
+    QCOMPARE(rig->state.Pass.DoneCount, 0); // a new pass began
     QVERIFY(rig->random.Draws >= 2 * total);
 }
 

@@ -51,22 +51,9 @@ constexpr int DesignOption = 1;
 
 // The controls of a window just created, as far as the load step reads them
 // while no file has been chosen; it writes none of them then.
-class DesignView final : public DrillView {
+class DesignView final : public BlankView {
 public:
-    QString text1() const override { return {}; }
-    void setText1(const QString &) override {}
-    QString text2() const override { return {}; }
-    void setText2(const QString &) override {}
-    void setLabel1(const QString &) override {}
-    void setLabel3(const QString &) override {}
-    void setLabel4(const QString &) override {}
-    void setLabel7(const QString &) override {}
-    int timer1Interval() const override { return 0; }
-    void setTimer1Interval(int) override {}
-    int timer2Interval() const override { return 0; }
-    void setTimer2Interval(int) override {}
     int selectedOption() const override { return DesignOption; }
-    void arrange() override {}
 };
 
 } // namespace
@@ -105,7 +92,7 @@ LoadOutcome MainForm::load()
     return m_drill->load();
 }
 
-bool MainForm::loadWithoutFile(DrillState &state, RandomSource &random, const QByteArray &programFolder)
+bool MainForm::loadStepWithoutWindow(DrillState &state, RandomSource &random, const QByteArray &programFolder)
 {
     if (state.FileChosen == Token::Yes)
         return false;
@@ -216,9 +203,9 @@ void MainForm::createControls()
     Label4->setAccessibleDescription(QStringLiteral("Seconds since the first answer of the pass"));
     // Label1 keeps its design size until the drill gives it a caption.
     Label1->setAccessibleName(QStringLiteral("Question counter"));
-    setLabel3(QString());
-    setLabel4(QString());
-    setLabel7(QString());
+    setScore(QString());
+    setElapsedSeconds(QString());
+    setProgress(QString());
 
     auto makeOption = [client](QRadioButton *&option, const char *name, const QString &caption,
                                const QString &description) {
@@ -291,13 +278,13 @@ void MainForm::createControls()
     // The answer box has the focus when the window is first shown.
     Text2->setFocus();
 
-    connect(Timer1, &QTimer::timeout, this, [this] { m_drill->timer1Tick(); });
-    connect(Timer2, &QTimer::timeout, this, [this] { m_drill->timer2Tick(); });
+    connect(Timer1, &QTimer::timeout, this, [this] { m_drill->pauseTick(); });
+    connect(Timer2, &QTimer::timeout, this, [this] { m_drill->clockTick(); });
     connect(Option1, &QRadioButton::clicked, this, [this] { m_drill->optionClicked(1); });
     connect(Option2, &QRadioButton::clicked, this, [this] { m_drill->optionClicked(2); });
     connect(Option3, &QRadioButton::clicked, this, [this] { m_drill->optionClicked(3); });
     connect(Command2, &QPushButton::clicked, this, &MainForm::end);
-    connect(Command3, &QPushButton::clicked, this, [this] { m_drill->command3Clicked(); });
+    connect(Command3, &QPushButton::clicked, this, [this] { m_drill->okClicked(); });
 }
 
 void MainForm::applyGeometry()
@@ -381,18 +368,13 @@ bool MainForm::eventFilter(QObject *watched, QEvent *event)
         // repeats would judge the next question, unseen, as well.
         if (m_text2Repeats.repeats(key) || event->type() == QEvent::KeyRelease)
             return QMainWindow::eventFilter(watched, event);
-        // The shift state as the drill knows it: 1 Shift, 2 Ctrl, 4 Alt.
-        const Qt::KeyboardModifiers modifiers = key->modifiers();
-        const int shift = (modifiers & Qt::ShiftModifier ? 1 : 0)
-                          | (modifiers & Qt::ControlModifier ? 2 : 0)
-                          | (modifiers & Qt::AltModifier ? 4 : 0);
         switch (key->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            m_drill->text2KeyDown(VkReturn, shift);
+            m_drill->answerKeyDown(VkReturn);
             break;
         case Qt::Key_F3:
-            m_drill->text2KeyDown(VkF3, shift);
+            m_drill->answerKeyDown(VkF3);
             break;
         default:
             break;
@@ -434,7 +416,7 @@ void MainForm::copyright()
     ui::showMessage(this, menu::aboutText());
 }
 
-QString MainForm::text1() const
+QString MainForm::message() const
 {
     // The text as it was set, unless the user has edited it since: the text
     // document folds a few characters on the way back (no-break spaces, CR,
@@ -444,23 +426,23 @@ QString MainForm::text1() const
     return Text1->toPlainText();
 }
 
-void MainForm::setText1(const QString &text)
+void MainForm::setMessage(const QString &text)
 {
     m_text1 = text;
     Text1->setPlainText(text);
 }
 
-QString MainForm::text2() const
+QString MainForm::answer() const
 {
     return Text2->text();
 }
 
-void MainForm::setText2(const QString &text)
+void MainForm::setAnswer(const QString &text)
 {
     Text2->setText(text);
 }
 
-void MainForm::setLabel1(const QString &caption)
+void MainForm::setAskedCount(const QString &caption)
 {
     Label1->setText(caption);
     Label1->setAccessibleName(QStringLiteral("Question counter ") + caption);
@@ -468,48 +450,53 @@ void MainForm::setLabel1(const QString &caption)
     Label1->setGeometry(ui::twipsToPixels(m_layout.rect[MainLayout::Label1], this));
 }
 
-void MainForm::setLabel3(const QString &caption)
+void MainForm::setScore(const QString &caption)
 {
     Label3->setText(caption);
     Label3->setAccessibleName(QStringLiteral("Score ") + caption);
 }
 
-void MainForm::setLabel4(const QString &caption)
+void MainForm::setElapsedSeconds(const QString &caption)
 {
     Label4->setText(caption);
     Label4->setAccessibleName(QStringLiteral("Time past ") + caption);
 }
 
-void MainForm::setLabel7(const QString &caption)
+void MainForm::setProgress(const QString &caption)
 {
     Label7->setText(caption);
     Label7->setAccessibleName(QStringLiteral("Progress ") + caption);
 }
 
-int MainForm::timer1Interval() const
+namespace {
+// Both timers tick once a second while they run.
+constexpr int TickMilliseconds = 1000;
+} // namespace
+
+void MainForm::startPauseTimer()
 {
-    return Timer1->isActive() ? Timer1->interval() : 0;
+    // Started afresh when it runs already, so a new pause gets whole seconds.
+    Timer1->start(TickMilliseconds);
 }
 
-void MainForm::setTimer1Interval(int milliseconds)
+void MainForm::stopPauseTimer()
 {
-    if (milliseconds > 0)
-        Timer1->start(milliseconds);
-    else
-        Timer1->stop();
+    Timer1->stop();
 }
 
-int MainForm::timer2Interval() const
+void MainForm::startClock()
 {
-    return Timer2->isActive() ? Timer2->interval() : 0;
+    Timer2->start(TickMilliseconds);
 }
 
-void MainForm::setTimer2Interval(int milliseconds)
+void MainForm::stopClock()
 {
-    if (milliseconds > 0)
-        Timer2->start(milliseconds);
-    else
-        Timer2->stop();
+    Timer2->stop();
+}
+
+bool MainForm::clockRunning() const
+{
+    return Timer2->isActive();
 }
 
 int MainForm::selectedOption() const

@@ -95,10 +95,10 @@ SelectFile::SelectFile(const QByteArray &programFolder, QWidget *parent)
     move(outer.topLeft());
     resize(outer.size());
 
-    pointAtProgramFolder();
+    listFolder();
 }
 
-void SelectFile::pointAtProgramFolder()
+void SelectFile::listFolder()
 {
     const drillfile::FolderListing listing = drillfile::listQuestionFiles(m_folder);
     File1->clear();
@@ -204,7 +204,7 @@ bool SelectFile::eventFilter(QObject *watched, QEvent *event)
     if (watched == Label1 && event->type() == QEvent::MouseButtonRelease) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton && Label1->rect().contains(mouse->position().toPoint()))
-            pointAtProgramFolder();
+            listFolder();
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -20,7 +20,7 @@ public:
     explicit SelectFile(const QByteArray &programFolder, QWidget *parent = nullptr);
 
     // Reads the folder afresh (on load and on a click on Label1).
-    void pointAtProgramFolder();
+    void listFolder();
 
 signals:
     void fileChosen(const QByteArray &fileName); // the bare name chosen, as listed
