@@ -225,7 +225,7 @@ void TestJudging::pauseEnd()
         QCOMPARE(rig->state.CurQ, next);
         QCOMPARE(rig->view.Text1, rig->drill->numberedQuestion(next));
         QVERIFY(rig->view.Text2.isEmpty());
-        QCOMPARE(rig->view.Label1, completions > 0 ? QStringLiteral("Q.2") : QStringLiteral("Q.1"));
+        QCOMPARE(rig->view.Label1, completions > 0 ? expected::askedCounter(2) : expected::askedCounter(1));
         QCOMPARE(rig->view.ArrangeCalls, 2);
     } else {
         QCOMPARE(rig->state.CurQ, 2);
@@ -258,7 +258,7 @@ void TestJudging::wrongAnswerInNormalNeedsRightOneWithoutPoints()
     // Still open: the pass-start draw may give it again, and does here.
     QCOMPARE(rig->state.CurQ, 2);
     QCOMPARE(rig->view.Text1, Form2);
-    QCOMPARE(rig->view.Label1, QStringLiteral("Q.2"));
+    QCOMPARE(rig->view.Label1, expected::askedCounter(2));
 }
 
 void TestJudging::enterLockedUntilNextTick()

@@ -133,9 +133,9 @@ void TestLoadStep::startsDrillOnChosenFile()
 
     QCOMPARE(rig->view.Label3, QStringLiteral("0"));
     QCOMPARE(rig->view.Text1, expected::questionForm("cat", 2));
-    QCOMPARE(rig->view.Label1, QStringLiteral("Q.1"));
+    QCOMPARE(rig->view.Label1, expected::askedCounter(1));
     QVERIFY(rig->view.Text2.isEmpty());
-    QCOMPARE(rig->view.Label7, QStringLiteral("0 / 3 / 0.00%"));
+    QCOMPARE(rig->view.Label7, expected::progress(0, 3, "0.00"));
     QCOMPARE(rig->view.Timer1, 0);
     QCOMPARE(rig->view.Timer2, 0);
     QCOMPARE(rig->view.ArrangeCalls, 1);
@@ -146,7 +146,7 @@ void TestLoadStep::startsDrillOnChosenFile()
         if (call.kind == ViewCall::Label7)
             progress << call.text;
     }
-    QCOMPARE(progress, QStringList({"0 / 3", "0 / 3 / 0.00%"}));
+    QCOMPARE(progress, QStringList({expected::loadedCount(3), expected::progress(0, 3, "0.00")}));
 }
 
 void TestLoadStep::resetsAndKeeps()
@@ -179,7 +179,7 @@ void TestLoadStep::resetsAndKeeps()
     // Verdict stays as it was: "NO" does not raise the counter, so it reads Q.1.
     QCOMPARE(s.Verdict, Token::No);
     QCOMPARE(s.AskCount, 1);
-    QCOMPARE(rig->view.Label1, QStringLiteral("Q.1"));
+    QCOMPARE(rig->view.Label1, expected::askedCounter(1));
     QCOMPARE(s.EndBonus, 42);
     QCOMPARE(s.WaitTicks, 5);
     QCOMPARE(s.DrillFileName, QStringLiteral("a.txt"));
@@ -216,7 +216,7 @@ void TestLoadStep::reopenStartsAgainAtQ1()
     QCOMPARE(rig->loadFile(QStringLiteral("a.txt"), numberedRecords(3)), LoadOutcome::DrillStarted);
     rig->answerRightly();
     rig->drill->pauseTick();
-    QCOMPARE(rig->view.Label1, QStringLiteral("Q.2"));
+    QCOMPARE(rig->view.Label1, expected::askedCounter(2));
     QCOMPARE(rig->state.Verdict, Token::Yes);
     rig->view.Text2 = QStringLiteral("x");
     rig->drill->answerKeyDown(VkReturn); // locked until a tick that never comes
@@ -228,7 +228,7 @@ void TestLoadStep::reopenStartsAgainAtQ1()
 
     rig->reopenWindow();
     QCOMPARE(rig->drill->load(), LoadOutcome::DrillStarted);
-    QCOMPARE(rig->view.Label1, QStringLiteral("Q.1"));
+    QCOMPARE(rig->view.Label1, expected::askedCounter(1));
     QCOMPARE(rig->state.Score, 0);
     QCOMPARE(rig->state.Pass.DoneCount, 0);
     QCOMPARE(rig->view.Label3, QStringLiteral("0"));

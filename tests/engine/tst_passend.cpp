@@ -127,7 +127,7 @@ void TestPassEnd::partExample()
     QCOMPARE(rig->state.Score, 615);
     QCOMPARE(rig->view.Label3, QStringLiteral("615"));
     QCOMPARE(rig->view.Text1, expected::summary(2, 45, 590, 615));
-    QCOMPARE(rig->view.Label7, QStringLiteral("0 / 10 / 0.00%"));
+    QCOMPARE(rig->view.Label7, expected::progress(0, 10, "0.00"));
 }
 
 void TestPassEnd::bonus_data()
@@ -183,7 +183,7 @@ void TestPassEnd::resetsAndLeaves()
     rig->state.WaitTicks = 4;
     rig->state.CurQ = 2;
     rig->state.AskCount = 5;
-    rig->view.Label1 = QStringLiteral("Q.5");
+    rig->view.Label1 = expected::askedCounter(5);
     rig->view.Label4 = QStringLiteral("17");
     rig->view.Text2 = QStringLiteral("typed");
     const int arrangeCalls = rig->view.ArrangeCalls;
@@ -199,7 +199,7 @@ void TestPassEnd::resetsAndLeaves()
     QCOMPARE(s.WaitTicks, 0);
     QCOMPARE(s.Pass.Presentations, 0);
     QCOMPARE(s.Pass.QState, std::vector<Token>({Token::NoValue, Token::Yes, Token::Yes, Token::Yes}));
-    QCOMPARE(rig->view.Label7, QStringLiteral("0 / 3 / 0.00%"));
+    QCOMPARE(rig->view.Label7, expected::progress(0, 3, "0.00"));
     QCOMPARE(rig->view.ArrangeCalls, arrangeCalls + 1);
     QCOMPARE(rig->random.Draws, draws);
     // Left as they were.
@@ -207,7 +207,7 @@ void TestPassEnd::resetsAndLeaves()
     QCOMPARE(s.CurQ, 2);
     QCOMPARE(s.Verdict, Token::Yes);
     QCOMPARE(s.Mode, DrillMode::Normal);
-    QCOMPARE(rig->view.Label1, QStringLiteral("Q.5"));
+    QCOMPARE(rig->view.Label1, expected::askedCounter(5));
     QCOMPARE(rig->view.Label4, QStringLiteral("17"));
     QCOMPARE(rig->view.Text2, QStringLiteral("typed"));
 }
