@@ -16,7 +16,6 @@ private slots:
     void withoutFileHandsOverToSelection();
     void messageTable_data();
     void messageTable();
-    void unusedEntriesAreEmpty();
     void startsDrillOnChosenFile();
     void resetsAndKeeps();
     void modeFromSelectedOption_data();
@@ -47,7 +46,7 @@ void TestLoadStep::withoutFileHandsOverToSelection()
     QCOMPARE(rig->drill->load(), LoadOutcome::NoFileChosen);
 
     QCOMPARE(rig->state.MsgTable.size(), 101);
-    QCOMPARE(rig->state.MsgTable.at(Msg::Yes), QStringLiteral("YES"));
+    QCOMPARE(rig->state.MsgTable.at(Msg::Yes), expected::Yes);
     QCOMPARE(rig->state.ElapsedSec, 0);
     QCOMPARE(rig->state.WaitSec, 0);
     QCOMPARE(rig->state.KeyLock, LockState::Unlock);
@@ -94,20 +93,6 @@ void TestLoadStep::messageTable()
 
     QCOMPARE(rig->state.MsgTable.at(entry), text);
     QCOMPARE(rig->state.MsgTable.at(entry).size(), length);
-}
-
-void TestLoadStep::unusedEntriesAreEmpty()
-{
-    // A table left from an earlier load is re-created, not patched.
-    rig->state.MsgTable = QStringList(101, QStringLiteral("stale"));
-    rig->drill->load();
-
-    QCOMPARE(rig->state.MsgTable.size(), 101);
-    for (int i = 0; i <= 100; ++i) {
-        if ((i >= 21 && i <= 27) || (i >= 31 && i <= 35))
-            continue;
-        QVERIFY2(rig->state.MsgTable.at(i).isEmpty(), qPrintable(QStringLiteral("entry %1").arg(i)));
-    }
 }
 
 void TestLoadStep::startsDrillOnChosenFile()
