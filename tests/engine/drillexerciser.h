@@ -254,7 +254,7 @@ private:
     bool isSummary(const ViewCall &c) const
     {
         return (m_event == DrillEvent::Timer1Tick || m_event == DrillEvent::Reopen) && c.kind == ViewCall::Text1
-               && c.text.startsWith(QStringLiteral("YOU ALREADY TRYED ALL QUESTION."));
+               && c.text.startsWith(expected::AllTried);
     }
 
     // Walks the drill's writes to the window in order and accounts for each.
@@ -270,7 +270,7 @@ private:
             const ViewCall &c = log[k];
             switch (c.kind) {
             case ViewCall::Text1: {
-                if (judged && c.text.startsWith(QStringLiteral("YOUR ANSWER IS RIGHT"))) {
+                if (judged && c.text.startsWith(expected::Right)) {
                     for (int x : {0, 3, 4, 5, 6, 7}) {
                         if (c.text == rightFeedback(x))
                             pendingExtra = x;
@@ -284,16 +284,9 @@ private:
                         fail(QStringLiteral("%1 presentations for %2 completions").arg(m_presentations).arg(s.TotalQ));
                     if (int(m_order.size()) != s.TotalQ)
                         fail(QStringLiteral("pass ended after %1 of %2 completions").arg(m_order.size()).arg(s.TotalQ));
-                    const QString expected =
-                        QStringLiteral("YOU ALREADY TRYED ALL QUESTION. I'LL REPEAT QUESTION.          Your Missanswer "
-                                       "nomber is %1     Taking Time is %2     You got %3Points of Ending Bornus.     "
-                                       "Your Total Score of this game is %4")
-                            .arg(misses)
-                            .arg(m_seconds)
-                            .arg(expectedBonus(misses))
-                            .arg(m_score);
-                    if (c.text != expected)
-                        fail(QStringLiteral("summary\n%1\nexpected\n%2").arg(c.text, expected));
+                    const QString wanted = expected::summary(misses, m_seconds, expectedBonus(misses), m_score);
+                    if (c.text != wanted)
+                        fail(QStringLiteral("summary\n%1\nexpected\n%2").arg(c.text, wanted));
                     ++m_passEnds;
                     newPass();
                 }

@@ -8,6 +8,10 @@
 #include "drillview.h"
 #include "randomsource.h"
 
+#include "expectedtexts.h"
+#include "questionfiles.h"
+#include "scriptedrandom.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -67,45 +71,6 @@ private:
     }
 };
 
-// Hands out the queued values in order, then Fallback.
-class ScriptedRandom final : public RandomSource {
-public:
-    QList<double> Values;
-    double Fallback = 0.0;
-    int Draws = 0;
-
-    double draw() override
-    {
-        ++Draws;
-        return Values.isEmpty() ? Fallback : Values.takeFirst();
-    }
-};
-
-using Record = QPair<QString, QString>; // question, answer
-
-inline QByteArray questionFileBytes(const QList<Record> &records)
-{
-    QByteArray bytes;
-    for (const Record &r : records)
-        bytes += r.first.toUtf8() + '\t' + r.second.toUtf8() + "\r\n";
-    return bytes;
-}
-
-inline bool writeQuestionFile(const QString &folder, const QString &name, const QByteArray &bytes)
-{
-    QFile file(QDir(folder).filePath(name));
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-// Records q1..qN with answers a1..aN.
-inline QList<Record> numberedRecords(int count)
-{
-    QList<Record> records;
-    for (int i = 1; i <= count; ++i)
-        records.append({QStringLiteral("q%1").arg(i), QStringLiteral("a%1").arg(i)});
-    return records;
-}
-
 // One drill window over one state, as the program wires them.
 struct DrillRig {
     QTemporaryDir folder;
@@ -148,5 +113,5 @@ struct DrillRig {
 
 inline QString rightFeedback(int extraPoints)
 {
-    return QStringLiteral("YOUR ANSWER IS RIGHT     (You got  %1  Extra Points as BORNUS.)").arg(extraPoints);
+    return expected::rightFeedback(extraPoints);
 }

@@ -49,11 +49,11 @@ private:
 };
 
 namespace {
-const QString Form2 = QStringLiteral("q2  (Question Nomber 2)");
-const QString Note = QStringLiteral("     This Question Will Be Appear Again.");
-const QString WrongShowAnswer = QStringLiteral("YOUR ANSWER IS WRONG. I'LL DISPLAY CORRECT ANSWER.");
-const QString WrongTryAgain = QStringLiteral("YOUR ANSWER IS WRONG. TRY AGAIN!");
-const QString TryNext = QStringLiteral("TRY NEXT QUESTION.");
+const QString Form2 = expected::questionForm(QStringLiteral("q2"), 2);
+const QString Note = expected::RepetitionNote;
+const QString WrongShowAnswer = expected::WrongShowAnswer;
+const QString WrongTryAgain = expected::WrongTryAgain;
+const QString TryNext = expected::TryNext;
 } // namespace
 
 void TestJudging::init()
@@ -225,7 +225,7 @@ void TestJudging::pauseEnd()
         QCOMPARE(rig->state.CurQ, next);
         QCOMPARE(rig->view.Text1, rig->drill->numberedQuestion(next));
         QVERIFY(rig->view.Text2.isEmpty());
-        QCOMPARE(rig->view.Label1, completions > 0 ? QStringLiteral("Q.2") : QStringLiteral("Q.1"));
+        QCOMPARE(rig->view.Label1, completions > 0 ? expected::askedCounter(2) : expected::askedCounter(1));
         QCOMPARE(rig->view.ArrangeCalls, 2);
     } else {
         QCOMPARE(rig->state.CurQ, 2);
@@ -258,7 +258,7 @@ void TestJudging::wrongAnswerInNormalNeedsRightOneWithoutPoints()
     // Still open: the pass-start draw may give it again, and does here.
     QCOMPARE(rig->state.CurQ, 2);
     QCOMPARE(rig->view.Text1, Form2);
-    QCOMPARE(rig->view.Label1, QStringLiteral("Q.2"));
+    QCOMPARE(rig->view.Label1, expected::askedCounter(2));
 }
 
 void TestJudging::enterLockedUntilNextTick()
@@ -464,11 +464,11 @@ void TestJudging::modeChangedDuringPause_data()
     QTest::addRow("normal_wrong_then_try_again") << DrillMode::Normal << false << 2 << "q2" << 0 << 0;
     QTest::addRow("try_again_wrong_then_normal") << DrillMode::TryAgain << false << 1 << "a2" << 0 << 0;
     QTest::addRow("normal_wrong_then_speedy_moves_on") << DrillMode::Normal << false << 3
-                                                       << "q1  (Question Nomber 1)" << 0 << 0;
+                                                       << expected::questionForm("q1", 1) << 0 << 0;
     // The scored question is not completed a second time at the pause end.
     QTest::addRow("normal_scored_then_speedy_no_double") << DrillMode::Normal << true << 3
-                                                         << "q1  (Question Nomber 1)" << 1 << 1;
-    QTest::addRow("speedy_then_normal_no_point") << DrillMode::SpeedyCheck << true << 1 << "q1  (Question Nomber 1)"
+                                                         << expected::questionForm("q1", 1) << 1 << 1;
+    QTest::addRow("speedy_then_normal_no_point") << DrillMode::SpeedyCheck << true << 1 << expected::questionForm("q1", 1)
                                                  << 0 << 0;
 }
 

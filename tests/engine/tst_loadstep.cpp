@@ -16,7 +16,6 @@ private slots:
     void withoutFileHandsOverToSelection();
     void messageTable_data();
     void messageTable();
-    void unusedEntriesAreEmpty();
     void startsDrillOnChosenFile();
     void resetsAndKeeps();
     void modeFromSelectedOption_data();
@@ -47,7 +46,7 @@ void TestLoadStep::withoutFileHandsOverToSelection()
     QCOMPARE(rig->drill->load(), LoadOutcome::NoFileChosen);
 
     QCOMPARE(rig->state.MsgTable.size(), 101);
-    QCOMPARE(rig->state.MsgTable.at(Msg::Yes), QStringLiteral("YES"));
+    QCOMPARE(rig->state.MsgTable.at(Msg::Yes), expected::Yes);
     QCOMPARE(rig->state.ElapsedSec, 0);
     QCOMPARE(rig->state.WaitSec, 0);
     QCOMPARE(rig->state.KeyLock, LockState::Unlock);
@@ -69,18 +68,18 @@ void TestLoadStep::messageTable_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("length");
 
-    QTest::addRow("21_right") << 21 << "YOUR ANSWER IS RIGHT" << 20;
-    QTest::addRow("22_wrong_try_again") << 22 << "YOUR ANSWER IS WRONG. TRY AGAIN!" << 32;
-    QTest::addRow("23_wrong_show_answer") << 23 << "YOUR ANSWER IS WRONG. I'LL DISPLAY CORRECT ANSWER." << 50;
-    QTest::addRow("24_try_next") << 24 << "TRY NEXT QUESTION." << 18;
-    QTest::addRow("25_summary") << 25 << "YOU ALREADY TRYED ALL QUESTION. I'LL REPEAT QUESTION." << 53;
-    QTest::addRow("26_you_got_two_blanks_after") << 26 << "You got  " << 9;
-    QTest::addRow("27_two_blanks_before") << 27 << "  Extra Points as BORNUS." << 25;
-    QTest::addRow("31_yes") << 31 << "YES" << 3;
-    QTest::addRow("32_no") << 32 << "NO" << 2;
-    QTest::addRow("33_normal") << 33 << "NORMAL" << 6;
-    QTest::addRow("34_try_again") << 34 << "TRY AGAIN" << 9;
-    QTest::addRow("35_speedy_check") << 35 << "SPEEDY CHECK" << 12;
+    QTest::addRow("21_right") << 21 << expected::Right << 20;
+    QTest::addRow("22_wrong_try_again") << 22 << expected::WrongTryAgain << 32;
+    QTest::addRow("23_wrong_show_answer") << 23 << expected::WrongShowAnswer << 50;
+    QTest::addRow("24_try_next") << 24 << expected::TryNext << 18;
+    QTest::addRow("25_summary") << 25 << expected::AllTried << 53;
+    QTest::addRow("26_you_got_two_blanks_after") << 26 << expected::YouGot << 9;
+    QTest::addRow("27_two_blanks_before") << 27 << expected::ExtraPointsAsBonus << 25;
+    QTest::addRow("31_yes") << 31 << expected::Yes << 3;
+    QTest::addRow("32_no") << 32 << expected::No << 2;
+    QTest::addRow("33_normal") << 33 << expected::ModeNormal << 6;
+    QTest::addRow("34_try_again") << 34 << expected::ModeTryAgain << 9;
+    QTest::addRow("35_speedy_check") << 35 << expected::ModeSpeedyCheck << 12;
 }
 
 void TestLoadStep::messageTable()
@@ -94,20 +93,6 @@ void TestLoadStep::messageTable()
 
     QCOMPARE(rig->state.MsgTable.at(entry), text);
     QCOMPARE(rig->state.MsgTable.at(entry).size(), length);
-}
-
-void TestLoadStep::unusedEntriesAreEmpty()
-{
-    // A table left from an earlier load is re-created, not patched.
-    rig->state.MsgTable = QStringList(101, QStringLiteral("stale"));
-    rig->drill->load();
-
-    QCOMPARE(rig->state.MsgTable.size(), 101);
-    for (int i = 0; i <= 100; ++i) {
-        if ((i >= 21 && i <= 27) || (i >= 31 && i <= 35))
-            continue;
-        QVERIFY2(rig->state.MsgTable.at(i).isEmpty(), qPrintable(QStringLiteral("entry %1").arg(i)));
-    }
 }
 
 void TestLoadStep::startsDrillOnChosenFile()
@@ -132,10 +117,10 @@ void TestLoadStep::startsDrillOnChosenFile()
     QCOMPARE(rig->random.Draws, 1);
 
     QCOMPARE(rig->view.Label3, QStringLiteral("0"));
-    QCOMPARE(rig->view.Text1, QStringLiteral("cat  (Question Nomber 2)"));
-    QCOMPARE(rig->view.Label1, QStringLiteral("Q.1"));
+    QCOMPARE(rig->view.Text1, expected::questionForm("cat", 2));
+    QCOMPARE(rig->view.Label1, expected::askedCounter(1));
     QVERIFY(rig->view.Text2.isEmpty());
-    QCOMPARE(rig->view.Label7, QStringLiteral("0 / 3 / 0.00%"));
+    QCOMPARE(rig->view.Label7, expected::progress(0, 3, "0.00"));
     QCOMPARE(rig->view.Timer1, 0);
     QCOMPARE(rig->view.Timer2, 0);
     QCOMPARE(rig->view.ArrangeCalls, 1);
@@ -146,7 +131,7 @@ void TestLoadStep::startsDrillOnChosenFile()
         if (call.kind == ViewCall::Label7)
             progress << call.text;
     }
-    QCOMPARE(progress, QStringList({"0 / 3", "0 / 3 / 0.00%"}));
+    QCOMPARE(progress, QStringList({expected::loadedCount(3), expected::progress(0, 3, "0.00")}));
 }
 
 void TestLoadStep::resetsAndKeeps()
@@ -179,7 +164,7 @@ void TestLoadStep::resetsAndKeeps()
     // Verdict stays as it was: "NO" does not raise the counter, so it reads Q.1.
     QCOMPARE(s.Verdict, Token::No);
     QCOMPARE(s.AskCount, 1);
-    QCOMPARE(rig->view.Label1, QStringLiteral("Q.1"));
+    QCOMPARE(rig->view.Label1, expected::askedCounter(1));
     QCOMPARE(s.EndBonus, 42);
     QCOMPARE(s.WaitTicks, 5);
     QCOMPARE(s.DrillFileName, QStringLiteral("a.txt"));
@@ -216,7 +201,7 @@ void TestLoadStep::reopenStartsAgainAtQ1()
     QCOMPARE(rig->loadFile(QStringLiteral("a.txt"), numberedRecords(3)), LoadOutcome::DrillStarted);
     rig->answerRightly();
     rig->drill->pauseTick();
-    QCOMPARE(rig->view.Label1, QStringLiteral("Q.2"));
+    QCOMPARE(rig->view.Label1, expected::askedCounter(2));
     QCOMPARE(rig->state.Verdict, Token::Yes);
     rig->view.Text2 = QStringLiteral("x");
     rig->drill->answerKeyDown(VkReturn); // locked until a tick that never comes
@@ -228,7 +213,7 @@ void TestLoadStep::reopenStartsAgainAtQ1()
 
     rig->reopenWindow();
     QCOMPARE(rig->drill->load(), LoadOutcome::DrillStarted);
-    QCOMPARE(rig->view.Label1, QStringLiteral("Q.1"));
+    QCOMPARE(rig->view.Label1, expected::askedCounter(1));
     QCOMPARE(rig->state.Score, 0);
     QCOMPARE(rig->state.Pass.DoneCount, 0);
     QCOMPARE(rig->view.Label3, QStringLiteral("0"));

@@ -108,18 +108,14 @@ qint64 TestPassEnd::summaryFigure(const QString &label) const
 {
     const QRegularExpression figure(QRegularExpression::escape(label) + QStringLiteral(" (-?\\d+)"));
     const QRegularExpressionMatch match = figure.match(rig->view.Text1);
-    if (!rig->view.Text1.startsWith(QStringLiteral("YOU ALREADY TRYED ALL QUESTION.")) || !match.hasMatch())
+    if (!rig->view.Text1.startsWith(expected::AllTried) || !match.hasMatch())
         return -9999;
     return match.captured(1).toLongLong();
 }
 
 QString TestPassEnd::summary(qint64 misses, int seconds, qint64 bonus, qint64 score)
 {
-    return QStringLiteral("YOU ALREADY TRYED ALL QUESTION. I'LL REPEAT QUESTION.") + QStringLiteral("          ")
-           + QStringLiteral("Your Missanswer nomber is %1").arg(misses) + QStringLiteral("     ")
-           + QStringLiteral("Taking Time is %1").arg(seconds) + QStringLiteral("     ")
-           + QStringLiteral("You got %1Points of Ending Bornus.").arg(bonus) + QStringLiteral("     ")
-           + QStringLiteral("Your Total Score of this game is %1").arg(score);
+    return expected::summary(misses, seconds, bonus, score);
 }
 
 void TestPassEnd::partExample()
@@ -130,11 +126,8 @@ void TestPassEnd::partExample()
     QCOMPARE(rig->state.EndBonus, 590);
     QCOMPARE(rig->state.Score, 615);
     QCOMPARE(rig->view.Label3, QStringLiteral("615"));
-    QCOMPARE(rig->view.Text1,
-             QStringLiteral("YOU ALREADY TRYED ALL QUESTION. I'LL REPEAT QUESTION.          Your Missanswer nomber is 2"
-                            "     Taking Time is 45     You got 590Points of Ending Bornus.     Your Total Score of "
-                            "this game is 615"));
-    QCOMPARE(rig->view.Label7, QStringLiteral("0 / 10 / 0.00%"));
+    QCOMPARE(rig->view.Text1, expected::summary(2, 45, 590, 615));
+    QCOMPARE(rig->view.Label7, expected::progress(0, 10, "0.00"));
 }
 
 void TestPassEnd::bonus_data()
@@ -190,7 +183,7 @@ void TestPassEnd::resetsAndLeaves()
     rig->state.WaitTicks = 4;
     rig->state.CurQ = 2;
     rig->state.AskCount = 5;
-    rig->view.Label1 = QStringLiteral("Q.5");
+    rig->view.Label1 = expected::askedCounter(5);
     rig->view.Label4 = QStringLiteral("17");
     rig->view.Text2 = QStringLiteral("typed");
     const int arrangeCalls = rig->view.ArrangeCalls;
@@ -206,7 +199,7 @@ void TestPassEnd::resetsAndLeaves()
     QCOMPARE(s.WaitTicks, 0);
     QCOMPARE(s.Pass.Presentations, 0);
     QCOMPARE(s.Pass.QState, std::vector<Token>({Token::NoValue, Token::Yes, Token::Yes, Token::Yes}));
-    QCOMPARE(rig->view.Label7, QStringLiteral("0 / 3 / 0.00%"));
+    QCOMPARE(rig->view.Label7, expected::progress(0, 3, "0.00"));
     QCOMPARE(rig->view.ArrangeCalls, arrangeCalls + 1);
     QCOMPARE(rig->random.Draws, draws);
     // Left as they were.
@@ -214,7 +207,7 @@ void TestPassEnd::resetsAndLeaves()
     QCOMPARE(s.CurQ, 2);
     QCOMPARE(s.Verdict, Token::Yes);
     QCOMPARE(s.Mode, DrillMode::Normal);
-    QCOMPARE(rig->view.Label1, QStringLiteral("Q.5"));
+    QCOMPARE(rig->view.Label1, expected::askedCounter(5));
     QCOMPARE(rig->view.Label4, QStringLiteral("17"));
     QCOMPARE(rig->view.Text2, QStringLiteral("typed"));
 }
@@ -224,7 +217,7 @@ void TestPassEnd::summaryStaysUntilNextJudgement()
     start(1);
     rig->answerRightly();
     rig->drill->pauseTick();
-    QVERIFY(rig->view.Text1.startsWith(QStringLiteral("YOU ALREADY TRYED ALL QUESTION.")));
+    QVERIFY(rig->view.Text1.startsWith(expected::AllTried));
     // The pass end's pause timer is stopped again by the pause end that ran it.
     QCOMPARE(rig->view.Timer1, 0);
     QCOMPARE(rig->state.KeyLock, LockState::Unlock);
@@ -249,7 +242,7 @@ void TestPassEnd::summaryConfirmationCannotScore()
         rig->view.Text1 = rig->drill->numberedQuestion(last);
 
     rig->answerRightly(); // the last question of the finished pass
-    QCOMPARE(rig->view.Text1, QStringLiteral("TRY NEXT QUESTION."));
+    QCOMPARE(rig->view.Text1, expected::TryNext);
     QCOMPARE(rig->state.Score, score);
     QCOMPARE(rig->state.Pass.DoneCount, 0);
     rig->drill->pauseTick();
@@ -358,7 +351,7 @@ void TestPassEnd::missFigureCountsThisPassOnly()
     start(5);
     playPass(2, 0);
     QCOMPARE(rig->state.AskCount, 7);
-    QVERIFY(rig->view.Text1.contains(QStringLiteral("Your Missanswer nomber is 2     ")));
+    QVERIFY(rig->view.Text1.contains(expected::MissesLead + "2     "));
 
     rig->answerRightly();
     rig->drill->pauseTick();
@@ -367,7 +360,7 @@ void TestPassEnd::missFigureCountsThisPassOnly()
     playPass(1, 0);
     // Q numbers keep counting across passes; the figure is this pass's one miss.
     QCOMPARE(rig->state.AskCount, 7 + 6);
-    QVERIFY(rig->view.Text1.contains(QStringLiteral("Your Missanswer nomber is 1     ")));
+    QVERIFY(rig->view.Text1.contains(expected::MissesLead + "1     "));
     QCOMPARE(rig->state.EndBonus, 5 - 3);
 }
 
@@ -432,7 +425,7 @@ void TestPassEnd::missFigureOfPlayedPasses()
         case 'T':
             QVERIFY2(rig->view.Timer1 != 0, "the script ticks a stopped pause timer");
             rig->drill->pauseTick();
-            if (const qint64 figure = summaryFigure(QStringLiteral("Your Missanswer nomber is")); figure != -9999)
+            if (const qint64 figure = summaryFigure(expected::MissesLead.trimmed()); figure != -9999)
                 seen.append(int(figure));
             break;
         case '1':
@@ -460,7 +453,7 @@ void TestPassEnd::pastLastBandPaysZeroNotLastBonus()
     rig->drill->pauseTick();
     playPass(0, 0);
     QCOMPARE(rig->state.EndBonus, 0);
-    QVERIFY(rig->view.Text1.contains(QStringLiteral("     You got 0Points of Ending Bornus.")));
+    QVERIFY(rig->view.Text1.contains(expected::BonusLead + "0" + expected::BonusTail));
     QCOMPARE(rig->state.Score, score + 2); // the two answers' points only, extra points 0
 }
 

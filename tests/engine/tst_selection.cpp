@@ -64,11 +64,11 @@ void TestSelection::firstQuestionPresented()
     start(4, 3);
 
     QCOMPARE(rig->state.CurQ, 3);
-    QCOMPARE(rig->view.Text1, QStringLiteral("q3  (Question Nomber 3)"));
+    QCOMPARE(rig->view.Text1, expected::questionForm("q3", 3));
     QCOMPARE(rig->drill->numberedQuestion(3), rig->view.Text1);
-    QCOMPARE(rig->view.Label1, QStringLiteral("Q.1"));
+    QCOMPARE(rig->view.Label1, expected::askedCounter(1));
     QVERIFY(rig->view.Text2.isEmpty());
-    QCOMPARE(rig->view.Label7, QStringLiteral("0 / 4 / 0.00%"));
+    QCOMPARE(rig->view.Label7, expected::progress(0, 4, "0.00"));
     // The pass-start draw neither reads nor marks QState.
     QCOMPARE(rig->state.Pass.QState, std::vector<Token>(
                                     {Token::NoValue, Token::Yes, Token::Yes, Token::Yes, Token::Yes}));
@@ -131,7 +131,7 @@ void TestSelection::poolDrawMapsToOpenQuestions()
     QCOMPARE(rig->state.Pass.QState, std::vector<Token>(
                                     {Token::NoValue, Token::Yes, Token::No, Token::Yes, Token::No, Token::Yes}));
     QCOMPARE(rig->view.Text1, rig->drill->numberedQuestion(curQ));
-    QCOMPARE(rig->view.Label7, QStringLiteral("2 / 5 / 40.00%"));
+    QCOMPARE(rig->view.Label7, expected::progress(2, 5, "40.00"));
 }
 
 void TestSelection::singleOpenQuestionAlwaysDrawn_data()
@@ -227,7 +227,7 @@ void TestSelection::counterRisesOnlyAfterYes()
     rig->state.Verdict = verdict;
     rig->drill->NextQuestion();
     QCOMPARE(rig->state.AskCount, askCount);
-    QCOMPARE(rig->view.Label1, QStringLiteral("Q.%1").arg(askCount));
+    QCOMPARE(rig->view.Label1, expected::askedCounter(askCount));
 }
 
 void TestSelection::progressText_data()
