@@ -1,12 +1,13 @@
 #include "applicationsetup.h"
 
 #include "uicommon.h"
+#include "uicommontexts.h"
 
 #include <QApplication>
 
 void setUpApplication()
 {
-    QApplication::setApplicationName(QStringLiteral("VELKARO!"));
+    QApplication::setApplicationName(uitext::ProgramName);
     // Lets Wayland desktops match the windows to the installed velkaro.desktop.
     QGuiApplication::setDesktopFileName(QStringLiteral("velkaro"));
     QApplication::setWindowIcon(ui::programIcon());

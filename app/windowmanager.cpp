@@ -45,7 +45,7 @@ void WindowManager::showMainForm()
     }
     // Without a chosen file the window would be loaded only to hand over to
     // SELECTFILE and be unloaded unseen; its load step runs without it.
-    if (MainForm::loadWithoutFile(m_state, m_random, m_folder)) {
+    if (MainForm::loadStepWithoutWindow(m_state, m_random, m_folder)) {
         showSelectFile();
         return;
     }
@@ -56,30 +56,23 @@ void WindowManager::showMainForm()
     connect(form, &MainForm::endRequested, this, &WindowManager::endProgram);
     connect(form, &MainForm::closed, this, &WindowManager::unloadMainForm);
 
-    switch (form->load()) {
-    case LoadOutcome::DrillStarted:
+    // A file has been chosen, so the load step starts the drill or refuses the file.
+    if (form->load() == LoadOutcome::DrillStarted) {
         m_noWindowReported = false;
         form->show();
         form->activateWindow();
-        break;
-    case LoadOutcome::NoFileChosen:
-        showSelectFile();
-        unloadMainForm();
-        break;
-    case LoadOutcome::Refused: {
-        const QString message = form->refusalMessage();
-        unloadMainForm();
-        // Back at a freshly listed SELECTFILE, whichever window asked.
-        unloadSelectFile();
-        showSelectFile();
-        // Posted: the box's own event loop runs the deferred deletes of the
-        // windows just unloaded, so the double-click handler of the old
-        // SELECTFILE must have returned first.
-        SelectFile *owner = m_selectFile;
-        QTimer::singleShot(0, owner, [owner, message] { ui::showMessage(owner, message); });
-        break;
+        return;
     }
-    }
+    const QString message = form->refusalMessage();
+    unloadMainForm();
+    // Back at a freshly listed SELECTFILE, whichever window asked.
+    unloadSelectFile();
+    showSelectFile();
+    // Posted: the box's own event loop runs the deferred deletes of the
+    // windows just unloaded, so the double-click handler of the old
+    // SELECTFILE must have returned first.
+    SelectFile *owner = m_selectFile;
+    QTimer::singleShot(0, owner, [owner, message] { ui::showMessage(owner, message); });
 }
 
 void WindowManager::showSelectFile()

@@ -56,9 +56,9 @@ struct Bench {
     // A right first answer confirmed with Enter, and the pause end after it.
     void answerRightly()
     {
-        view.m_text2 = state.Answers.at(state.CurQ);
-        drill.text2KeyDown(VkReturn);
-        drill.timer1Tick();
+        view.m_answer = state.Answers.at(state.CurQ);
+        drill.answerKeyDown(VkReturn);
+        drill.pauseTick();
     }
 };
 
@@ -83,7 +83,7 @@ int main()
     // 2. One whole pass of N questions, every answer right at the first try.
     const double pass = medianSeconds(5, [&] {
         b.reload();
-        while (b.state.DoneCount < n - 1)
+        while (b.state.Pass.DoneCount < n - 1)
             b.answerRightly();
         b.answerRightly(); // the last one, and the pass end
         sink = sink + b.state.Score;
@@ -94,7 +94,7 @@ int main()
     b.reload();
     b.random.lowest = true;
     b.drill.NextQuestion(); // the load's draw was the real one; start from index 1
-    while (b.state.DoneCount < n - 1)
+    while (b.state.Pass.DoneCount < n - 1)
         b.answerRightly();
     b.random.lowest = false;
     if (b.state.CurQ != n) {
@@ -110,7 +110,7 @@ int main()
                         / batch;
     // The floor reads every flag once and counts the open ones, the least a
     // draw of the r-th open question needs, in a loop the compiler vectorises.
-    const Token *data = b.state.QState.data();
+    const Token *data = b.state.Pass.QState.data();
     const double flags = medianSeconds(31, [&] {
                              for (int i = 0; i < batch; ++i) {
                                  int open = 0;
@@ -130,7 +130,7 @@ int main()
                                   sink = sink + (std::memchr(data + 1, int(Token::Yes), std::size_t(n)) != nullptr);
                           })
                           / batch;
-    if (b.state.CurQ != n || b.state.DoneCount != n - 1)
+    if (b.state.CurQ != n || b.state.Pass.DoneCount != n - 1)
         return 1;
     std::printf("draw: NextQuestion at N=%d, DoneCount=N-1: %.2f us, one pass over N flags %.2f us, "
                 "ratio %.2f (target <= 4, and under 50 us); memchr for the one open flag %.2f us\n",
@@ -160,18 +160,18 @@ int main()
             }
         }
         const int roll = percent(generator);
-        b.view.m_text2 = roll < 75 ? b.state.Answers.at(b.state.CurQ) : QStringLiteral("wrong");
-        const int doneBefore = b.state.DoneCount;
+        b.view.m_answer = roll < 75 ? b.state.Answers.at(b.state.CurQ) : QStringLiteral("wrong");
+        const int doneBefore = b.state.Pass.DoneCount;
         if (roll % 4 == 0)
-            b.drill.command3Clicked();
+            b.drill.okClicked();
         else
-            b.drill.text2KeyDown(VkReturn);
+            b.drill.answerKeyDown(VkReturn);
         if (roll % 10 == 1)
-            b.drill.text2KeyDown(VkF3);
+            b.drill.answerKeyDown(VkF3);
         if (roll % 3 == 0)
-            b.drill.timer2Tick();
-        b.drill.timer1Tick();
-        if (b.state.DoneCount < doneBefore)
+            b.drill.clockTick();
+        b.drill.pauseTick();
+        if (b.state.Pass.DoneCount < doneBefore)
             ++passes;
     }
     const double soak = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

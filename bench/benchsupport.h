@@ -14,25 +14,20 @@
 #include <fstream>
 #include <string>
 
-class NullView final : public DrillView {
+class NullView final : public BlankView {
 public:
-    QString text1() const override { return m_text1; }
-    void setText1(const QString &text) override { m_text1 = text; }
-    QString text2() const override { return m_text2; }
-    void setText2(const QString &text) override { m_text2 = text; }
-    void setLabel1(const QString &) override {}
-    void setLabel3(const QString &) override {}
-    void setLabel4(const QString &) override {}
-    void setLabel7(const QString &) override {}
-    int timer1Interval() const override { return m_timer1; }
-    void setTimer1Interval(int ms) override { m_timer1 = ms; }
-    int timer2Interval() const override { return m_timer2; }
-    void setTimer2Interval(int ms) override { m_timer2 = ms; }
+    QString message() const override { return m_message; }
+    void setMessage(const QString &text) override { m_message = text; }
+    QString answer() const override { return m_answer; }
+    void setAnswer(const QString &text) override { m_answer = text; }
+    void startClock() override { m_clockRunning = true; }
+    void stopClock() override { m_clockRunning = false; }
+    bool clockRunning() const override { return m_clockRunning; }
     int selectedOption() const override { return m_option; }
-    void arrange() override {}
 
-    QString m_text1, m_text2;
-    int m_timer1 = 0, m_timer2 = 0, m_option = 1;
+    QString m_message, m_answer;
+    bool m_clockRunning = false;
+    int m_option = 1;
 };
 
 // records lines of Shift-JIS, Japanese and ASCII mixed, CR LF; about 46 bytes a record.

@@ -1,7 +1,9 @@
 #include "questionfile.h"
 
 #include "filenames.h"
+#include "refusaltexts.h"
 
+#include <QByteArrayView>
 #include <QFile>
 
 #include <algorithm>
@@ -433,7 +435,10 @@ Decoded decodeQuestionBytes(const QByteArray &bytes)
         decoded.text = QString::fromLatin1(bytes.constData(), n);
         return decoded;
     }
-    const qsizetype bad = firstBadUtf8(p, n, ascii);
+    // Qt's check scans well-formed UTF-8 faster than firstBadUtf8; only a file
+    // that fails it needs the offset of its first bad byte.
+    const bool wellFormed = QByteArrayView(p + ascii, n - ascii).isValidUtf8();
+    const qsizetype bad = wellFormed ? -1 : firstBadUtf8(p, n, ascii);
     if (bad >= 0 && (utf8Mark || readsAsDamagedUtf8(p, n, ascii)))
         return refusedDecoding(Encoding::Utf8, Problem::BadEncoding, lineAt(bytes.constData(), bad));
     if (bad >= 0)
@@ -565,11 +570,11 @@ QString encodingName(Encoding encoding)
     case Encoding::ShiftJis:
         break;
     case Encoding::Utf8:
-        return QStringLiteral("UTF-8");
+        return refusaltext::Utf8Name;
     case Encoding::Utf16:
-        return QStringLiteral("UTF-16");
+        return refusaltext::Utf16Name;
     }
-    return QStringLiteral("Shift-JIS");
+    return refusaltext::ShiftJisName;
 }
 
 } // namespace
@@ -583,62 +588,50 @@ QString refusalMessage(const QByteArray &fileName, const Loaded &loaded)
         return QString();
     case Problem::CannotOpen:
         if (loaded.systemErrno == ENOENT || loaded.systemErrno == ENOTDIR)
-            reason = QStringLiteral("ファイルが見つかりません。");
+            reason = refusaltext::NotFound;
         else if (loaded.systemErrno == EACCES || loaded.systemErrno == EPERM)
-            reason = QStringLiteral("ファイルを読み取る権限がありません。");
+            reason = refusaltext::NoPermission;
         else if (!loaded.systemError.isEmpty())
-            reason = QStringLiteral("ファイルを読み取れませんでした（%1）。").arg(loaded.systemError);
+            reason = refusaltext::ReadFailedBecause.arg(loaded.systemError);
         else
-            reason = QStringLiteral("ファイルを読み取れませんでした。");
+            reason = refusaltext::ReadFailed;
         break;
     case Problem::NotRegularFile:
-        reason = QStringLiteral("フォルダーや特殊なファイルは問題ファイルとして使えません。");
+        reason = refusaltext::NotRegularFile;
         break;
     case Problem::TooLarge:
-        reason = QStringLiteral("ファイルが大きすぎます。問題ファイルは64MiBまでです。");
+        reason = refusaltext::TooLarge;
         break;
     case Problem::BadEncoding:
         if (loaded.line > 0)
-            reason = QStringLiteral("%1行目に、%2の文字として正しくないバイトがあります。")
-                         .arg(loaded.line)
-                         .arg(encodingName(loaded.encoding));
+            reason = refusaltext::BadByte.arg(loaded.line).arg(encodingName(loaded.encoding));
         else
-            reason = QStringLiteral("%1の文字コードを変換できませんでした。").arg(encodingName(loaded.encoding));
+            reason = refusaltext::CannotConvert.arg(encodingName(loaded.encoding));
         break;
     case Problem::NulCharacter:
-        reason = QStringLiteral("%1行目にNUL文字（コード0）があります。テキストファイルではないか、"
-                                "BOMのないUTF-16で保存されています。")
-                     .arg(loaded.line)
-            + cr + QStringLiteral("Shift-JISかUTF-8で保存し直してください。");
+        reason = refusaltext::NulCharacter.arg(loaded.line) + cr + refusaltext::SaveAgain;
         break;
     case Problem::NoTab:
-        reason = QStringLiteral("%1行目にタブがありません。").arg(loaded.line) + cr
-            + QStringLiteral("問題と答えの間はタブで区切ってください。");
+        reason = refusaltext::NoTab.arg(loaded.line) + cr + refusaltext::SeparateByTab;
         break;
     case Problem::NoRecords:
-        reason = QStringLiteral("問題が1つもありません。");
+        reason = refusaltext::NoRecords;
         break;
     case Problem::TooManyRecords:
-        reason = QStringLiteral("問題が多すぎます。1つのファイルに入れられる問題は%1問までですが、"
-                                "%2行目が%3問目です。")
-                     .arg(MaxRecords)
-                     .arg(loaded.line)
-                     .arg(MaxRecords + 1);
+        reason = refusaltext::TooManyRecords.arg(MaxRecords).arg(loaded.line).arg(MaxRecords + 1);
         break;
     case Problem::QuestionTooLong:
     case Problem::AnswerTooLong:
-        reason = QStringLiteral("%1行目の%2が長すぎます。問題と答えは、それぞれ%3文字までです。")
-                     .arg(loaded.line)
-                     .arg(loaded.problem == Problem::QuestionTooLong ? QStringLiteral("問題")
-                                                                     : QStringLiteral("答え"))
+        reason = refusaltext::FieldTooLong.arg(loaded.line)
+                     .arg(loaded.problem == Problem::QuestionTooLong ? refusaltext::QuestionField
+                                                                     : refusaltext::AnswerField)
                      .arg(MaxFieldLength);
         break;
     case Problem::OutOfMemory:
-        reason = QStringLiteral("メモリが足りないため、ファイルを読み込めませんでした。");
+        reason = refusaltext::OutOfMemory;
         break;
     }
-    return QStringLiteral("問題ファイル「%1」を開けませんでした。").arg(displayName(fileName)) + cr
-        + reason;
+    return refusaltext::Heading.arg(displayName(fileName)) + cr + reason;
 }
 
 } // namespace drillfile

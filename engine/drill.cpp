@@ -1,9 +1,11 @@
 #include "drill.h"
 
+#include "drilltexts.h"
 #include "questionfile.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -24,8 +26,21 @@ constexpr TimeBand TimeBands[] = {{3, 99}, {5, 59}, {8, 15}, {10, 8}, {13, 5}, {
 constexpr int LastBandSecondsPerQuestion = 20; // its bonus depends on the misses
 constexpr int PenaltyPerMiss = 3;
 
-const QString QuestionNumberOpen = QStringLiteral("  (Question Nomber ");
-const QString RepetitionNote = QStringLiteral("     This Question Will Be Appear Again.");
+// What InitMsgs stores, in ascending order of entry.
+const std::pair<int, const QString *> MsgTableTexts[] = {
+    {Msg::Right, &drilltext::Right},
+    {Msg::WrongTryAgain, &drilltext::WrongTryAgain},
+    {Msg::WrongShowAnswer, &drilltext::WrongShowAnswer},
+    {Msg::TryNext, &drilltext::TryNext},
+    {Msg::PassSummary, &drilltext::PassSummary},
+    {Msg::YouGot, &drilltext::YouGot},
+    {Msg::ExtraPointsAsBonus, &drilltext::ExtraPointsAsBonus},
+    {Msg::Yes, &drilltext::Yes},
+    {Msg::No, &drilltext::No},
+    {Msg::Normal, &drilltext::Normal},
+    {Msg::TryAgain, &drilltext::TryAgain},
+    {Msg::SpeedyCheck, &drilltext::SpeedyCheck},
+};
 
 QString num(qint64 value)
 {
@@ -53,10 +68,9 @@ LoadOutcome Drill::load()
 
     if (!LoadQuestions())
         return LoadOutcome::Refused;
-    s.Score = 0;
-    s.DoneCount = 0;
+    s.Score = 0; // LoadQuestions has opened the first pass, DoneCount 0
     s.AskCount = 1;
-    m_view.setLabel3(num(s.Score));
+    m_view.setScore(num(s.Score));
     NextQuestion();
     return LoadOutcome::DrillStarted;
 }
@@ -65,18 +79,8 @@ void Drill::InitMsgs()
 {
     if (s.MsgTable.size() <= Msg::HighestEntry)
         s.MsgTable.resize(Msg::HighestEntry + 1);
-    s.MsgTable[Msg::Right] = QStringLiteral("YOUR ANSWER IS RIGHT");
-    s.MsgTable[Msg::WrongTryAgain] = QStringLiteral("YOUR ANSWER IS WRONG. TRY AGAIN!");
-    s.MsgTable[Msg::WrongShowAnswer] = QStringLiteral("YOUR ANSWER IS WRONG. I'LL DISPLAY CORRECT ANSWER.");
-    s.MsgTable[Msg::TryNext] = QStringLiteral("TRY NEXT QUESTION.");
-    s.MsgTable[Msg::PassSummary] = QStringLiteral("YOU ALREADY TRYED ALL QUESTION. I'LL REPEAT QUESTION.");
-    s.MsgTable[Msg::YouGot] = QStringLiteral("You got  ");
-    s.MsgTable[Msg::ExtraPointsAsBonus] = QStringLiteral("  Extra Points as BORNUS.");
-    s.MsgTable[Msg::Yes] = QStringLiteral("YES");
-    s.MsgTable[Msg::No] = QStringLiteral("NO");
-    s.MsgTable[Msg::Normal] = QStringLiteral("NORMAL");
-    s.MsgTable[Msg::TryAgain] = QStringLiteral("TRY AGAIN");
-    s.MsgTable[Msg::SpeedyCheck] = QStringLiteral("SPEEDY CHECK");
+    for (const auto &[entry, text] : MsgTableTexts)
+        s.MsgTable[entry] = *text;
 }
 
 bool Drill::LoadQuestions()
@@ -90,29 +94,21 @@ bool Drill::LoadQuestions()
     }
     m_refusal.clear();
 
-    s.FileText = std::move(loaded.fileText);
     s.TotalQ = loaded.records.count();
-    m_view.setLabel7(QStringLiteral("0 / ") + num(s.TotalQ));
-    s.QState.assign(std::size_t(s.TotalQ) + 1, Token::Yes);
-    s.QState[0] = Token::NoValue;
+    m_view.setProgress(drilltext::NoneDoneOf + num(s.TotalQ));
+    s.Pass.start(s.TotalQ);
     s.Questions = std::move(loaded.records.questions);
     s.Answers = std::move(loaded.records.answers);
-
-    s.DoneList.reserve(std::size_t(s.TotalQ) + 1);
-    s.CompletedInPass.assign(std::size_t(s.TotalQ) + 1, false);
-    s.CurQPresentedInPass = false;
-    s.PresentationsInPass = 0;
-    s.MarkedUpTo = 0;
     return true;
 }
 
 void Drill::NextQuestion()
 {
-    if (s.TotalQ - s.DoneCount > 0) {
-        if (s.DoneCount != 0)
+    if (s.TotalQ - s.Pass.DoneCount > 0) {
+        if (s.Pass.DoneCount != 0)
             s.CurQ = drawFromPool();
         else
-            s.CurQ = drawBelow(s.TotalQ);
+            s.CurQ = drawOneTo(s.TotalQ);
         ShowQuestion();
     } else {
         endOfPass();
@@ -122,42 +118,41 @@ void Drill::NextQuestion()
 
 void Drill::ShowQuestion()
 {
-    m_view.setText1(questionForm(s.CurQ));
-    s.CurQPresentedInPass = true;
-    ++s.PresentationsInPass;
+    m_view.setMessage(numberedQuestion(s.CurQ));
+    ++s.Pass.Presentations;
     if (s.Verdict == Token::Yes)
         ++s.AskCount;
-    m_view.setLabel1(QStringLiteral("Q.") + num(s.AskCount));
-    m_view.setText2(QString());
-    m_view.setLabel7(progressText());
+    m_view.setAskedCount(drilltext::AskedCountPrefix + num(s.AskCount));
+    m_view.setAnswer(QString());
+    m_view.setProgress(progressText());
 }
 
 void Drill::CheckAnswer()
 {
     // The judgement that confirms a pass summary is one of the last pass's
     // question: the new pass's clock waits for a question of its own.
-    if (s.CurQPresentedInPass && m_view.timer2Interval() == 0)
-        m_view.setTimer2Interval(1000);
+    if (s.Pass.presentedAny() && !m_view.clockRunning())
+        m_view.startClock();
 
     if (s.Mode == DrillMode::SpeedyCheck) {
-        m_view.setText2(answerOf(s.CurQ));
+        m_view.setAnswer(answerOf(s.CurQ));
         s.Verdict = Token::Yes;
         startPause();
         return;
     }
 
-    if (NormalizeAnswer(m_view.text2()) == NormalizeAnswer(answerOf(s.CurQ))) {
-        if (m_view.text1() == questionForm(s.CurQ) && currentQuestionCompletable()) {
+    if (NormalizeAnswer(m_view.answer()) == NormalizeAnswer(answerOf(s.CurQ))) {
+        if (m_view.message() == numberedQuestion(s.CurQ) && s.Pass.completable(s.CurQ)) {
             const int extraPoints = drawExtraPoints();
-            m_view.setText1(msg(Msg::Right) + QStringLiteral("     (") + msg(Msg::YouGot)
-                            + num(extraPoints) + msg(Msg::ExtraPointsAsBonus) + QStringLiteral(")"));
+            m_view.setMessage(msg(Msg::Right) + drilltext::ExtraPointsOpen + msg(Msg::YouGot) + num(extraPoints)
+                              + msg(Msg::ExtraPointsAsBonus) + drilltext::ExtraPointsClose);
             s.Verdict = Token::Yes;
             s.Score += 1 + extraPoints;
-            m_view.setLabel3(num(s.Score));
-            recordCompletion();
+            m_view.setScore(num(s.Score));
+            s.Pass.complete(s.CurQ);
             startPause();
         } else {
-            m_view.setText1(msg(Msg::TryNext));
+            m_view.setMessage(msg(Msg::TryNext));
             s.Verdict = Token::Yes;
             startPause();
         }
@@ -167,30 +162,30 @@ void Drill::CheckAnswer()
     s.Verdict = Token::No;
     startPause();
     if (s.Mode == DrillMode::Normal)
-        m_view.setText1(msg(Msg::WrongShowAnswer));
+        m_view.setMessage(msg(Msg::WrongShowAnswer));
     else if (s.Mode == DrillMode::TryAgain)
-        m_view.setText1(msg(Msg::WrongTryAgain));
+        m_view.setMessage(msg(Msg::WrongTryAgain));
 }
 
 void Drill::OnWait()
 {
     if (s.WaitTicks >= s.WaitSec) {
         if (s.Verdict == Token::Yes) {
-            if (s.Mode == DrillMode::SpeedyCheck && currentQuestionCompletable()) {
+            if (s.Mode == DrillMode::SpeedyCheck && s.Pass.completable(s.CurQ)) {
                 s.Score += 1;
-                m_view.setLabel3(num(s.Score));
-                recordCompletion();
+                m_view.setScore(num(s.Score));
+                s.Pass.complete(s.CurQ);
             }
             NextQuestion();
         } else if (s.Mode == DrillMode::Normal) {
-            m_view.setText1(answerOf(s.CurQ));
+            m_view.setMessage(answerOf(s.CurQ));
         } else if (s.Mode == DrillMode::TryAgain) {
-            m_view.setText1(questionOf(s.CurQ));
-            m_view.setText2(QString());
+            m_view.setMessage(questionOf(s.CurQ));
+            m_view.setAnswer(QString());
         } else if (s.Mode == DrillMode::SpeedyCheck) {
             NextQuestion();
         }
-        m_view.setTimer1Interval(0);
+        m_view.stopPauseTimer();
     }
     s.KeyLock = LockState::Unlock;
 }
@@ -212,12 +207,12 @@ void Drill::optionClicked(int option)
     }
 }
 
-void Drill::command3Clicked()
+void Drill::okClicked()
 {
     CheckAnswer();
 }
 
-void Drill::text2KeyDown(int keyCode, int /*shift*/)
+void Drill::answerKeyDown(int keyCode)
 {
     if (keyCode == VkReturn && s.KeyLock == LockState::Unlock) {
         s.KeyLock = LockState::Lock;
@@ -226,20 +221,20 @@ void Drill::text2KeyDown(int keyCode, int /*shift*/)
     if (s.Mode == DrillMode::SpeedyCheck && s.KeyLock == LockState::Lock && keyCode == VkF3
         && s.Verdict != Token::No) {
         s.Verdict = Token::No;
-        m_view.setText1(m_view.text1() + RepetitionNote);
+        m_view.setMessage(m_view.message() + drilltext::RepetitionNote);
     }
 }
 
-void Drill::timer1Tick()
+void Drill::pauseTick()
 {
     ++s.WaitTicks;
     OnWait();
 }
 
-void Drill::timer2Tick()
+void Drill::clockTick()
 {
     ++s.ElapsedSec;
-    m_view.setLabel4(num(s.ElapsedSec));
+    m_view.setElapsedSeconds(num(s.ElapsedSec));
 }
 
 void Drill::prepareReopen()
@@ -248,9 +243,9 @@ void Drill::prepareReopen()
     s.KeyLock = LockState::Unlock;
 }
 
-QString Drill::questionForm(int index) const
+QString Drill::numberedQuestion(int index) const
 {
-    return questionOf(index) + QuestionNumberOpen + num(index) + QLatin1Char(')');
+    return questionOf(index) + drilltext::QuestionNumberOpen + num(index) + drilltext::QuestionNumberClose;
 }
 
 QString Drill::progressText() const
@@ -259,20 +254,21 @@ QString Drill::progressText() const
     // without a binary fraction in between.
     qint64 hundredths = 0;
     if (s.TotalQ > 0)
-        hundredths = (qint64(s.DoneCount) * 20000 + s.TotalQ) / (2 * qint64(s.TotalQ));
+        hundredths = (qint64(s.Pass.DoneCount) * 20000 + s.TotalQ) / (2 * qint64(s.TotalQ));
+    // The pattern "0.00": at least one digit before the point, two after it.
     const QString fraction = QStringLiteral("%1").arg(hundredths % 100, 2, 10, QLatin1Char('0'));
-    return num(s.DoneCount) + QStringLiteral(" / ") + num(s.TotalQ) + QStringLiteral(" / ") + num(hundredths / 100)
-           + QLatin1Char('.') + fraction + QLatin1Char('%');
+    return num(s.Pass.DoneCount) + drilltext::ProgressSeparator + num(s.TotalQ) + drilltext::ProgressSeparator
+           + num(hundredths / 100) + QLatin1Char('.') + fraction + drilltext::PercentSign;
 }
 
 void Drill::endOfPass()
 {
-    m_view.setTimer2Interval(0);
+    m_view.stopClock();
 
     const qint64 n = s.TotalQ;
     const qint64 seconds = s.ElapsedSec;
     // Every completion of the pass has a presentation of its own.
-    const qint64 misses = qint64(s.PresentationsInPass) - n;
+    const qint64 misses = qint64(s.Pass.Presentations) - n;
     s.EndBonus = 0; // past the last band
     bool banded = false;
     for (const TimeBand &band : TimeBands) {
@@ -288,47 +284,23 @@ void Drill::endOfPass()
         s.EndBonus = n;
 
     s.Score += s.EndBonus;
-    m_view.setLabel3(num(s.Score));
+    m_view.setScore(num(s.Score));
 
-    m_view.setText1(msg(Msg::PassSummary) + QStringLiteral("          Your Missanswer nomber is ") + num(misses)
-                    + QStringLiteral("     Taking Time is ") + num(seconds) + QStringLiteral("     You got ")
-                    + num(s.EndBonus) + QStringLiteral("Points of Ending Bornus.")
-                    + QStringLiteral("     Your Total Score of this game is ") + num(s.Score));
+    m_view.setMessage(msg(Msg::PassSummary) + drilltext::MissanswerNomberIs + num(misses) + drilltext::TakingTimeIs
+                      + num(seconds) + drilltext::YouGotEndingBonus + num(s.EndBonus)
+                      + drilltext::PointsOfEndingBornus + drilltext::TotalScoreIs + num(s.Score));
 
     s.ElapsedSec = 0;
-    s.DoneCount = 0;
-    s.DoneList.assign(1, 0);
-    m_view.setTimer1Interval(1000);
+    s.Pass.start(s.TotalQ);
+    m_view.startPauseTimer();
     s.WaitTicks = 0;
-    s.QState.assign(std::size_t(s.TotalQ) + 1, Token::Yes);
-    s.QState[0] = Token::NoValue;
 
-    s.CompletedInPass.assign(std::size_t(s.TotalQ) + 1, false);
-    s.CurQPresentedInPass = false;
-    s.PresentationsInPass = 0;
-    s.MarkedUpTo = 0;
-
-    m_view.setLabel7(progressText());
-}
-
-void Drill::recordCompletion()
-{
-    ++s.DoneCount;
-    if (s.DoneList.size() <= std::size_t(s.DoneCount))
-        s.DoneList.resize(std::size_t(s.DoneCount) + 1);
-    s.DoneList[s.DoneCount] = s.CurQ;
-    s.CompletedInPass[s.CurQ] = true;
-}
-
-bool Drill::currentQuestionCompletable() const
-{
-    return s.CurQPresentedInPass && s.CurQ >= 1 && s.CurQ <= s.TotalQ && s.DoneCount < s.TotalQ
-           && std::size_t(s.CurQ) < s.CompletedInPass.size() && !s.CompletedInPass[s.CurQ];
+    m_view.setProgress(progressText());
 }
 
 void Drill::startPause()
 {
-    m_view.setTimer1Interval(1000);
+    m_view.startPauseTimer();
     s.WaitTicks = 0;
 }
 
@@ -348,24 +320,16 @@ double Drill::unitDraw()
     return std::min(u, 1.0);
 }
 
-int Drill::drawBelow(int n)
+int Drill::drawOneTo(int n)
 {
     return std::clamp(int(n * unitDraw() + 1), 1, n);
 }
 
 int Drill::drawFromPool()
 {
-    // Marks only the completions since the last draw: QState is reset together
-    // with MarkedUpTo, so the marks equal those of a scan over the whole list.
-    for (int j = s.MarkedUpTo + 1; j <= s.DoneCount; ++j) {
-        const int index = s.DoneList[j];
-        if (index >= 1 && index <= s.TotalQ)
-            s.QState[index] = Token::No;
-    }
-    s.MarkedUpTo = s.DoneCount;
-
-    const int r = drawBelow(s.TotalQ - s.DoneCount);
-    return nthOpenQuestion(r);
+    // Every completion marked its question "NO" at once, so QState already
+    // holds what marking each DoneList entry afresh would give.
+    return nthOpenQuestion(drawOneTo(s.TotalQ - s.Pass.DoneCount));
 }
 
 int Drill::nthOpenQuestion(int r) const
@@ -374,7 +338,7 @@ int Drill::nthOpenQuestion(int r) const
     // into vector compares, and walks single flags only inside the block that
     // holds the r-th one.
     constexpr int Block = 128; // its count still fits a byte
-    const Token *flags = s.QState.data();
+    const Token *flags = s.Pass.QState.data();
     const int last = s.TotalQ;
     int remaining = r;
     int i = 1;

@@ -5,10 +5,10 @@
 // DrillState and talks to the window only through DrillView.
 //
 // Event flow: a key press in Text2 reaches MainForm, which calls
-// text2KeyDown(13); that locks the Enter key and runs CheckAnswer, which reads
-// Text2 and Text1 through the view, writes the feedback with setText1 and
-// starts Timer1; the window's Timer1 then calls timer1Tick, whose OnWait moves
-// on through NextQuestion.
+// answerKeyDown(13); that locks the Enter key and runs CheckAnswer, which reads
+// the answer and the message through the view, writes the feedback with
+// setMessage and starts the pause timer; each tick of Timer1 then calls
+// pauseTick, whose OnWait moves on through NextQuestion.
 
 #include "drillstate.h"
 #include "drillview.h"
@@ -43,28 +43,26 @@ public:
 
     // Events of the window.
     void optionClicked(int option); // 1, 2 or 3
-    void command3Clicked();
-    void text2KeyDown(int keyCode, int shift = 0);
-    void timer1Tick();
-    void timer2Tick();
+    void okClicked();
+    void answerKeyDown(int keyCode); // a Windows virtual-key code; Shift and the rest do not matter
+    void pauseTick();
+    void clockTick();
 
     // The open command's part before the window is unloaded.
     void prepareReopen();
 
     // Texts built from the state, shared by the judging step and the presentation.
-    QString questionForm(int index) const;
+    QString numberedQuestion(int index) const; // the question and its "Question Nomber" frame
     QString progressText() const;
 
 private:
     void endOfPass();
-    void recordCompletion();
-    bool currentQuestionCompletable() const;
     void startPause();
     int drawExtraPoints();
     int drawFromPool();
     int nthOpenQuestion(int r) const;
     double unitDraw();
-    int drawBelow(int n); // 1..n
+    int drawOneTo(int n);
     QString questionOf(int index) const;
     QString answerOf(int index) const;
     QString msg(int entry) const;

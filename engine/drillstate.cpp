@@ -1,38 +1,23 @@
 #include "drillstate.h"
 
-namespace {
-
-QString entry(const DrillState &state, int index)
+void PassRecord::start(int totalQ)
 {
-    return index < state.MsgTable.size() ? state.MsgTable.at(index) : QString();
+    QState.assign(std::size_t(totalQ) + 1, Token::Yes);
+    QState[0] = Token::NoValue;
+    DoneList.assign(1, 0);
+    DoneList.reserve(std::size_t(totalQ) + 1);
+    DoneCount = 0;
+    Presentations = 0;
 }
 
-} // namespace
-
-QString tokenText(const DrillState &state, Token token)
+bool PassRecord::completable(int index) const
 {
-    switch (token) {
-    case Token::Yes:
-        return entry(state, Msg::Yes);
-    case Token::No:
-        return entry(state, Msg::No);
-    case Token::NoValue:
-        break;
-    }
-    return QString();
+    return presentedAny() && index >= 1 && std::size_t(index) < QState.size() && QState[index] == Token::Yes;
 }
 
-QString modeText(const DrillState &state, DrillMode mode)
+void PassRecord::complete(int index)
 {
-    switch (mode) {
-    case DrillMode::Normal:
-        return entry(state, Msg::Normal);
-    case DrillMode::TryAgain:
-        return entry(state, Msg::TryAgain);
-    case DrillMode::SpeedyCheck:
-        return entry(state, Msg::SpeedyCheck);
-    case DrillMode::NoValue:
-        break;
-    }
-    return QString();
+    QState[index] = Token::No;
+    ++DoneCount;
+    DoneList.push_back(index);
 }

@@ -15,7 +15,12 @@
 // command stores in Verdict acts exactly like no value, so it is NoValue too.
 enum class Token : quint8 { NoValue, Yes, No };
 
-enum class DrillMode : quint8 { NoValue, Normal, TryAgain, SpeedyCheck };
+enum class DrillMode : quint8 {
+    NoValue,
+    Normal,
+    TryAgain, // "TRY AGAIN", the mode of the MEMORIZE button: a wrong answer asks the question again
+    SpeedyCheck,
+};
 
 enum class LockState : quint8 { Unlock, Lock };
 
@@ -36,6 +41,26 @@ inline constexpr int SpeedyCheck = 35;
 inline constexpr int HighestEntry = 100;
 } // namespace Msg
 
+// The current pass: which questions it has done, in which order, and how many
+// presentations it has made. Each fact is held here once; loading a file and
+// the end of a pass both open a pass with start().
+struct PassRecord {
+    // Per question, indices 1..TotalQ: "YES" still open in this pass, "NO"
+    // done in it. Marked when a question is done, so a draw reads it as is.
+    std::vector<Token> QState;
+    std::vector<int> DoneList; // positions 1..DoneCount: the questions done, in order; position 0 unused
+    int DoneCount = 0;
+    // Not AskCount: that counter is raised only after a "YES" verdict, so a
+    // question left after F3 or a wrong answer would not count as a miss.
+    int Presentations = 0;
+
+    void start(int totalQ);
+    // A question counts once per pass, and only once the pass has presented one.
+    bool completable(int index) const;
+    void complete(int index); // index must be completable
+    bool presentedAny() const { return Presentations > 0; }
+};
+
 struct DrillState {
     // Shared by both windows.
     QStringList MsgTable; // 101 entries once the first load step has run
@@ -43,37 +68,21 @@ struct DrillState {
     Token FileChosen = Token::NoValue;
 
     // The drill. Lists by question number use indices 1..TotalQ; index 0 is unused.
-    // Questions and Answers are slices of FileText and share its buffer.
-    QString FileText;
+    // Questions and Answers are slices of one decoded text and share its buffer.
     drillfile::FieldList Questions;
     drillfile::FieldList Answers;
-    std::vector<Token> QState;
     int TotalQ = 0;
+    PassRecord Pass;
     int CurQ = 0;
     int AskCount = 0;
+    // The last judgement: "YES" moves on at the end of the pause, "NO" (a
+    // wrong answer, or F3 in SPEEDY CHECK) keeps the question open.
     Token Verdict = Token::NoValue;
     qint64 Score = 0;
-    int DoneCount = 0;
-    std::vector<int> DoneList; // positions 1..DoneCount; position 0 unused
     int ElapsedSec = 0;
     int WaitSec = 0;
     int WaitTicks = 0;
     LockState KeyLock = LockState::Unlock;
     DrillMode Mode = DrillMode::NoValue;
     qint64 EndBonus = 0;
-
-    // Bookkeeping that keeps a pass honest: a question counts once per pass and
-    // only after it was presented in it; the clock of a pass starts at the
-    // first judgement of one of its questions; the miss figure is the number
-    // of the pass's presentations that the drill left without completing them.
-    std::vector<bool> CompletedInPass; // indices 1..TotalQ
-    bool CurQPresentedInPass = false;
-    // Not AskCount: that counter is raised only after a "YES" verdict, so a
-    // question left after F3 or a wrong answer would not count.
-    int PresentationsInPass = 0;
-    int MarkedUpTo = 0; // DoneList positions already marked "NO" in QState
 };
-
-// The table's text for a token or mode ("YES", "NORMAL", ...); empty for NoValue.
-QString tokenText(const DrillState &state, Token token);
-QString modeText(const DrillState &state, DrillMode mode);

@@ -1,7 +1,8 @@
 #pragma once
 
-// The drill's only way to the window: the values of the controls it reads and
-// writes. The window implements it; engine tests use a plain fake.
+// The drill's only way to the window: what it shows and reads, by what it is,
+// not by the control that shows it. Texts arrive as they are to be shown. The
+// window implements it; engine tests use a plain fake.
 
 #include <QString>
 
@@ -9,24 +10,49 @@ class DrillView {
 public:
     virtual ~DrillView() = default;
 
-    virtual QString text1() const = 0; // message area; the user may edit it too
-    virtual void setText1(const QString &text) = 0;
-    virtual QString text2() const = 0; // answer box
-    virtual void setText2(const QString &text) = 0;
-    virtual void setLabel1(const QString &caption) = 0; // question counter
-    virtual void setLabel3(const QString &caption) = 0; // score
-    virtual void setLabel4(const QString &caption) = 0; // elapsed seconds
-    virtual void setLabel7(const QString &caption) = 0; // progress
+    // The message area: the question, the feedback, the summary. The user may
+    // edit it too, so the drill reads it back.
+    virtual QString message() const = 0;
+    virtual void setMessage(const QString &text) = 0;
+    virtual QString answer() const = 0; // as typed
+    virtual void setAnswer(const QString &text) = 0;
+    virtual void setAskedCount(const QString &text) = 0; // "Q." and the count
+    virtual void setScore(const QString &text) = 0;
+    virtual void setElapsedSeconds(const QString &text) = 0;
+    virtual void setProgress(const QString &text) = 0;
 
-    // 1000 = one tick a second, 0 = stopped.
-    virtual int timer1Interval() const = 0;
-    virtual void setTimer1Interval(int milliseconds) = 0;
-    virtual int timer2Interval() const = 0;
-    virtual void setTimer2Interval(int milliseconds) = 0;
+    // The pause after a judgement ticks once a second while it runs.
+    virtual void startPauseTimer() = 0;
+    virtual void stopPauseTimer() = 0;
+    // The clock of the pass ticks once a second while it runs.
+    virtual void startClock() = 0;
+    virtual void stopClock() = 0;
+    virtual bool clockRunning() const = 0;
 
-    // 1, 2 or 3 for Option1..Option3, 0 when none is selected.
+    // 1, 2 or 3 for the NORMAL, MEMORIZE and SPEEDY buttons; 0 when none is selected.
     virtual int selectedOption() const = 0;
 
     // Lines the bottom row up again after the counter may have changed width.
     virtual void arrange() = 0;
+};
+
+// Shows nothing, reads back empty texts, a stopped clock and no selected
+// option: a base for stand-ins that need only part of a window.
+class BlankView : public DrillView {
+public:
+    QString message() const override { return {}; }
+    void setMessage(const QString &) override {}
+    QString answer() const override { return {}; }
+    void setAnswer(const QString &) override {}
+    void setAskedCount(const QString &) override {}
+    void setScore(const QString &) override {}
+    void setElapsedSeconds(const QString &) override {}
+    void setProgress(const QString &) override {}
+    void startPauseTimer() override {}
+    void stopPauseTimer() override {}
+    void startClock() override {}
+    void stopClock() override {}
+    bool clockRunning() const override { return false; }
+    int selectedOption() const override { return 0; }
+    void arrange() override {}
 };

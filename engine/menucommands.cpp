@@ -1,10 +1,14 @@
 #include "menucommands.h"
 
+#include "drilltexts.h"
+
 #include <charconv>
 #include <cmath>
 #include <string>
 
 namespace menu {
+
+using drilltext::LineBreak;
 
 namespace {
 
@@ -40,12 +44,12 @@ char16_t halfWidth(char16_t c)
 
 QString waitSecPrompt()
 {
-    return QStringLiteral("画面チェンジ時の待ち秒数を設定します。");
+    return drilltext::WaitSecPrompt;
 }
 
 QString waitSecTitle()
 {
-    return QStringLiteral("待ち秒数設定");
+    return drilltext::WaitSecTitle;
 }
 
 QString waitSecDefault(const DrillState &state)
@@ -109,25 +113,22 @@ QString changeWaitSec(DrillState &state, const QString &typed)
 {
     const std::optional<double> value = readNumber(typed);
     if (!value) {
-        return QStringLiteral("入力された数値が正しくありません。") + LineBreak
-               + QStringLiteral("待ち秒数の設定は変更されませんでした。") + LineBreak
-               + QStringLiteral("現在設定されている待ち秒数  ") + waitSecText(state) + QStringLiteral("秒");
+        return drilltext::NotANumber + LineBreak + drilltext::WaitSecUnchanged + LineBreak
+               + drilltext::CurrentWaitSec + waitSecText(state) + drilltext::Seconds;
     }
     if (*value >= 0.0 && *value <= MaxWaitSec) {
         // std::round takes halves away from zero: 2.5 gives 3.
         state.WaitSec = int(std::round(*value));
-        return QStringLiteral("画面チェンジ時の待ち秒数は ") + waitSecText(state) + QStringLiteral("秒に変更されました。")
-               + LineBreak + QStringLiteral("変更はこのVLファイル開いている間のみ有効です。");
+        return drilltext::WaitSecChangedTo + waitSecText(state) + drilltext::SecondsChanged + LineBreak
+               + drilltext::WhileFileOpen;
     }
-    return QStringLiteral("入力された数値が正しくありません。") + LineBreak
-           + QStringLiteral("整数を半角で入力してください。");
+    return drilltext::NotANumber + LineBreak + drilltext::WholeNumberHalfWidth;
 }
 
 QString aboutText()
 {
-    return QStringLiteral("VELKARO!") + LineBreak + QStringLiteral("Ver. 1.00") + LineBreak + LineBreak
-           + QStringLiteral("This Version only deal with *.VKD Files") + LineBreak
-           + QStringLiteral("This Version can not deal with *.VKX Files");
+    return drilltext::AboutName + LineBreak + drilltext::AboutVersion + LineBreak + LineBreak
+           + drilltext::AboutDealsWith + LineBreak + drilltext::AboutCannotDealWith;
 }
 
 } // namespace menu

@@ -11,10 +11,8 @@
 
 namespace menu {
 
-inline constexpr QChar LineBreak = QChar(13);
-
-QString waitSecPrompt();   // "画面チェンジ時の待ち秒数を設定します。"
-QString waitSecTitle();    // "待ち秒数設定"
+QString waitSecPrompt();
+QString waitSecTitle();
 QString waitSecDefault(const DrillState &state);
 
 // A number is an optional sign, digits with an optional decimal part, and

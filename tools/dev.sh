@@ -22,6 +22,9 @@ bench_packages=("${run_packages[@]}" xvfb openbox x11-utils libxcb1-dev pkg-conf
 # The Wayland end-to-end test: compositor, Qt's platform plugin, the input
 # seat's client, its certificate, and the buses it reads the windows over.
 test_packages+=(weston qt6-wayland freerdp2-x11 openssl dbus-daemon at-spi2-core python3-pyatspi)
+# The input-method and screen-reader tests: ibus with anthy, gsettings to set
+# anthy's mode, and Debian's python bindings of the accessibility bus.
+test_packages+=(ibus ibus-anthy libglib2.0-bin gir1.2-atspi-2.0 python3-gi)
 
 install_missing() {
     local missing=()

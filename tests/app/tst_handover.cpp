@@ -10,6 +10,12 @@
 #include "windowmanager.h"
 
 #include "addressspacelimit.h"
+#include "expectedtexts.h"
+#include "foldersnapshot.h"
+#include "modaldriver.h"
+#include "questionfiles.h"
+#include "scriptedrandom.h"
+#include "userinput.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,70 +42,6 @@
 
 namespace {
 
-class ScriptedRandom final : public RandomSource {
-public:
-    QList<double> script; // drawn in order; 0 once it has run out
-    double draw() override { return script.isEmpty() ? 0.0 : script.takeFirst(); }
-};
-
-// Answers modal boxes from inside their own event loops: records what each box
-// says, lets the next queued `fill` act on it, then accepts it. A box nobody
-// expected is recorded and closed just the same, so a failing check can never
-// leave a test waiting on an open box.
-class ModalAnswerer final : public QObject {
-public:
-    struct Box {
-        QString className;
-        QString text;
-        QWidget *parent = nullptr;
-    };
-
-    ModalAnswerer()
-    {
-        m_poll.setInterval(5);
-        connect(&m_poll, &QTimer::timeout, this, &ModalAnswerer::answer);
-        m_poll.start();
-    }
-
-    void then(std::function<void(QWidget *)> fill) { m_fills.append(std::move(fill)); }
-
-    QList<Box> boxes;
-
-private:
-    static QString textOf(QWidget *box)
-    {
-        if (auto *message = qobject_cast<QMessageBox *>(box))
-            return message->text();
-        if (auto *input = qobject_cast<QInputDialog *>(box))
-            return input->labelText();
-        QStringList texts;
-        for (const QLabel *label : box->findChildren<QLabel *>())
-            texts.append(label->text());
-        return texts.join(u'\n');
-    }
-
-    void answer()
-    {
-        QWidget *box = QApplication::activeModalWidget();
-        if (!box || !box->isVisible())
-            return;
-        boxes.append({QString::fromLatin1(box->metaObject()->className()), textOf(box),
-                      box->parentWidget()});
-        if (!m_fills.isEmpty()) {
-            const auto fill = m_fills.takeFirst();
-            if (fill)
-                fill(box);
-        }
-        if (auto *dialog = qobject_cast<QDialog *>(box); dialog && dialog->isVisible())
-            dialog->accept();
-        if (box->isVisible())
-            box->close();
-    }
-
-    QTimer m_poll;
-    QList<std::function<void(QWidget *)>> m_fills;
-};
-
 // Counts how often a MAINFORM is displayed and notes whether SELECTFILE was
 // still loaded at that moment.
 class ShowWatcher final : public QObject {
@@ -120,48 +62,6 @@ protected:
     }
 };
 
-// Type, size, modification time and content digest of every entry, links not
-// followed and special files never opened.
-QStringList folderSnapshot(const QString &folder)
-{
-    QStringList entries;
-    const QDir dir(folder);
-    const QStringList names =
-        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                      QDir::Name);
-    for (const QString &name : names) {
-        struct stat info {};
-        const QByteArray path = QFile::encodeName(dir.filePath(name));
-        if (::lstat(path.constData(), &info) != 0) {
-            entries.append(name + QStringLiteral(" (gone)"));
-            continue;
-        }
-        QByteArray digest;
-        if (S_ISREG(info.st_mode)) {
-            QFile file(dir.filePath(name));
-            QCryptographicHash hash(QCryptographicHash::Sha256);
-            if (file.open(QIODevice::ReadOnly) && hash.addData(&file))
-                digest = hash.result().toHex();
-        }
-        entries.append(QStringLiteral("%1 mode=%2 size=%3 mtime=%4.%5 %6")
-                           .arg(name)
-                           .arg(info.st_mode, 0, 8)
-                           .arg(qint64(info.st_size))
-                           .arg(qint64(info.st_mtim.tv_sec))
-                           .arg(qint64(info.st_mtim.tv_nsec))
-                           .arg(QString::fromLatin1(digest)));
-    }
-    return entries;
-}
-
-QByteArray records(int count)
-{
-    QByteArray bytes;
-    for (int i = 1; i <= count; ++i)
-        bytes += "q" + QByteArray::number(i) + "\ta" + QByteArray::number(i) + "\r\n";
-    return bytes;
-}
-
 QString normalisedBreaks(QString text)
 {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -172,7 +72,29 @@ QString normalisedBreaks(QString text)
 const QByteArray Animals = "dog\tinu\r\ncat\tneko\r\nfish\tsakana\r\n";
 const QByteArray Capitals = "Capital of France\tParis\r\nCapital of Italy\tRome\r\n";
 
+// Makes the entry a row needs at `path`; false if it could not.
+using Fixture = std::function<bool(const QString &path)>;
+
+Fixture holding(const QByteArray &bytes)
+{
+    return [bytes](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+}
+
+// Holes only, so the size costs no disk.
+Fixture sparseFile(qint64 size)
+{
+    return [size](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.resize(size);
+    };
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Fixture)
 
 class tst_Handover : public QObject {
     Q_OBJECT
@@ -214,7 +136,7 @@ private:
     std::unique_ptr<ScriptedRandom> m_random;
     std::unique_ptr<WindowManager> m_windows;
     std::unique_ptr<QSignalSpy> m_noWindowLeft;
-    std::unique_ptr<ModalAnswerer> m_modal;
+    std::unique_ptr<ModalDriver> m_modal;
     std::unique_ptr<ShowWatcher> m_shows;
 };
 
@@ -224,7 +146,7 @@ void tst_Handover::init()
     QVERIFY(m_dir->isValid());
     m_state = std::make_unique<DrillState>();
     m_random = std::make_unique<ScriptedRandom>();
-    m_modal = std::make_unique<ModalAnswerer>();
+    m_modal = std::make_unique<ModalDriver>();
     m_shows = std::make_unique<ShowWatcher>();
     qApp->installEventFilter(m_shows.get());
     m_windows.reset();
@@ -289,12 +211,7 @@ void tst_Handover::doubleClick(const QString &name)
     QVERIFY(list);
     const QList<QListWidgetItem *> items = list->findItems(name, Qt::MatchExactly);
     QCOMPARE(items.size(), 1);
-    list->scrollToItem(items.first());
-    // What a platform delivers: press, release, double-click, release.
-    const QPoint centre = list->visualItemRect(items.first()).center();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre);
-    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, centre);
+    doubleClickItem(list, items.first());
 }
 
 template <typename T> T *tst_Handover::control(const char *name) const
@@ -307,7 +224,7 @@ void tst_Handover::answer(const QString &text)
 {
     auto *text2 = control<QLineEdit>("Text2");
     QVERIFY(text2);
-    QTest::keyClicks(text2, text);
+    typeInto(text2, text);
     QTest::keyClick(text2, Qt::Key_Return);
 }
 
@@ -319,10 +236,11 @@ void tst_Handover::setPauseLength(const QString &typed)
     m_modal->then([typed](QWidget *box) {
         if (auto *edit = box->findChild<QLineEdit *>()) {
             edit->selectAll();
-            QTest::keyClicks(edit, typed);
+            typeInto(edit, typed);
+            QTest::keyClick(edit, Qt::Key_Return);
         }
     });
-    m_modal->then({}); // the confirmation
+    m_modal->then(clickOk()); // the confirmation
     changeSec->trigger();
     QCOMPARE(m_modal->boxes.size(), before + 2);
 }
@@ -333,16 +251,15 @@ void tst_Handover::expectDrillAtQ1(int total, const QString &firstQuestion)
     QVERIFY(form);
     QVERIFY(form->isVisible());
     QVERIFY(!m_windows->selectFile());
-    QCOMPARE(control<QLabel>("Label1")->text(), QStringLiteral("Q.1"));
+    QCOMPARE(control<QLabel>("Label1")->text(), expected::askedCounter(1));
     QCOMPARE(control<QLabel>("Label3")->text(), QStringLiteral("0"));
-    QCOMPARE(control<QLabel>("Label7")->text(),
-             QStringLiteral("0 / %1 / 0.00%").arg(total));
+    QCOMPARE(control<QLabel>("Label7")->text(), expected::progress(0, total, "0.00"));
     // The scripted draw of 0 picks question 1.
     QCOMPARE(control<QPlainTextEdit>("Text1")->toPlainText(),
-             firstQuestion + QStringLiteral("  (Question Nomber 1)"));
+             expected::questionForm(firstQuestion, 1));
     QCOMPARE(control<QLineEdit>("Text2")->text(), QString());
     QCOMPARE(m_state->Score, qint64(0));
-    QCOMPARE(m_state->DoneCount, 0);
+    QCOMPARE(m_state->Pass.DoneCount, 0);
     QCOMPARE(m_state->ElapsedSec, 0);
     QCOMPARE(m_state->WaitSec, 0);
     QCOMPARE(m_state->Mode, DrillMode::Normal);
@@ -368,7 +285,7 @@ void tst_Handover::startUpShowsOnlySelectFile()
     QVERIFY(select->isVisible());
     QCOMPARE(listed(), (QStringList{"a.txt", "B.TXT"}));
     // The load step ran and filled the table before handing over.
-    QCOMPARE(m_state->MsgTable.value(Msg::Yes), QStringLiteral("YES"));
+    QCOMPARE(m_state->MsgTable.value(Msg::Yes), expected::Yes);
     QCOMPARE(m_state->ElapsedSec, 0);
     QCOMPARE(m_state->WaitSec, 0);
     QCOMPARE(m_state->KeyLock, LockState::Unlock);
@@ -445,7 +362,7 @@ void tst_Handover::openDuringARunningPauseStartsAfresh()
 {
     write(QStringLiteral("a.txt"), Animals);
     // Question 1, then extra points worth having.
-    m_random->script = {0.0, 0.9};
+    m_random->Values = {0.0, 0.9};
     startProgram();
     doubleClick(QStringLiteral("a.txt"));
     QVERIFY(m_windows->mainForm());
@@ -566,7 +483,7 @@ void tst_Handover::unloadingWhatIsNotLoadedDoesNothing()
 
 void tst_Handover::refusedFileEndsAtAFreshSelectFile()
 {
-    QByteArray lines = records(6) + "no tab on this line\r\n" + records(2);
+    QByteArray lines = questionFileBytes(numberedRecords(6)) + "no tab on this line\r\n" + questionFileBytes(numberedRecords(2));
     write(QStringLiteral("broken.txt"), lines);
     write(QStringLiteral("a.txt"), Animals);
     startProgram();
@@ -579,6 +496,7 @@ void tst_Handover::refusedFileEndsAtAFreshSelectFile()
                              && box->parentWidget() == m_windows->selectFile()
                              && !m_windows->mainForm();
         boxOpenedInsideDoubleClick = insideDoubleClick;
+        clickOk()(box);
     });
 
     insideDoubleClick = true;
@@ -586,7 +504,7 @@ void tst_Handover::refusedFileEndsAtAFreshSelectFile()
     insideDoubleClick = false;
 
     QTRY_COMPARE(m_modal->boxes.size(), 1);
-    const ModalAnswerer::Box box = m_modal->boxes.first();
+    const ModalDriver::Box box = m_modal->boxes.first();
     QCOMPARE(box.className, QStringLiteral("QMessageBox"));
     QVERIFY2(box.text.contains(QStringLiteral("broken.txt")), qPrintable(box.text));
     QVERIFY2(box.text.contains(QStringLiteral("7")), qPrintable(box.text));
@@ -604,131 +522,92 @@ void tst_Handover::refusedFileEndsAtAFreshSelectFile()
 
 void tst_Handover::badInput_data()
 {
-    QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("name");
+    QTest::addColumn<Fixture>("make");
     QTest::addColumn<bool>("listed");
+    // Gone between the listing and the double-click.
+    QTest::addColumn<bool>("removedAfterListing");
     // A drill on `total` records whose first question is `first`, or, with
-    // total 0, a refusal for `problem` at `line` (-1: any line).
+    // total 0, a refusal whose box says `reason`.
     QTest::addColumn<int>("total");
     QTest::addColumn<QString>("first");
-    QTest::addColumn<int>("problem");
-    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("reason");
 
-    using P = drillfile::Problem;
-    auto refused = [](const char *row, const char *kind, const QString &name, bool listed,
-                      P problem, int line) {
-        QTest::addRow("%s", row) << QString::fromLatin1(kind) << name << listed << 0 << QString()
-                                 << int(problem) << line;
+    auto refused = [](const char *row, const QString &name, const Fixture &make, bool listed,
+                      const QString &reason, bool removedAfterListing = false) {
+        QTest::addRow("%s", row) << name << make << listed << removedAfterListing << 0 << QString() << reason;
     };
-    auto drill = [](const char *row, const char *kind, const QString &name, int total,
+    auto drill = [](const char *row, const QString &name, const QByteArray &bytes, int total,
                     const QString &first) {
-        QTest::addRow("%s", row) << QString::fromLatin1(kind) << name << true << total << first
-                                 << int(P::None) << 0;
+        QTest::addRow("%s", row) << name << holding(bytes) << true << false << total << first << QString();
     };
+    const auto numbered = [](int count) { return questionFileBytes(numberedRecords(count)); };
+    const QString japanese = QStringLiteral("犬\tいぬ\r\n猫\tねこ\r\n");
+    const QByteArray tooLong(drillfile::MaxFieldLength + 1, 'x');
 
-    refused("0-byte file", "empty", "empty.txt", true, P::NoRecords, -1);
-    refused("only CR LF lines", "crlf-only", "blank.txt", true, P::NoRecords, -1);
-    refused("only LF lines", "lf-only", "blank.txt", true, P::NoRecords, -1);
-    refused("no Tab at line 7", "no-tab-line-7", "notab.txt", true, P::NoTab, 7);
-    refused("invalid Shift-JIS at line 5", "bad-sjis-line-5", "badsjis.txt", true, P::BadEncoding, 5);
-    drill("Shift-JIS", "sjis", "sjis.txt", 2, QStringLiteral("犬"));
-    drill("UTF-8 with BOM", "utf8-bom", "bom.txt", 2, QStringLiteral("犬"));
-    drill("UTF-8 without BOM", "utf8", "utf8.txt", 2, QStringLiteral("犬"));
-    drill("32767 records", "records-32767", "many.txt", 32767, QStringLiteral("q1"));
-    refused("32768 records", "records-32768", "toomany.txt", true, P::TooManyRecords, 32768);
-    drill("UTF-16 LE with BOM", "utf16-le", "notepad.txt", 2, QStringLiteral("犬"));
-    drill("UTF-16 BE with BOM", "utf16-be", "utf16be.txt", 2, QStringLiteral("犬"));
-    refused("UTF-16 without BOM", "utf16-no-bom", "nobom.txt", true, P::NulCharacter, 1);
-    refused("UTF-8 with a stray byte at line 3", "utf8-stray-line-3", "stray.txt", true, P::BadEncoding, 3);
-    refused("last line without Tab or line end", "last-line-no-tab", "lastline.txt", true, P::NoTab, 2);
-    refused("question too long at line 4", "long-question-line-4", "longq.txt", true, P::QuestionTooLong, 4);
-    refused("answer too long at line 2", "long-answer-line-2", "longa.txt", true, P::AnswerTooLong, 2);
-    refused("65 MiB file", "65MiB", "huge.txt", true, P::TooLarge, -1);
-    refused("directory named x.txt", "directory", "x.txt", false, P::NotRegularFile, -1);
-    refused("FIFO named y.txt", "fifo", "y.txt", false, P::NotRegularFile, -1);
-    refused("dangling symbolic link", "dangling", "link.txt", false, P::CannotOpen, -1);
-    refused("deleted after it was listed", "deleted", "gone.txt", true, P::CannotOpen, -1);
-    drill("blanks, Japanese and a leading dash", "animals", QStringLiteral("-my 単語 list.txt"), 3,
+    refused("0-byte file", "empty.txt", holding(""), true, expected::NoRecords);
+    refused("only CR LF lines", "blank.txt", holding("\r\n\r\n\r\n"), true, expected::NoRecords);
+    refused("only LF lines", "blank.txt", holding("\n\n\n"), true, expected::NoRecords);
+    refused("no Tab at line 7", "notab.txt", holding(numbered(6) + "no tab on this line\r\n" + numbered(2)),
+            true, expected::noTab(7));
+    refused("invalid Shift-JIS at line 5", "badsjis.txt",
+            holding(numbered(4) + "q5\x81\x7f\ta5\r\n" + numbered(2)), true, expected::badByte(5, "Shift-JIS"));
+    drill("Shift-JIS", "sjis.txt", "\x8c\xa2\t\x82\xa2\x82\xca\r\nq2\ta2\r\n", 2, QStringLiteral("犬"));
+    drill("UTF-8 with BOM", "bom.txt", "\xEF\xBB\xBF" + japanese.toUtf8(), 2, QStringLiteral("犬"));
+    drill("UTF-8 without BOM", "utf8.txt", QStringLiteral("犬\tいぬ\n猫\tねこ\n").toUtf8(), 2, QStringLiteral("犬"));
+    drill("32767 records", "many.txt", numbered(32767), 32767, QStringLiteral("q1"));
+    refused("32768 records", "toomany.txt", holding(numbered(32768)), true, expected::tooManyRecords(32768));
+    drill("UTF-16 LE with BOM", "notepad.txt", utf16Bytes(japanese, QSysInfo::LittleEndian), 2, QStringLiteral("犬"));
+    drill("UTF-16 BE with BOM", "utf16be.txt", utf16Bytes(japanese, QSysInfo::BigEndian), 2, QStringLiteral("犬"));
+    refused("UTF-16 without BOM", "nobom.txt",
+            holding(utf16Bytes(QStringLiteral("dog\tinu\r\n"), QSysInfo::LittleEndian, false)), true,
+            expected::nulCharacter(1));
+    refused("UTF-8 with a stray byte at line 3", "stray.txt",
+            holding(QStringLiteral("日本\tにほん\n東京\tとうきょう\n").toUtf8() + "\xFF"
+                    + QStringLiteral("学校\tがっこう\n先生\tせんせい\n").toUtf8()),
+            true, expected::badByte(3, "UTF-8"));
+    refused("last line without Tab or line end", "lastline.txt", holding("apple\tringo\nbook hon"), true,
+            expected::noTab(2));
+    refused("question too long at line 4", "longq.txt", holding(numbered(3) + tooLong + "\ta\r\n"), true,
+            expected::questionTooLong(4));
+    refused("answer too long at line 2", "longa.txt", holding(numbered(1) + "q\t" + tooLong + "\r\n"), true,
+            expected::answerTooLong(2));
+    refused("65 MiB file", "huge.txt", sparseFile(65 * 1024 * 1024), true, expected::FileTooLarge);
+    refused("directory named x.txt", "x.txt", [](const QString &path) { return QDir().mkdir(path); }, false,
+            expected::NotRegularFile);
+    refused("FIFO named y.txt", "y.txt",
+            [](const QString &path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }, false,
+            expected::NotRegularFile);
+    refused("dangling symbolic link", "link.txt",
+            [](const QString &path) { return QFile::link(path + QStringLiteral(".missing"), path); }, false,
+            expected::FileNotFound);
+    refused("deleted after it was listed", "gone.txt", holding(Animals), true, expected::FileNotFound, true);
+    drill("blanks, Japanese and a leading dash", QStringLiteral("-my 単語 list.txt"), Animals, 3,
           QStringLiteral("dog"));
 }
 
 void tst_Handover::badInput()
 {
-    QFETCH(QString, kind);
     QFETCH(QString, name);
+    QFETCH(Fixture, make);
     QFETCH(bool, listed);
+    QFETCH(bool, removedAfterListing);
     QFETCH(int, total);
     QFETCH(QString, first);
-    QFETCH(int, problem);
-    QFETCH(int, line);
+    QFETCH(QString, reason);
 
     const QDir dir(m_dir->path());
     const QString path = dir.filePath(name);
-    const QByteArray nativePath = QFile::encodeName(path);
     write(QStringLiteral("good.txt"), Animals);
-    if (kind == u"empty")
-        write(name, QByteArray());
-    else if (kind == u"crlf-only")
-        write(name, "\r\n\r\n\r\n");
-    else if (kind == u"lf-only")
-        write(name, "\n\n\n");
-    else if (kind == u"no-tab-line-7")
-        write(name, records(6) + "no tab on this line\r\n" + records(2));
-    else if (kind == u"bad-sjis-line-5")
-        write(name, records(4) + "q5\x81\x7f\ta5\r\n" + records(2));
-    else if (kind == u"sjis")
-        write(name, "\x8c\xa2\t\x82\xa2\x82\xca\r\nq2\ta2\r\n");
-    else if (kind == u"utf8-bom")
-        write(name, "\xEF\xBB\xBF" + QStringLiteral("犬\tいぬ\r\n猫\tねこ\r\n").toUtf8());
-    else if (kind == u"utf8")
-        write(name, QStringLiteral("犬\tいぬ\n猫\tねこ\n").toUtf8());
-    else if (kind == u"utf16-le" || kind == u"utf16-be") {
-        const QString text = QStringLiteral("犬\tいぬ\r\n猫\tねこ\r\n");
-        QByteArray bytes = QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
-        if (kind == u"utf16-be")
-            for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
-                std::swap(bytes[i], bytes[i + 1]);
-        write(name, bytes);
-    } else if (kind == u"utf16-no-bom") {
-        const QString text = QStringLiteral("dog\tinu\r\n");
-        write(name, QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2));
-    } else if (kind == u"utf8-stray-line-3")
-        write(name, QStringLiteral("日本\tにほん\n東京\tとうきょう\n").toUtf8() + "\xFF"
-                        + QStringLiteral("学校\tがっこう\n先生\tせんせい\n").toUtf8());
-    else if (kind == u"last-line-no-tab")
-        write(name, "apple\tringo\nbook hon");
-    else if (kind == u"long-question-line-4")
-        write(name, records(3) + QByteArray(drillfile::MaxFieldLength + 1, 'q') + "\ta\r\n");
-    else if (kind == u"long-answer-line-2")
-        write(name, records(1) + "q\t" + QByteArray(drillfile::MaxFieldLength + 1, 'a') + "\r\n");
-    else if (kind == u"records-32767")
-        write(name, records(32767));
-    else if (kind == u"records-32768")
-        write(name, records(32768));
-    else if (kind == u"65MiB") {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(file.resize(65 * 1024 * 1024)); // sparse
-    } else if (kind == u"directory")
-        QVERIFY(dir.mkdir(name));
-    else if (kind == u"fifo")
-        QCOMPARE(::mkfifo(nativePath.constData(), 0600), 0);
-    else if (kind == u"dangling")
-        QVERIFY(QFile::link(dir.filePath(QStringLiteral("missing.txt")), path));
-    else if (kind == u"deleted" || kind == u"animals")
-        write(name, Animals);
-    else
-        QFAIL("unknown kind of fixture");
-    if (QTest::currentTestFailed())
-        return;
+    QVERIFY(make(path));
 
     startProgram();
     const QPointer<SelectFile> chooser = m_windows->selectFile();
     QVERIFY(chooser);
     QCOMPARE(fileList()->findItems(name, Qt::MatchExactly).size(), listed ? 1 : 0);
-    if (kind == u"deleted")
+    if (removedAfterListing)
         QVERIFY(QFile::remove(path));
-    const QStringList before = folderSnapshot(dir.path());
+    const auto before = folderSnapshot(dir.path());
 
     if (listed)
         doubleClick(name);
@@ -741,16 +620,7 @@ void tst_Handover::badInput()
         QCOMPARE(m_modal->boxes.size(), 0);
     } else {
         QTRY_COMPARE(m_modal->boxes.size(), 1);
-        const QString shown = normalisedBreaks(m_modal->boxes.first().text);
-        const drillfile::Loaded loaded =
-            drillfile::loadQuestionFile(QFile::encodeName(dir.path()), QFile::encodeName(name));
-        QCOMPARE(int(loaded.problem), problem);
-        if (line >= 0)
-            QCOMPARE(loaded.line, line);
-        QCOMPARE(shown, normalisedBreaks(drillfile::refusalMessage(QFile::encodeName(name), loaded)));
-        QVERIFY2(shown.contains(name), qPrintable(shown));
-        if (line > 0)
-            QVERIFY2(shown.contains(QString::number(line)), qPrintable(shown));
+        QCOMPARE(normalisedBreaks(m_modal->boxes.first().text), expected::shownInBox(expected::refusal(name, reason)));
 
         settle();
         QVERIFY(!m_windows->mainForm());
@@ -799,7 +669,7 @@ void tst_Handover::longestFieldsShowWhole()
     auto *text1 = control<QPlainTextEdit>("Text1");
     auto *text2 = control<QLineEdit>("Text2");
     answer(QStringLiteral("x"));
-    QCOMPARE(text1->toPlainText(), QStringLiteral("YOUR ANSWER IS WRONG. I'LL DISPLAY CORRECT ANSWER."));
+    QCOMPARE(text1->toPlainText(), expected::WrongShowAnswer);
     QTRY_COMPARE(text1->toPlainText(), expected);
 
     // The answer box takes the whole answer; the drill takes it as right.
@@ -809,7 +679,7 @@ void tst_Handover::longestFieldsShowWhole()
     QTest::keyClick(text2, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(text2->text(), expected);
     QTest::keyClick(text2, Qt::Key_Return);
-    QCOMPARE(text1->toPlainText(), QStringLiteral("TRY NEXT QUESTION."));
+    QCOMPARE(text1->toPlainText(), expected::TryNext);
 }
 
 void tst_Handover::outOfMemoryKeepsTheLastDrill()
@@ -832,15 +702,13 @@ void tst_Handover::outOfMemoryKeepsTheLastDrill()
         doubleClick(QStringLiteral("large.txt"));
         QTRY_COMPARE(m_modal->boxes.size(), 1);
         QCOMPARE(normalisedBreaks(m_modal->boxes.first().text),
-                 QStringLiteral("問題ファイル「large.txt」を開けませんでした。\n"
-                                "メモリが足りないため、ファイルを読み込めませんでした。"));
+                 expected::shownInBox(expected::refusal("large.txt", expected::OutOfMemory)));
         settle();
         QVERIFY(!m_windows->mainForm());
         QVERIFY(m_windows->selectFile() && m_windows->selectFile()->isVisible());
         QCOMPARE(m_noWindowLeft->count(), 0);
 
         // The drill in memory is the one from before.
-        QCOMPARE(m_state->FileText, before.FileText);
         QCOMPARE(m_state->TotalQ, before.TotalQ);
         QCOMPARE(m_state->Questions, before.Questions);
         QCOMPARE(m_state->Answers, before.Answers);

@@ -4,6 +4,8 @@
 
 #include "asnobody.h"
 #include "bytefolder.h"
+#include "expectedtexts.h"
+#include "hidingcharacters.h"
 #include "filenames.h"
 #include "questionfile.h"
 
@@ -22,45 +24,9 @@ using drillfile::displayName;
 
 namespace {
 
-#define B(literal) QByteArray(literal, sizeof(literal) - 1)
-
 QString t(const char16_t *text)
 {
     return QString::fromUtf16(text);
-}
-
-// Creates an entry by the bytes of its name: "name" a question file, "name/" a
-// folder, "name>target" a symbolic link.
-bool makeEntry(const QByteArray &folder, const QByteArray &entry)
-{
-    if (entry.endsWith('/'))
-        return ::mkdir((folder + '/' + entry.chopped(1)).constData(), 0700) == 0;
-    if (const qsizetype arrow = entry.indexOf('>'); arrow >= 0)
-        return ::symlink(entry.mid(arrow + 1).constData(), (folder + '/' + entry.left(arrow)).constData()) == 0;
-    const int fd = ::open((folder + '/' + entry).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-    if (fd < 0)
-        return false;
-    const QByteArray record("dog\tinu\r\n");
-    const bool written = ::write(fd, record.constData(), size_t(record.size())) == record.size();
-    ::close(fd);
-    return written;
-}
-
-bool hasHiddenCharacters(const QString &text)
-{
-    for (const char32_t c : text.toUcs4()) {
-        switch (QChar::category(c)) {
-        case QChar::Other_Control:
-        case QChar::Other_Format:
-        case QChar::Separator_Line:
-        case QChar::Separator_Paragraph:
-        case QChar::Other_Surrogate:
-            return true;
-        default:
-            break;
-        }
-    }
-    return false;
 }
 
 QStringList shownNames(const drillfile::FolderListing &listing)
@@ -157,7 +123,7 @@ void TestFileNames::shownName()
     QFETCH(QString, shown);
     const QString text = displayName(name);
     QCOMPARE(text, shown);
-    QVERIFY2(!hasHiddenCharacters(text), qPrintable(text));
+    QVERIFY2(!hasHidingCharacters(text), qPrintable(text));
 }
 
 void TestFileNames::escapesCannotBeForged_data()
@@ -204,7 +170,7 @@ void TestFileNames::listsEveryQuestionFileByItsBytes()
     QFETCH(QByteArrayList, entries);
     QFETCH(QStringList, shown);
     for (const QByteArray &entry : entries)
-        QVERIFY2(makeEntry(folder(), entry), entry.toHex().constData());
+        QVERIFY2(makeByteEntry(folder(), entry), entry.toHex().constData());
 
     const drillfile::FolderListing listing = drillfile::listQuestionFiles(folder());
     QCOMPARE(listing.error, 0);
@@ -219,8 +185,8 @@ void TestFileNames::listedBytesAreTheBytesOpened()
     // differ only where a lossy decoding would make them equal.
     const QByteArray sub = folder() + B("/\x82\xa0\xff dir");
     QCOMPARE(::mkdir(sub.constData(), 0700), 0);
-    QVERIFY(makeEntry(sub, B("\xff\xfe.txt")));
-    QVERIFY(makeEntry(sub, B("\xff\xfd.txt")));
+    QVERIFY(makeByteEntry(sub, B("\xff\xfe.txt")));
+    QVERIFY(makeByteEntry(sub, B("\xff\xfd.txt")));
     const int fd = ::open((sub + B("/\xff\xfd.txt")).constData(), O_WRONLY | O_TRUNC);
     QVERIFY(fd >= 0);
     QCOMPARE(::write(fd, "cat\tneko\r\n", 10), 10);
@@ -259,7 +225,7 @@ void TestFileNames::folderThatCannotBeListed()
     QCOMPARE(::chmod(folder().constData(), 0711), 0);
     QByteArray target = folder() + "/sub";
     QCOMPARE(::mkdir(target.constData(), 0755), 0);
-    QVERIFY(makeEntry(target, "a.txt"));
+    QVERIFY(makeByteEntry(target, "a.txt"));
     if (setup == u"missing") {
         target += "/missing";
     } else if (setup == u"deleted") {
@@ -294,8 +260,7 @@ void TestFileNames::refusalShowsTheNameMadeVisible()
     const drillfile::Loaded loaded = drillfile::loadQuestionFile(folder(), name);
     QCOMPARE(loaded.problem, drillfile::Problem::NoTab);
     const QString message = drillfile::refusalMessage(name, loaded);
-    QVERIFY2(message.startsWith(t(u"問題ファイル「x\\n\\u202E\\xFF.txt」を開けませんでした。")),
-             qPrintable(message));
+    QCOMPARE(message, expected::refusal(t(u"x\\n\\u202E\\xFF.txt"), expected::noTab(1)));
     QVERIFY(!message.contains(QChar(10)));
     QVERIFY(!message.contains(QChar(0x202E)));
 }

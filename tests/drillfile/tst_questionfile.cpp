@@ -1,6 +1,8 @@
 #include "questionfile.h"
 
 #include "addressspacelimit.h"
+#include "expectedtexts.h"
+#include "foldersnapshot.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -50,34 +52,6 @@ QString u16(std::initializer_list<char16_t> units)
 QByteArray repeatedRecords(int records, const QByteArray &last = QByteArray())
 {
     return QByteArray("q\ta\r\n").repeated(records) + last;
-}
-
-// Everything in a folder that a load could change: names, kinds, sizes,
-// modification times and content.
-QMap<QString, QString> snapshot(const QString &folder)
-{
-    QMap<QString, QString> entries;
-    const QFileInfoList infos = QDir(folder).entryInfoList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo &info : infos) {
-        struct stat st {};
-        ::lstat(QFile::encodeName(info.absoluteFilePath()).constData(), &st);
-        QString digest;
-        if (S_ISREG(st.st_mode)) {
-            QFile file(info.absoluteFilePath());
-            if (file.open(QIODevice::ReadOnly))
-                digest = QString::fromLatin1(
-                    QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex());
-        }
-        entries.insert(info.fileName(),
-                       QStringLiteral("mode %1 size %2 mtime %3.%4 %5")
-                           .arg(st.st_mode, 0, 8)
-                           .arg(st.st_size)
-                           .arg(st.st_mtim.tv_sec)
-                           .arg(st.st_mtim.tv_nsec)
-                           .arg(digest));
-    }
-    return entries;
 }
 
 QString t(const char16_t *text)
@@ -613,7 +587,7 @@ void TestQuestionFile::loadsFromFolder()
         QVERIFY(writeFile(name, content));
     }
     const QByteArray folder = QFile::encodeName(m_dir->path() + (folderWithSeparator ? "/" : ""));
-    const auto before = snapshot(m_dir->path());
+    const auto before = folderSnapshot(m_dir->path());
 
     const Loaded loaded = drillfile::loadQuestionFile(folder, QFile::encodeName(name));
     QCOMPARE(loaded.problem, Problem::None);
@@ -624,7 +598,7 @@ void TestQuestionFile::loadsFromFolder()
     const Loaded again = drillfile::loadQuestionFile(folder, QFile::encodeName(name));
     QCOMPARE(again.records.questions.toStringList(), loaded.records.questions.toStringList());
     QCOMPARE(again.records.answers.toStringList(), loaded.records.answers.toStringList());
-    QCOMPARE(snapshot(m_dir->path()), before);
+    QCOMPARE(folderSnapshot(m_dir->path()), before);
 }
 
 void TestQuestionFile::refusesFromFolder_data()
@@ -633,19 +607,19 @@ void TestQuestionFile::refusesFromFolder_data()
     QTest::addColumn<Problem>("problem");
     QTest::addColumn<QString>("reason");
 
-    QTest::addRow("missing") << Setup::Missing << Problem::CannotOpen << t(u"ファイルが見つかりません。");
+    QTest::addRow("missing") << Setup::Missing << Problem::CannotOpen << expected::FileNotFound;
     QTest::addRow("dangling_symlink")
-        << Setup::DanglingSymlink << Problem::CannotOpen << t(u"ファイルが見つかりません。");
+        << Setup::DanglingSymlink << Problem::CannotOpen << expected::FileNotFound;
     QTest::addRow("directory") << Setup::Directory << Problem::NotRegularFile
-                               << t(u"フォルダーや特殊なファイルは問題ファイルとして使えません。");
+                               << expected::NotRegularFile;
     QTest::addRow("symlink_to_directory") << Setup::SymlinkToDirectory << Problem::NotRegularFile
-                                          << t(u"フォルダーや特殊なファイルは問題ファイルとして使えません。");
+                                          << expected::NotRegularFile;
     QTest::addRow("fifo") << Setup::Fifo << Problem::NotRegularFile
-                          << t(u"フォルダーや特殊なファイルは問題ファイルとして使えません。");
+                          << expected::NotRegularFile;
     QTest::addRow("no_permission")
-        << Setup::NoPermission << Problem::CannotOpen << t(u"ファイルを読み取る権限がありません。");
+        << Setup::NoPermission << Problem::CannotOpen << expected::FileNoPermission;
     QTest::addRow("larger_than_64_mib")
-        << Setup::TooLarge << Problem::TooLarge << t(u"ファイルが大きすぎます。問題ファイルは64MiBまでです。");
+        << Setup::TooLarge << Problem::TooLarge << expected::FileTooLarge;
 }
 
 void TestQuestionFile::refusesFromFolder()
@@ -685,15 +659,15 @@ void TestQuestionFile::refusesFromFolder()
         break;
     }
     }
-    const auto before = snapshot(m_dir->path());
+    const auto before = folderSnapshot(m_dir->path());
 
     const Loaded loaded = drillfile::loadQuestionFile(QFile::encodeName(m_dir->path()), name.toUtf8());
     QCOMPARE(loaded.problem, problem);
     QCOMPARE(loaded.line, 0);
     QCOMPARE(loaded.records.count(), 0);
     QCOMPARE(drillfile::refusalMessage(name.toUtf8(), loaded),
-             t(u"問題ファイル「x.txt」を開けませんでした。") + QChar(13) + reason);
-    QCOMPARE(snapshot(m_dir->path()), before);
+             expected::refusal("x.txt", reason));
+    QCOMPARE(folderSnapshot(m_dir->path()), before);
 }
 
 void TestQuestionFile::sizeLimit_data()
@@ -783,8 +757,7 @@ void TestQuestionFile::outOfMemory()
         QCOMPARE(refused.records.count(), 0);
         QVERIFY(refused.fileText.isEmpty());
         QCOMPARE(drillfile::refusalMessage("large.txt", refused),
-                 t(u"問題ファイル「large.txt」を開けませんでした。") + QChar(13)
-                     + t(u"メモリが足りないため、ファイルを読み込めませんでした。"));
+                 expected::refusal("large.txt", expected::OutOfMemory));
 
         // What the failed load took has been given back.
         const Loaded usable = drillfile::loadQuestionFile(QFile::encodeName(m_dir->path()), "small.txt");
@@ -815,56 +788,54 @@ void TestQuestionFile::message_data()
         loaded.systemError = systemError;
         return loaded;
     };
-    const QString cr(QChar(13));
-    const QString head = t(u"問題ファイル「words.txt」を開けませんでした。") + cr;
+    const auto head = [](const QString &reason) { return expected::refusal("words.txt", reason); };
 
     QTest::addRow("loaded") << "words.txt" << Loaded() << QString();
     QTest::addRow("missing") << "words.txt" << refusal(Problem::CannotOpen, 0, Encoding::ShiftJis, ENOENT)
-                             << head + t(u"ファイルが見つかりません。");
+                             << head(expected::FileNotFound);
     QTest::addRow("no_permission") << "words.txt" << refusal(Problem::CannotOpen, 0, Encoding::ShiftJis, EACCES)
-                                   << head + t(u"ファイルを読み取る権限がありません。");
+                                   << head(expected::FileNoPermission);
     QTest::addRow("read_error")
         << "words.txt" << refusal(Problem::CannotOpen, 0, Encoding::ShiftJis, EIO, "Input/output error")
-        << head + t(u"ファイルを読み取れませんでした（Input/output error）。");
+        << head(expected::fileUnreadable("Input/output error"));
     QTest::addRow("not_regular") << "words.txt" << refusal(Problem::NotRegularFile)
-                                 << head + t(u"フォルダーや特殊なファイルは問題ファイルとして使えません。");
+                                 << head(expected::NotRegularFile);
     QTest::addRow("too_large") << "words.txt" << refusal(Problem::TooLarge)
-                               << head + t(u"ファイルが大きすぎます。問題ファイルは64MiBまでです。");
+                               << head(expected::FileTooLarge);
     QTest::addRow("bad_shift_jis") << "words.txt" << refusal(Problem::BadEncoding, 5)
-                                   << head + t(u"5行目に、Shift-JISの文字として正しくないバイトがあります。");
+                                   << head(expected::badByte(5, "Shift-JIS"));
     QTest::addRow("bad_utf8") << "words.txt" << refusal(Problem::BadEncoding, 12, Encoding::Utf8)
-                              << head + t(u"12行目に、UTF-8の文字として正しくないバイトがあります。");
+                              << head(expected::badByte(12, "UTF-8"));
     QTest::addRow("no_tab") << "words.txt" << refusal(Problem::NoTab, 7)
-                            << head + t(u"7行目にタブがありません。") + cr + t(u"問題と答えの間はタブで区切ってください。");
+                            << head(expected::noTab(7));
     QTest::addRow("no_records") << "words.txt" << refusal(Problem::NoRecords)
-                                << head + t(u"問題が1つもありません。");
+                                << head(expected::NoRecords);
     QTest::addRow("bad_utf16") << "words.txt" << refusal(Problem::BadEncoding, 3, Encoding::Utf16)
-                               << head + t(u"3行目に、UTF-16の文字として正しくないバイトがあります。");
+                               << head(expected::badByte(3, "UTF-16"));
     QTest::addRow("nul_character")
         << "words.txt" << refusal(Problem::NulCharacter, 4)
-        << head + t(u"4行目にNUL文字（コード0）があります。テキストファイルではないか、BOMのないUTF-16で保存されています。")
-               + cr + t(u"Shift-JISかUTF-8で保存し直してください。");
+        << head(expected::nulCharacter(4));
     QTest::addRow("too_many_records")
         << "words.txt" << refusal(Problem::TooManyRecords, 32770)
-        << head + t(u"問題が多すぎます。1つのファイルに入れられる問題は32767問までですが、32770行目が32768問目です。");
+        << head(expected::tooManyRecords(32770));
     QTest::addRow("question_too_long")
         << "words.txt" << refusal(Problem::QuestionTooLong, 9)
-        << head + t(u"9行目の問題が長すぎます。問題と答えは、それぞれ4000文字までです。");
+        << head(expected::questionTooLong(9));
     QTest::addRow("answer_too_long")
         << "words.txt" << refusal(Problem::AnswerTooLong, 12)
-        << head + t(u"12行目の答えが長すぎます。問題と答えは、それぞれ4000文字までです。");
+        << head(expected::answerTooLong(12));
     QTest::addRow("out_of_memory") << "words.txt" << refusal(Problem::OutOfMemory)
-                                   << head + t(u"メモリが足りないため、ファイルを読み込めませんでした。");
+                                   << head(expected::OutOfMemory);
     QTest::addRow("name_with_blanks_and_japanese")
         << t(u"-単語 帳.txt") << refusal(Problem::NoRecords)
-        << t(u"問題ファイル「-単語 帳.txt」を開けませんでした。") + cr + t(u"問題が1つもありません。");
+        << expected::refusal(t(u"-単語 帳.txt"), expected::NoRecords);
     QTest::addRow("parsed_bad_utf8")
         << "words.txt" << drillfile::parseQuestionBytes(B("\xef\xbb\xbf" "a\tb\nc\t\xff\n"))
-        << head + t(u"2行目に、UTF-8の文字として正しくないバイトがあります。");
+        << head(expected::badByte(2, "UTF-8"));
     QTest::addRow("parsed_utf8_stray_byte")
         << "words.txt"
         << drillfile::parseQuestionBytes(QStringLiteral("日本\tにほん\n東京\tとうきょう\n").toUtf8() + "\xff\t1\n")
-        << head + t(u"3行目に、UTF-8の文字として正しくないバイトがあります。");
+        << head(expected::badByte(3, "UTF-8"));
 }
 
 void TestQuestionFile::message()

@@ -57,13 +57,13 @@ public:
         FakeView &v = m_rig.view;
         Drill &d = *m_rig.drill;
 
-        m_before = Snapshot{s.CurQ, s.AskCount, s.DoneCount, s.Score, s.WaitTicks, s.WaitSec, s.Verdict,
+        m_before = Snapshot{s.CurQ, s.AskCount, s.Pass.DoneCount, s.Score, s.WaitTicks, s.WaitSec, s.Verdict,
                             s.KeyLock, s.Mode, v.Text1, v.Text2, v.Timer1, v.Timer2};
         m_event = event;
         const bool mayJudge = event == DrillEvent::Ok || (event == DrillEvent::Enter && s.KeyLock == LockState::Unlock);
         m_expectScoring = mayJudge && s.Mode != DrillMode::SpeedyCheck
                           && NormalizeAnswer(v.Text2) == NormalizeAnswer(answer(s.CurQ))
-                          && v.Text1 == d.questionForm(s.CurQ) && openAndShown(s.CurQ);
+                          && v.Text1 == d.numberedQuestion(s.CurQ) && openAndShown(s.CurQ);
         m_expectSpeedyCompletion = event == DrillEvent::Timer1Tick && v.Timer1 != 0 && s.WaitTicks + 1 >= s.WaitSec
                                    && s.Verdict == Token::Yes && s.Mode == DrillMode::SpeedyCheck
                                    && openAndShown(s.CurQ);
@@ -75,14 +75,14 @@ public:
         switch (event) {
         case DrillEvent::Enter:
             judged = s.KeyLock == LockState::Unlock;
-            d.text2KeyDown(VkReturn, int(param % 2));
+            d.answerKeyDown(VkReturn);
             break;
         case DrillEvent::F3:
-            d.text2KeyDown(VkF3);
+            d.answerKeyDown(VkF3);
             break;
         case DrillEvent::Ok:
             judged = true;
-            d.command3Clicked();
+            d.okClicked();
             break;
         case DrillEvent::Option1:
             d.optionClicked(1);
@@ -96,12 +96,12 @@ public:
         case DrillEvent::Timer1Tick:
             if (v.Timer1 == 0) // a stopped timer does not tick
                 break;
-            d.timer1Tick();
+            d.pauseTick();
             break;
         case DrillEvent::Timer2Tick:
             if (v.Timer2 == 0)
                 break;
-            d.timer2Tick();
+            d.clockTick();
             ++m_seconds;
             break;
         case DrillEvent::ChangeWaitSec: {
@@ -125,7 +125,7 @@ public:
         case DrillEvent::EditText1:
             switch (param % 4) {
             case 0:
-                v.Text1 = d.questionForm(s.CurQ);
+                v.Text1 = d.numberedQuestion(s.CurQ);
                 break;
             case 1:
                 v.Text1 += QLatin1Char('x');
@@ -134,7 +134,7 @@ public:
                 v.Text1.clear();
                 break;
             default:
-                v.Text1 = d.questionForm(int(param % 60));
+                v.Text1 = d.numberedQuestion(int(param % 60));
                 break;
             }
             break;
@@ -184,7 +184,7 @@ private:
                           .arg(int(m_event))
                           .arg(why)
                           .arg(m_rig.state.CurQ)
-                          .arg(m_rig.state.DoneCount)
+                          .arg(m_rig.state.Pass.DoneCount)
                           .arg(m_rig.state.TotalQ)
                           .arg(m_rig.state.Score);
         }
@@ -254,7 +254,7 @@ private:
     bool isSummary(const ViewCall &c) const
     {
         return (m_event == DrillEvent::Timer1Tick || m_event == DrillEvent::Reopen) && c.kind == ViewCall::Text1
-               && c.text.startsWith(QStringLiteral("YOU ALREADY TRYED ALL QUESTION."));
+               && c.text.startsWith(expected::AllTried);
     }
 
     // Walks the drill's writes to the window in order and accounts for each.
@@ -270,7 +270,7 @@ private:
             const ViewCall &c = log[k];
             switch (c.kind) {
             case ViewCall::Text1: {
-                if (judged && c.text.startsWith(QStringLiteral("YOUR ANSWER IS RIGHT"))) {
+                if (judged && c.text.startsWith(expected::Right)) {
                     for (int x : {0, 3, 4, 5, 6, 7}) {
                         if (c.text == rightFeedback(x))
                             pendingExtra = x;
@@ -284,16 +284,9 @@ private:
                         fail(QStringLiteral("%1 presentations for %2 completions").arg(m_presentations).arg(s.TotalQ));
                     if (int(m_order.size()) != s.TotalQ)
                         fail(QStringLiteral("pass ended after %1 of %2 completions").arg(m_order.size()).arg(s.TotalQ));
-                    const QString expected =
-                        QStringLiteral("YOU ALREADY TRYED ALL QUESTION. I'LL REPEAT QUESTION.          Your Missanswer "
-                                       "nomber is %1     Taking Time is %2     You got %3Points of Ending Bornus.     "
-                                       "Your Total Score of this game is %4")
-                            .arg(misses)
-                            .arg(m_seconds)
-                            .arg(expectedBonus(misses))
-                            .arg(m_score);
-                    if (c.text != expected)
-                        fail(QStringLiteral("summary\n%1\nexpected\n%2").arg(c.text, expected));
+                    const QString wanted = expected::summary(misses, m_seconds, expectedBonus(misses), m_score);
+                    if (c.text != wanted)
+                        fail(QStringLiteral("summary\n%1\nexpected\n%2").arg(c.text, wanted));
                     ++m_passEnds;
                     newPass();
                 }
@@ -309,7 +302,7 @@ private:
                 else if (m_completed[q])
                     fail(QStringLiteral("drew question %1, completed in this pass").arg(q));
                 else if (k == 0 || log[k - 1].kind != ViewCall::Text1
-                         || log[k - 1].text != m_rig.drill->questionForm(q))
+                         || log[k - 1].text != m_rig.drill->numberedQuestion(q))
                     fail(QStringLiteral("question %1 shown without its question form").arg(q));
                 const int askBefore = loading ? 1 : m_before.AskCount;
                 const int expectedAsk = askBefore + (s.Verdict == Token::Yes ? 1 : 0);
@@ -378,17 +371,17 @@ private:
         const FakeView &v = m_rig.view;
         const bool loading = m_event == DrillEvent::Reopen;
 
-        if (s.DoneCount < 0 || s.DoneCount > s.TotalQ)
-            fail(QStringLiteral("DoneCount %1 of %2").arg(s.DoneCount).arg(s.TotalQ));
-        if (s.DoneCount != int(m_order.size()))
-            fail(QStringLiteral("DoneCount %1 but %2 completions seen").arg(s.DoneCount).arg(m_order.size()));
-        for (int j = 1; j <= s.DoneCount && m_error.isEmpty(); ++j) {
-            if (std::size_t(j) >= s.DoneList.size() || s.DoneList[j] != m_order[j - 1])
+        if (s.Pass.DoneCount < 0 || s.Pass.DoneCount > s.TotalQ)
+            fail(QStringLiteral("DoneCount %1 of %2").arg(s.Pass.DoneCount).arg(s.TotalQ));
+        if (s.Pass.DoneCount != int(m_order.size()))
+            fail(QStringLiteral("DoneCount %1 but %2 completions seen").arg(s.Pass.DoneCount).arg(m_order.size()));
+        for (int j = 1; j <= s.Pass.DoneCount && m_error.isEmpty(); ++j) {
+            if (std::size_t(j) >= s.Pass.DoneList.size() || s.Pass.DoneList[j] != m_order[j - 1])
                 fail(QStringLiteral("DoneList position %1 differs from the completions").arg(j));
         }
         for (int i = 1; i <= s.TotalQ && m_error.isEmpty(); ++i) {
-            if (s.QState[i] == Token::No && !m_completed[i])
-                fail(QStringLiteral("question %1 marked done but open").arg(i));
+            if ((s.Pass.QState[i] == Token::No) != m_completed[i])
+                fail(QStringLiteral("question %1: QState and the completions disagree").arg(i));
         }
         if (s.Score != m_score)
             fail(QStringLiteral("Score %1, points handed out %2").arg(s.Score).arg(m_score));
@@ -415,7 +408,7 @@ private:
             if (v.Timer2 != (m_presentations > 0 ? 1000 : 0))
                 fail(m_presentations > 0 ? QStringLiteral("the clock is stopped after a judgement")
                                          : QStringLiteral("confirming a summary started the clock"));
-            const bool scored = s.DoneCount == m_before.DoneCount + 1;
+            const bool scored = s.Pass.DoneCount == m_before.DoneCount + 1;
             if (scored != (s.Score > m_before.Score))
                 fail(QStringLiteral("completion and points disagree"));
             if (scored != m_expectScoring)

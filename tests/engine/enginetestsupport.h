@@ -8,6 +8,10 @@
 #include "drillview.h"
 #include "randomsource.h"
 
+#include "expectedtexts.h"
+#include "questionfiles.h"
+#include "scriptedrandom.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -27,6 +31,8 @@ struct ViewCall {
     int interval = 0;
 };
 
+// Holds what the window would show under its controls' names, as the window
+// maps the view: Timer1 and Timer2 hold their interval, 1000 running, 0 stopped.
 struct FakeView final : DrillView {
     QString Text1, Text2, Label1, Label3, Label4, Label7;
     int Timer1 = 0;
@@ -36,67 +42,34 @@ struct FakeView final : DrillView {
     bool Recording = false;
     std::vector<ViewCall> Log;
 
-    QString text1() const override { return Text1; }
-    void setText1(const QString &text) override { Text1 = text; record(ViewCall::Text1, text); }
-    QString text2() const override { return Text2; }
-    void setText2(const QString &text) override { Text2 = text; record(ViewCall::Text2, text); }
-    void setLabel1(const QString &caption) override { Label1 = caption; record(ViewCall::Label1, caption); }
-    void setLabel3(const QString &caption) override { Label3 = caption; record(ViewCall::Label3, caption); }
-    void setLabel4(const QString &caption) override { Label4 = caption; record(ViewCall::Label4, caption); }
-    void setLabel7(const QString &caption) override { Label7 = caption; record(ViewCall::Label7, caption); }
-    int timer1Interval() const override { return Timer1; }
-    void setTimer1Interval(int ms) override { Timer1 = ms; record(ViewCall::Timer1, QString(), ms); }
-    int timer2Interval() const override { return Timer2; }
-    void setTimer2Interval(int ms) override { Timer2 = ms; record(ViewCall::Timer2, QString(), ms); }
+    QString message() const override { return Text1; }
+    void setMessage(const QString &text) override { Text1 = text; record(ViewCall::Text1, text); }
+    QString answer() const override { return Text2; }
+    void setAnswer(const QString &text) override { Text2 = text; record(ViewCall::Text2, text); }
+    void setAskedCount(const QString &text) override { Label1 = text; record(ViewCall::Label1, text); }
+    void setScore(const QString &text) override { Label3 = text; record(ViewCall::Label3, text); }
+    void setElapsedSeconds(const QString &text) override { Label4 = text; record(ViewCall::Label4, text); }
+    void setProgress(const QString &text) override { Label7 = text; record(ViewCall::Label7, text); }
+    void startPauseTimer() override { setInterval(Timer1, ViewCall::Timer1, 1000); }
+    void stopPauseTimer() override { setInterval(Timer1, ViewCall::Timer1, 0); }
+    void startClock() override { setInterval(Timer2, ViewCall::Timer2, 1000); }
+    void stopClock() override { setInterval(Timer2, ViewCall::Timer2, 0); }
+    bool clockRunning() const override { return Timer2 != 0; }
     int selectedOption() const override { return SelectedOption; }
     void arrange() override { ++ArrangeCalls; record(ViewCall::Arrange, QString()); }
 
 private:
+    void setInterval(int &timer, ViewCall::Kind kind, int interval)
+    {
+        timer = interval;
+        record(kind, QString(), interval);
+    }
     void record(ViewCall::Kind kind, const QString &text, int interval = 0)
     {
         if (Recording)
             Log.push_back({kind, text, interval});
     }
 };
-
-// Hands out the queued values in order, then Fallback.
-class ScriptedRandom final : public RandomSource {
-public:
-    QList<double> Values;
-    double Fallback = 0.0;
-    int Draws = 0;
-
-    double draw() override
-    {
-        ++Draws;
-        return Values.isEmpty() ? Fallback : Values.takeFirst();
-    }
-};
-
-using Record = QPair<QString, QString>; // question, answer
-
-inline QByteArray questionFileBytes(const QList<Record> &records)
-{
-    QByteArray bytes;
-    for (const Record &r : records)
-        bytes += r.first.toUtf8() + '\t' + r.second.toUtf8() + "\r\n";
-    return bytes;
-}
-
-inline bool writeQuestionFile(const QString &folder, const QString &name, const QByteArray &bytes)
-{
-    QFile file(QDir(folder).filePath(name));
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-// Records q1..qN with answers a1..aN.
-inline QList<Record> numberedRecords(int count)
-{
-    QList<Record> records;
-    for (int i = 1; i <= count; ++i)
-        records.append({QStringLiteral("q%1").arg(i), QStringLiteral("a%1").arg(i)});
-    return records;
-}
 
 // One drill window over one state, as the program wires them.
 struct DrillRig {
@@ -128,7 +101,7 @@ struct DrillRig {
     void typeAndEnter(const QString &typed)
     {
         view.Text2 = typed;
-        drill->text2KeyDown(VkReturn);
+        drill->answerKeyDown(VkReturn);
     }
     void answerRightly() { typeAndEnter(state.Answers.at(state.CurQ)); }
 
@@ -140,5 +113,5 @@ struct DrillRig {
 
 inline QString rightFeedback(int extraPoints)
 {
-    return QStringLiteral("YOUR ANSWER IS RIGHT     (You got  %1  Extra Points as BORNUS.)").arg(extraPoints);
+    return expected::rightFeedback(extraPoints);
 }

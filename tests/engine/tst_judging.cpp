@@ -22,7 +22,6 @@ private slots:
     void pauseEnd();
     void wrongAnswerInNormalNeedsRightOneWithoutPoints();
     void enterLockedUntilNextTick();
-    void enterJudgesWhateverTheShiftState();
     void otherKeysDoNothing();
     void okJudgesAnyTimeAndLeavesLock_data();
     void okJudgesAnyTimeAndLeavesLock();
@@ -50,11 +49,11 @@ private:
 };
 
 namespace {
-const QString Form2 = QStringLiteral("q2  (Question Nomber 2)");
-const QString Note = QStringLiteral("     This Question Will Be Appear Again.");
-const QString WrongShowAnswer = QStringLiteral("YOUR ANSWER IS WRONG. I'LL DISPLAY CORRECT ANSWER.");
-const QString WrongTryAgain = QStringLiteral("YOUR ANSWER IS WRONG. TRY AGAIN!");
-const QString TryNext = QStringLiteral("TRY NEXT QUESTION.");
+const QString Form2 = expected::questionForm(QStringLiteral("q2"), 2);
+const QString Note = expected::RepetitionNote;
+const QString WrongShowAnswer = expected::WrongShowAnswer;
+const QString WrongTryAgain = expected::WrongTryAgain;
+const QString TryNext = expected::TryNext;
 } // namespace
 
 void TestJudging::init()
@@ -126,16 +125,16 @@ void TestJudging::judgementOutcome()
     rig->random.Values = {DrillRig::extra(5)};
     const int drawsBefore = rig->random.Draws;
 
-    rig->drill->command3Clicked();
+    rig->drill->okClicked();
 
     QCOMPARE(rig->view.Text1, text1);
     QCOMPARE(rig->view.Text2, text2);
     QCOMPARE(rig->state.Verdict, verdict);
     QCOMPARE(rig->state.Score, qint64(points));
     QCOMPARE(rig->view.Label3, QString::number(points));
-    QCOMPARE(rig->state.DoneCount, completions);
+    QCOMPARE(rig->state.Pass.DoneCount, completions);
     if (completions > 0)
-        QCOMPARE(rig->state.DoneList.at(1), 2);
+        QCOMPARE(rig->state.Pass.DoneList.at(1), 2);
     // Only a scoring judgement draws.
     QCOMPARE(rig->random.Draws - drawsBefore, completions);
     QCOMPARE(rig->state.CurQ, 2);
@@ -210,23 +209,23 @@ void TestJudging::pauseEnd()
     rig->typeAndEnter(right ? QStringLiteral("a2") : QStringLiteral("typed"));
     if (mode == DrillMode::SpeedyCheck && !right) {
         rig->random.Values = {DrillRig::pick(2, 3)};
-        rig->drill->text2KeyDown(VkF3);
+        rig->drill->answerKeyDown(VkF3);
     }
     QCOMPARE(rig->state.KeyLock, LockState::Lock);
 
-    rig->drill->timer1Tick();
+    rig->drill->pauseTick();
 
     QCOMPARE(rig->view.Timer1, 0);
     QCOMPARE(rig->state.KeyLock, LockState::Unlock);
     QCOMPARE(rig->state.Score, qint64(points));
-    QCOMPARE(rig->state.DoneCount, completions);
+    QCOMPARE(rig->state.Pass.DoneCount, completions);
     if (moveOn) {
         // After a completion of 2 the open ones are 1 and 3; otherwise all three.
         const int next = completions > 0 ? 1 : 2;
         QCOMPARE(rig->state.CurQ, next);
-        QCOMPARE(rig->view.Text1, rig->drill->questionForm(next));
+        QCOMPARE(rig->view.Text1, rig->drill->numberedQuestion(next));
         QVERIFY(rig->view.Text2.isEmpty());
-        QCOMPARE(rig->view.Label1, completions > 0 ? QStringLiteral("Q.2") : QStringLiteral("Q.1"));
+        QCOMPARE(rig->view.Label1, completions > 0 ? expected::askedCounter(2) : expected::askedCounter(1));
         QCOMPARE(rig->view.ArrangeCalls, 2);
     } else {
         QCOMPARE(rig->state.CurQ, 2);
@@ -241,25 +240,25 @@ void TestJudging::wrongAnswerInNormalNeedsRightOneWithoutPoints()
     start(DrillMode::Normal);
     rig->typeAndEnter(QStringLiteral("a9"));
     QCOMPARE(rig->view.Text1, WrongShowAnswer);
-    rig->drill->timer1Tick();
+    rig->drill->pauseTick();
     QCOMPARE(rig->view.Text1, QStringLiteral("a2"));
     QCOMPARE(rig->view.Text2, QStringLiteral("a9"));
 
     // Another wrong one keeps the drill on the question.
     rig->typeAndEnter(QStringLiteral("a8"));
-    rig->drill->timer1Tick();
+    rig->drill->pauseTick();
     QCOMPARE(rig->view.Text1, QStringLiteral("a2"));
 
     rig->random.Values = {DrillRig::pick(2, 3)};
     rig->typeAndEnter(QStringLiteral("a2"));
     QCOMPARE(rig->view.Text1, TryNext);
-    rig->drill->timer1Tick();
+    rig->drill->pauseTick();
     QCOMPARE(rig->state.Score, 0);
-    QCOMPARE(rig->state.DoneCount, 0);
+    QCOMPARE(rig->state.Pass.DoneCount, 0);
     // Still open: the pass-start draw may give it again, and does here.
     QCOMPARE(rig->state.CurQ, 2);
     QCOMPARE(rig->view.Text1, Form2);
-    QCOMPARE(rig->view.Label1, QStringLiteral("Q.2"));
+    QCOMPARE(rig->view.Label1, expected::askedCounter(2));
 }
 
 void TestJudging::enterLockedUntilNextTick()
@@ -270,9 +269,9 @@ void TestJudging::enterLockedUntilNextTick()
     QCOMPARE(rig->state.KeyLock, LockState::Lock);
     QCOMPARE(rig->view.Text1, WrongShowAnswer);
 
-    rig->drill->timer1Tick();
+    rig->drill->pauseTick();
     rig->view.Text1 = QStringLiteral("edited");
-    rig->drill->timer1Tick(); // WaitTicks 2
+    rig->drill->pauseTick(); // WaitTicks 2
     QCOMPARE(rig->state.KeyLock, LockState::Unlock);
     rig->typeAndEnter(QStringLiteral("a9"));
     QCOMPARE(rig->state.WaitTicks, 0);
@@ -287,21 +286,12 @@ void TestJudging::enterLockedUntilNextTick()
     QCOMPARE(rig->view.Text1, QStringLiteral("edited again"));
     QCOMPARE(rig->state.Verdict, Token::No);
 
-    rig->drill->timer1Tick();
+    rig->drill->pauseTick();
     QCOMPARE(rig->state.KeyLock, LockState::Unlock);
     QCOMPARE(rig->state.WaitTicks, 1);
     rig->typeAndEnter(QStringLiteral("a2"));
     QCOMPARE(rig->view.Text1, TryNext);
     QCOMPARE(rig->state.WaitTicks, 0);
-    QCOMPARE(rig->state.KeyLock, LockState::Lock);
-}
-
-void TestJudging::enterJudgesWhateverTheShiftState()
-{
-    start(DrillMode::Normal);
-    rig->view.Text2 = QStringLiteral("a2");
-    rig->drill->text2KeyDown(VkReturn, 1);
-    QCOMPARE(rig->state.DoneCount, 1);
     QCOMPARE(rig->state.KeyLock, LockState::Lock);
 }
 
@@ -311,7 +301,7 @@ void TestJudging::otherKeysDoNothing()
     rig->view.Recording = true;
     const DrillState before = rig->state;
     for (int key : {0, 9, 27, 65, 0x70, 0x71, 0x73, VkF3}) // F3 too, while unlocked
-        rig->drill->text2KeyDown(key);
+        rig->drill->answerKeyDown(key);
     QVERIFY(rig->view.Log.empty());
     QCOMPARE(rig->state.KeyLock, before.KeyLock);
     QCOMPARE(rig->state.Verdict, before.Verdict);
@@ -333,13 +323,13 @@ void TestJudging::okJudgesAnyTimeAndLeavesLock()
     rig->state.WaitSec = 5;
     rig->typeAndEnter(QStringLiteral("a9"));
     if (!locked)
-        rig->drill->timer1Tick(); // the pause runs on, Enter is free again
+        rig->drill->pauseTick(); // the pause runs on, Enter is free again
     const LockState lock = rig->state.KeyLock;
     QCOMPARE(lock, locked ? LockState::Lock : LockState::Unlock);
     rig->view.Text1 = QStringLiteral("anything");
 
     rig->view.Text2 = QStringLiteral("a7");
-    rig->drill->command3Clicked();
+    rig->drill->okClicked();
 
     QCOMPARE(rig->state.KeyLock, lock);
     QCOMPARE(rig->view.Text1, WrongShowAnswer);
@@ -375,16 +365,16 @@ void TestJudging::f3()
     rig->state.WaitSec = 3;
     rig->view.Text2 = QStringLiteral("a2");
     if (byEnter)
-        rig->drill->text2KeyDown(VkReturn);
+        rig->drill->answerKeyDown(VkReturn);
     else
-        rig->drill->command3Clicked();
+        rig->drill->okClicked();
     if (tickFirst)
-        rig->drill->timer1Tick();
+        rig->drill->pauseTick();
     const QString shown = rig->view.Text1;
     const Token verdict = rig->state.Verdict;
 
     for (int i = 0; i < presses; ++i)
-        rig->drill->text2KeyDown(VkF3);
+        rig->drill->answerKeyDown(VkF3);
 
     if (marks) {
         QCOMPARE(rig->state.Verdict, Token::No);
@@ -400,20 +390,20 @@ void TestJudging::judgementAfterF3RestoresYes()
     start(DrillMode::SpeedyCheck);
     rig->state.WaitSec = 2;
     rig->typeAndEnter(QString());
-    rig->drill->text2KeyDown(VkF3);
-    rig->drill->timer1Tick();
+    rig->drill->answerKeyDown(VkF3);
+    rig->drill->pauseTick();
     QCOMPARE(rig->state.Verdict, Token::No);
 
-    rig->drill->command3Clicked();
+    rig->drill->okClicked();
     QCOMPARE(rig->state.Verdict, Token::Yes);
     QCOMPARE(rig->state.WaitTicks, 0);
     QCOMPARE(rig->view.Text1, Form2 + Note);
 
     rig->random.Values = {DrillRig::pick(1, 2)};
-    rig->drill->timer1Tick();
-    rig->drill->timer1Tick();
+    rig->drill->pauseTick();
+    rig->drill->pauseTick();
     QCOMPARE(rig->state.Score, 1);
-    QCOMPARE(rig->state.DoneCount, 1);
+    QCOMPARE(rig->state.Pass.DoneCount, 1);
     QCOMPARE(rig->state.CurQ, 1);
 }
 
@@ -437,12 +427,12 @@ void TestJudging::pauseLength()
     rig->state.WaitSec = waitSec;
     rig->typeAndEnter(QStringLiteral("a9"));
     for (int t = 1; t < ticks; ++t) {
-        rig->drill->timer1Tick();
+        rig->drill->pauseTick();
         QCOMPARE(rig->view.Timer1, 1000);
         QCOMPARE(rig->view.Text1, WrongShowAnswer);
         QCOMPARE(rig->state.KeyLock, LockState::Unlock);
     }
-    rig->drill->timer1Tick();
+    rig->drill->pauseTick();
     QCOMPARE(rig->state.WaitTicks, ticks);
     QCOMPARE(rig->view.Timer1, 0);
     QCOMPARE(rig->view.Text1, QStringLiteral("a2"));
@@ -453,11 +443,11 @@ void TestJudging::waitSecChangedDuringPause()
     start(DrillMode::Normal);
     rig->state.WaitSec = 5;
     rig->typeAndEnter(QStringLiteral("a9"));
-    rig->drill->timer1Tick();
-    rig->drill->timer1Tick();
+    rig->drill->pauseTick();
+    rig->drill->pauseTick();
     QCOMPARE(rig->view.Timer1, 1000);
     rig->state.WaitSec = 2; // takes effect at the next tick
-    rig->drill->timer1Tick();
+    rig->drill->pauseTick();
     QCOMPARE(rig->view.Timer1, 0);
     QCOMPARE(rig->view.Text1, QStringLiteral("a2"));
 }
@@ -474,11 +464,11 @@ void TestJudging::modeChangedDuringPause_data()
     QTest::addRow("normal_wrong_then_try_again") << DrillMode::Normal << false << 2 << "q2" << 0 << 0;
     QTest::addRow("try_again_wrong_then_normal") << DrillMode::TryAgain << false << 1 << "a2" << 0 << 0;
     QTest::addRow("normal_wrong_then_speedy_moves_on") << DrillMode::Normal << false << 3
-                                                       << "q1  (Question Nomber 1)" << 0 << 0;
+                                                       << expected::questionForm("q1", 1) << 0 << 0;
     // The scored question is not completed a second time at the pause end.
     QTest::addRow("normal_scored_then_speedy_no_double") << DrillMode::Normal << true << 3
-                                                         << "q1  (Question Nomber 1)" << 1 << 1;
-    QTest::addRow("speedy_then_normal_no_point") << DrillMode::SpeedyCheck << true << 1 << "q1  (Question Nomber 1)"
+                                                         << expected::questionForm("q1", 1) << 1 << 1;
+    QTest::addRow("speedy_then_normal_no_point") << DrillMode::SpeedyCheck << true << 1 << expected::questionForm("q1", 1)
                                                  << 0 << 0;
 }
 
@@ -497,12 +487,12 @@ void TestJudging::modeChangedDuringPause()
     if (judgedIn == DrillMode::SpeedyCheck || !right)
         rig->random.Values = {DrillRig::pick(1, 3)};
     rig->drill->optionClicked(switchTo);
-    rig->drill->timer1Tick();
+    rig->drill->pauseTick();
 
     QCOMPARE(rig->view.Text1, text1);
     QCOMPARE(rig->state.Score, qint64(score));
-    QCOMPARE(rig->state.DoneCount, completions);
-    QCOMPARE(int(std::count(rig->state.DoneList.begin() + 1, rig->state.DoneList.begin() + 1 + completions, 2)),
+    QCOMPARE(rig->state.Pass.DoneCount, completions);
+    QCOMPARE(int(std::count(rig->state.Pass.DoneList.begin() + 1, rig->state.Pass.DoneList.begin() + 1 + completions, 2)),
              completions);
 }
 
@@ -532,7 +522,7 @@ void TestJudging::clockStartsAtFirstJudgement()
     QCOMPARE(rig->view.Log.front().kind, ViewCall::Timer2);
 
     // A later judgement finds it running and leaves it.
-    rig->drill->timer1Tick();
+    rig->drill->pauseTick();
     rig->view.Log.clear();
     rig->typeAndEnter(typed);
     QCOMPARE(rig->view.Timer2, 1000);
@@ -543,8 +533,8 @@ void TestJudging::clockStartsAtFirstJudgement()
 void TestJudging::clockTick()
 {
     start(DrillMode::Normal);
-    rig->drill->timer2Tick();
-    rig->drill->timer2Tick();
+    rig->drill->clockTick();
+    rig->drill->clockTick();
     QCOMPARE(rig->state.ElapsedSec, 2);
     QCOMPARE(rig->view.Label4, QStringLiteral("2"));
 }
@@ -608,7 +598,7 @@ void TestJudging::typedVariantsScore()
     rig->random.Values = {0.0, DrillRig::extra(4)};
     QCOMPARE(rig->loadFile(QStringLiteral("v.txt"), {{QStringLiteral("q"), stored}}), LoadOutcome::DrillStarted);
     rig->typeAndEnter(typed);
-    QCOMPARE(rig->state.DoneCount, scores ? 1 : 0);
+    QCOMPARE(rig->state.Pass.DoneCount, scores ? 1 : 0);
     QCOMPARE(rig->view.Text1, scores ? rightFeedback(4) : WrongShowAnswer);
 }
 

@@ -16,7 +16,6 @@ private slots:
     void withoutFileHandsOverToSelection();
     void messageTable_data();
     void messageTable();
-    void unusedEntriesAreEmpty();
     void startsDrillOnChosenFile();
     void resetsAndKeeps();
     void modeFromSelectedOption_data();
@@ -47,7 +46,7 @@ void TestLoadStep::withoutFileHandsOverToSelection()
     QCOMPARE(rig->drill->load(), LoadOutcome::NoFileChosen);
 
     QCOMPARE(rig->state.MsgTable.size(), 101);
-    QCOMPARE(rig->state.MsgTable.at(Msg::Yes), QStringLiteral("YES"));
+    QCOMPARE(rig->state.MsgTable.at(Msg::Yes), expected::Yes);
     QCOMPARE(rig->state.ElapsedSec, 0);
     QCOMPARE(rig->state.WaitSec, 0);
     QCOMPARE(rig->state.KeyLock, LockState::Unlock);
@@ -69,18 +68,18 @@ void TestLoadStep::messageTable_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("length");
 
-    QTest::addRow("21_right") << 21 << "YOUR ANSWER IS RIGHT" << 20;
-    QTest::addRow("22_wrong_try_again") << 22 << "YOUR ANSWER IS WRONG. TRY AGAIN!" << 32;
-    QTest::addRow("23_wrong_show_answer") << 23 << "YOUR ANSWER IS WRONG. I'LL DISPLAY CORRECT ANSWER." << 50;
-    QTest::addRow("24_try_next") << 24 << "TRY NEXT QUESTION." << 18;
-    QTest::addRow("25_summary") << 25 << "YOU ALREADY TRYED ALL QUESTION. I'LL REPEAT QUESTION." << 53;
-    QTest::addRow("26_you_got_two_blanks_after") << 26 << "You got  " << 9;
-    QTest::addRow("27_two_blanks_before") << 27 << "  Extra Points as BORNUS." << 25;
-    QTest::addRow("31_yes") << 31 << "YES" << 3;
-    QTest::addRow("32_no") << 32 << "NO" << 2;
-    QTest::addRow("33_normal") << 33 << "NORMAL" << 6;
-    QTest::addRow("34_try_again") << 34 << "TRY AGAIN" << 9;
-    QTest::addRow("35_speedy_check") << 35 << "SPEEDY CHECK" << 12;
+    QTest::addRow("21_right") << 21 << expected::Right << 20;
+    QTest::addRow("22_wrong_try_again") << 22 << expected::WrongTryAgain << 32;
+    QTest::addRow("23_wrong_show_answer") << 23 << expected::WrongShowAnswer << 50;
+    QTest::addRow("24_try_next") << 24 << expected::TryNext << 18;
+    QTest::addRow("25_summary") << 25 << expected::AllTried << 53;
+    QTest::addRow("26_you_got_two_blanks_after") << 26 << expected::YouGot << 9;
+    QTest::addRow("27_two_blanks_before") << 27 << expected::ExtraPointsAsBonus << 25;
+    QTest::addRow("31_yes") << 31 << expected::Yes << 3;
+    QTest::addRow("32_no") << 32 << expected::No << 2;
+    QTest::addRow("33_normal") << 33 << expected::ModeNormal << 6;
+    QTest::addRow("34_try_again") << 34 << expected::ModeTryAgain << 9;
+    QTest::addRow("35_speedy_check") << 35 << expected::ModeSpeedyCheck << 12;
 }
 
 void TestLoadStep::messageTable()
@@ -94,23 +93,6 @@ void TestLoadStep::messageTable()
 
     QCOMPARE(rig->state.MsgTable.at(entry), text);
     QCOMPARE(rig->state.MsgTable.at(entry).size(), length);
-}
-
-void TestLoadStep::unusedEntriesAreEmpty()
-{
-    // A table left from an earlier load is re-created, not patched.
-    rig->state.MsgTable = QStringList(101, QStringLiteral("stale"));
-    rig->drill->load();
-
-    QCOMPARE(rig->state.MsgTable.size(), 101);
-    for (int i = 0; i <= 100; ++i) {
-        if ((i >= 21 && i <= 27) || (i >= 31 && i <= 35))
-            continue;
-        QVERIFY2(rig->state.MsgTable.at(i).isEmpty(), qPrintable(QStringLiteral("entry %1").arg(i)));
-    }
-    QCOMPARE(tokenText(rig->state, Token::Yes), QStringLiteral("YES"));
-    QCOMPARE(tokenText(rig->state, Token::No), QStringLiteral("NO"));
-    QVERIFY(tokenText(rig->state, Token::NoValue).isEmpty());
 }
 
 void TestLoadStep::startsDrillOnChosenFile()
@@ -127,19 +109,18 @@ void TestLoadStep::startsDrillOnChosenFile()
     QCOMPARE(s.TotalQ, 3);
     QCOMPARE(s.Questions.toStringList(), QStringList({"", "dog", "cat", " bird "}));
     QCOMPARE(s.Answers.toStringList(), QStringList({"", "inu", "neko", "tori "}));
-    QCOMPARE(s.QState, std::vector<Token>({Token::NoValue, Token::Yes, Token::Yes, Token::Yes}));
-    QCOMPARE(s.FileText, QStringLiteral("dog\tinu\r\ncat\tneko\r\n bird \ttori \r\n"));
+    QCOMPARE(s.Pass.QState, std::vector<Token>({Token::NoValue, Token::Yes, Token::Yes, Token::Yes}));
     QCOMPARE(s.Score, 0);
-    QCOMPARE(s.DoneCount, 0);
+    QCOMPARE(s.Pass.DoneCount, 0);
     QCOMPARE(s.AskCount, 1);
     QCOMPARE(s.CurQ, 2);
     QCOMPARE(rig->random.Draws, 1);
 
     QCOMPARE(rig->view.Label3, QStringLiteral("0"));
-    QCOMPARE(rig->view.Text1, QStringLiteral("cat  (Question Nomber 2)"));
-    QCOMPARE(rig->view.Label1, QStringLiteral("Q.1"));
+    QCOMPARE(rig->view.Text1, expected::questionForm("cat", 2));
+    QCOMPARE(rig->view.Label1, expected::askedCounter(1));
     QVERIFY(rig->view.Text2.isEmpty());
-    QCOMPARE(rig->view.Label7, QStringLiteral("0 / 3 / 0.00%"));
+    QCOMPARE(rig->view.Label7, expected::progress(0, 3, "0.00"));
     QCOMPARE(rig->view.Timer1, 0);
     QCOMPARE(rig->view.Timer2, 0);
     QCOMPARE(rig->view.ArrangeCalls, 1);
@@ -150,7 +131,7 @@ void TestLoadStep::startsDrillOnChosenFile()
         if (call.kind == ViewCall::Label7)
             progress << call.text;
     }
-    QCOMPARE(progress, QStringList({"0 / 3", "0 / 3 / 0.00%"}));
+    QCOMPARE(progress, QStringList({expected::loadedCount(3), expected::progress(0, 3, "0.00")}));
 }
 
 void TestLoadStep::resetsAndKeeps()
@@ -158,10 +139,10 @@ void TestLoadStep::resetsAndKeeps()
     QCOMPARE(rig->loadFile(QStringLiteral("a.txt"), numberedRecords(4)), LoadOutcome::DrillStarted);
     DrillState &s = rig->state;
     s.Score = 77;
-    s.DoneCount = 2;
-    s.DoneList = {0, 3, 1};
+    s.Pass.DoneCount = 2;
+    s.Pass.DoneList = {0, 3, 1};
     s.AskCount = 9;
-    s.PresentationsInPass = 7;
+    s.Pass.Presentations = 7;
     s.ElapsedSec = 40;
     s.WaitSec = 6;
     s.WaitTicks = 5;
@@ -178,21 +159,19 @@ void TestLoadStep::resetsAndKeeps()
     QCOMPARE(s.KeyLock, LockState::Unlock);
     QCOMPARE(s.Mode, DrillMode::Normal);
     QCOMPARE(s.Score, 0);
-    QCOMPARE(s.DoneCount, 0);
-    QCOMPARE(s.QState, std::vector<Token>({Token::NoValue, Token::Yes, Token::Yes, Token::Yes, Token::Yes}));
+    QCOMPARE(s.Pass.DoneCount, 0);
+    QCOMPARE(s.Pass.QState, std::vector<Token>({Token::NoValue, Token::Yes, Token::Yes, Token::Yes, Token::Yes}));
     // Verdict stays as it was: "NO" does not raise the counter, so it reads Q.1.
     QCOMPARE(s.Verdict, Token::No);
     QCOMPARE(s.AskCount, 1);
-    QCOMPARE(rig->view.Label1, QStringLiteral("Q.1"));
+    QCOMPARE(rig->view.Label1, expected::askedCounter(1));
     QCOMPARE(s.EndBonus, 42);
     QCOMPARE(s.WaitTicks, 5);
     QCOMPARE(s.DrillFileName, QStringLiteral("a.txt"));
     QCOMPARE(s.FileChosen, Token::Yes);
     // The pass bookkeeping starts afresh with the file.
-    QCOMPARE(s.CompletedInPass, std::vector<bool>(5, false));
-    QVERIFY(s.CurQPresentedInPass);
-    QCOMPARE(s.PresentationsInPass, 1);
-    QCOMPARE(s.MarkedUpTo, 0);
+    QCOMPARE(s.Pass.DoneList, std::vector<int>({0}));
+    QCOMPARE(s.Pass.Presentations, 1);
 }
 
 void TestLoadStep::modeFromSelectedOption_data()
@@ -221,11 +200,11 @@ void TestLoadStep::reopenStartsAgainAtQ1()
 {
     QCOMPARE(rig->loadFile(QStringLiteral("a.txt"), numberedRecords(3)), LoadOutcome::DrillStarted);
     rig->answerRightly();
-    rig->drill->timer1Tick();
-    QCOMPARE(rig->view.Label1, QStringLiteral("Q.2"));
+    rig->drill->pauseTick();
+    QCOMPARE(rig->view.Label1, expected::askedCounter(2));
     QCOMPARE(rig->state.Verdict, Token::Yes);
     rig->view.Text2 = QStringLiteral("x");
-    rig->drill->text2KeyDown(VkReturn); // locked until a tick that never comes
+    rig->drill->answerKeyDown(VkReturn); // locked until a tick that never comes
     QCOMPARE(rig->state.KeyLock, LockState::Lock);
 
     rig->drill->prepareReopen();
@@ -234,9 +213,9 @@ void TestLoadStep::reopenStartsAgainAtQ1()
 
     rig->reopenWindow();
     QCOMPARE(rig->drill->load(), LoadOutcome::DrillStarted);
-    QCOMPARE(rig->view.Label1, QStringLiteral("Q.1"));
+    QCOMPARE(rig->view.Label1, expected::askedCounter(1));
     QCOMPARE(rig->state.Score, 0);
-    QCOMPARE(rig->state.DoneCount, 0);
+    QCOMPARE(rig->state.Pass.DoneCount, 0);
     QCOMPARE(rig->view.Label3, QStringLiteral("0"));
 }
 
@@ -248,15 +227,13 @@ void TestLoadStep::secondFileLeavesNothingOfFirst()
     QCOMPARE(rig->drill->load(), LoadOutcome::DrillStarted);
     QCOMPARE(rig->state.Questions.toStringList(), first.Questions.toStringList());
     QCOMPARE(rig->state.Answers.toStringList(), first.Answers.toStringList());
-    QCOMPARE(rig->state.FileText, first.FileText);
 
     rig->reopenWindow();
     QCOMPARE(rig->loadFile(QStringLiteral("b.txt"), {{"sun", "taiyou"}, {"moon", "tsuki"}}), LoadOutcome::DrillStarted);
     QCOMPARE(rig->state.TotalQ, 2);
     QCOMPARE(rig->state.Questions.toStringList(), QStringList({"", "sun", "moon"}));
     QCOMPARE(rig->state.Answers.toStringList(), QStringList({"", "taiyou", "tsuki"}));
-    QCOMPARE(rig->state.QState.size(), std::size_t(3));
-    QCOMPARE(rig->state.CompletedInPass.size(), std::size_t(3));
+    QCOMPARE(rig->state.Pass.QState.size(), std::size_t(3));
     QVERIFY(rig->state.CurQ >= 1 && rig->state.CurQ <= 2);
 }
 
@@ -294,14 +271,13 @@ void TestLoadStep::refusalKeepsDrillIntact()
 
     // The refused file left no trace; the drill in memory is whole.
     const DrillState &s = rig->state;
-    QCOMPARE(s.FileText, before.FileText);
     QCOMPARE(s.TotalQ, before.TotalQ);
     QCOMPARE(s.Questions.toStringList(), before.Questions.toStringList());
     QCOMPARE(s.Answers.toStringList(), before.Answers.toStringList());
-    QCOMPARE(s.QState, before.QState);
+    QCOMPARE(s.Pass.QState, before.Pass.QState);
     QCOMPARE(s.Score, before.Score);
-    QCOMPARE(s.DoneCount, before.DoneCount);
-    QCOMPARE(s.CompletedInPass, before.CompletedInPass);
+    QCOMPARE(s.Pass.DoneCount, before.Pass.DoneCount);
+    QCOMPARE(s.Pass.DoneList, before.Pass.DoneList);
     QCOMPARE(rig->random.Draws, 0);
     QVERIFY(rig->view.Text1.isEmpty());
     QVERIFY(!QFile::exists(QDir(rig->folder.path()).filePath(QStringLiteral("gone.txt"))));
@@ -311,18 +287,16 @@ void TestLoadStep::optionClick_data()
 {
     QTest::addColumn<int>("option");
     QTest::addColumn<DrillMode>("mode");
-    QTest::addColumn<QString>("text");
 
-    QTest::addRow("option1_normal") << 1 << DrillMode::Normal << "NORMAL";
-    QTest::addRow("option2_try_again_not_memorize") << 2 << DrillMode::TryAgain << "TRY AGAIN";
-    QTest::addRow("option3_speedy_check_not_speedy") << 3 << DrillMode::SpeedyCheck << "SPEEDY CHECK";
+    QTest::addRow("option1_normal") << 1 << DrillMode::Normal;
+    QTest::addRow("option2_try_again_not_memorize") << 2 << DrillMode::TryAgain;
+    QTest::addRow("option3_speedy_check_not_speedy") << 3 << DrillMode::SpeedyCheck;
 }
 
 void TestLoadStep::optionClick()
 {
     QFETCH(int, option);
     QFETCH(DrillMode, mode);
-    QFETCH(QString, text);
 
     QCOMPARE(rig->loadFile(QStringLiteral("a.txt"), numberedRecords(3)), LoadOutcome::DrillStarted);
     rig->state.Mode = option == 1 ? DrillMode::SpeedyCheck : DrillMode::Normal;
@@ -332,7 +306,6 @@ void TestLoadStep::optionClick()
     rig->drill->optionClicked(option);
 
     QCOMPARE(rig->state.Mode, mode);
-    QCOMPARE(modeText(rig->state, rig->state.Mode), text);
     QVERIFY(rig->view.Log.empty());
     QCOMPARE(rig->state.Verdict, before.Verdict);
     QCOMPARE(rig->state.KeyLock, before.KeyLock);

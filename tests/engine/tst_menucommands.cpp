@@ -5,6 +5,8 @@
 #include "drill.h"
 #include "menucommands.h"
 
+#include "expectedtexts.h"
+
 #include <QTest>
 
 class TestMenuCommands : public QObject {
@@ -27,22 +29,9 @@ private:
 };
 
 namespace {
-const QChar CR(13);
-
-QString accepted(int seconds)
-{
-    return QStringLiteral("画面チェンジ時の待ち秒数は %1秒に変更されました。").arg(seconds) + CR
-           + QStringLiteral("変更はこのVLファイル開いている間のみ有効です。");
-}
-
-QString notChanged(int seconds)
-{
-    return QStringLiteral("入力された数値が正しくありません。") + CR + QStringLiteral("待ち秒数の設定は変更されませんでした。")
-           + CR + QStringLiteral("現在設定されている待ち秒数  %1秒").arg(seconds);
-}
-
-const QString OutOfRange =
-    QStringLiteral("入力された数値が正しくありません。") + QChar(13) + QStringLiteral("整数を半角で入力してください。");
+QString accepted(int seconds) { return expected::pauseLengthChanged(seconds); }
+QString notChanged(int seconds) { return expected::pauseLengthNotChanged(seconds); }
+const QString OutOfRange = expected::PauseLengthOutOfRange;
 } // namespace
 
 void TestMenuCommands::init()
@@ -52,8 +41,8 @@ void TestMenuCommands::init()
 
 void TestMenuCommands::inputBox()
 {
-    QCOMPARE(menu::waitSecPrompt(), QStringLiteral("画面チェンジ時の待ち秒数を設定します。"));
-    QCOMPARE(menu::waitSecTitle(), QStringLiteral("待ち秒数設定"));
+    QCOMPARE(menu::waitSecPrompt(), expected::PauseLengthPrompt);
+    QCOMPARE(menu::waitSecTitle(), expected::PauseLengthTitle);
     QCOMPARE(menu::waitSecDefault(state), QStringLiteral("0"));
     menu::changeWaitSec(state, QStringLiteral("7"));
     QCOMPARE(menu::waitSecDefault(state), QStringLiteral("7"));
@@ -164,8 +153,7 @@ void TestMenuCommands::changeWaitSec()
 void TestMenuCommands::aboutText()
 {
     const QString text = menu::aboutText();
-    QCOMPARE(text, QStringLiteral("VELKARO!\rVer. 1.00\r\rThis Version only deal with *.VKD Files\r"
-                                  "This Version can not deal with *.VKX Files"));
+    QCOMPARE(text, expected::about());
     const QStringList lines = text.split(QChar(13));
     QCOMPARE(lines.size(), 5);
     QVERIFY(lines.at(2).isEmpty());

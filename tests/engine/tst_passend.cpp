@@ -63,11 +63,11 @@ void TestPassEnd::start(int total, DrillMode mode)
 void TestPassEnd::endPassWith(int presentations, int seconds, qint64 score)
 {
     DrillState &s = rig->state;
-    s.DoneCount = s.TotalQ;
-    s.DoneList.assign(1, 0);
+    s.Pass.DoneCount = s.TotalQ;
+    s.Pass.DoneList.assign(1, 0);
     for (int i = 1; i <= s.TotalQ; ++i)
-        s.DoneList.push_back(i);
-    s.PresentationsInPass = presentations;
+        s.Pass.DoneList.push_back(i);
+    s.Pass.Presentations = presentations;
     s.ElapsedSec = seconds;
     s.Score = score;
     rig->view.Timer2 = 1000;
@@ -81,16 +81,16 @@ void TestPassEnd::playPass(int misses, int seconds)
     for (int k = 0; k < pass; ++k) {
         if (k < misses) {
             rig->typeAndEnter(QStringLiteral("wrong"));
-            rig->drill->timer1Tick();
+            rig->drill->pauseTick();
             rig->typeAndEnter(s.Answers.at(s.CurQ)); // "TRY NEXT QUESTION."
-            rig->drill->timer1Tick();               // shown again, counted again
+            rig->drill->pauseTick();               // shown again, counted again
         }
         rig->answerRightly();
         if (k == 0) {
             for (int t = 0; t < seconds; ++t)
-                rig->drill->timer2Tick();
+                rig->drill->clockTick();
         }
-        rig->drill->timer1Tick();
+        rig->drill->pauseTick();
     }
 }
 
@@ -98,9 +98,9 @@ void TestPassEnd::waitSeconds(int count)
 {
     for (int t = 0; t < count; ++t) {
         if (rig->view.Timer2 != 0)
-            rig->drill->timer2Tick();
+            rig->drill->clockTick();
         if (rig->view.Timer1 != 0)
-            rig->drill->timer1Tick();
+            rig->drill->pauseTick();
     }
 }
 
@@ -108,18 +108,14 @@ qint64 TestPassEnd::summaryFigure(const QString &label) const
 {
     const QRegularExpression figure(QRegularExpression::escape(label) + QStringLiteral(" (-?\\d+)"));
     const QRegularExpressionMatch match = figure.match(rig->view.Text1);
-    if (!rig->view.Text1.startsWith(QStringLiteral("YOU ALREADY TRYED ALL QUESTION.")) || !match.hasMatch())
+    if (!rig->view.Text1.startsWith(expected::AllTried) || !match.hasMatch())
         return -9999;
     return match.captured(1).toLongLong();
 }
 
 QString TestPassEnd::summary(qint64 misses, int seconds, qint64 bonus, qint64 score)
 {
-    return QStringLiteral("YOU ALREADY TRYED ALL QUESTION. I'LL REPEAT QUESTION.") + QStringLiteral("          ")
-           + QStringLiteral("Your Missanswer nomber is %1").arg(misses) + QStringLiteral("     ")
-           + QStringLiteral("Taking Time is %1").arg(seconds) + QStringLiteral("     ")
-           + QStringLiteral("You got %1Points of Ending Bornus.").arg(bonus) + QStringLiteral("     ")
-           + QStringLiteral("Your Total Score of this game is %1").arg(score);
+    return expected::summary(misses, seconds, bonus, score);
 }
 
 void TestPassEnd::partExample()
@@ -130,11 +126,8 @@ void TestPassEnd::partExample()
     QCOMPARE(rig->state.EndBonus, 590);
     QCOMPARE(rig->state.Score, 615);
     QCOMPARE(rig->view.Label3, QStringLiteral("615"));
-    QCOMPARE(rig->view.Text1,
-             QStringLiteral("YOU ALREADY TRYED ALL QUESTION. I'LL REPEAT QUESTION.          Your Missanswer nomber is 2"
-                            "     Taking Time is 45     You got 590Points of Ending Bornus.     Your Total Score of "
-                            "this game is 615"));
-    QCOMPARE(rig->view.Label7, QStringLiteral("0 / 10 / 0.00%"));
+    QCOMPARE(rig->view.Text1, expected::summary(2, 45, 590, 615));
+    QCOMPARE(rig->view.Label7, expected::progress(0, 10, "0.00"));
 }
 
 void TestPassEnd::bonus_data()
@@ -190,7 +183,7 @@ void TestPassEnd::resetsAndLeaves()
     rig->state.WaitTicks = 4;
     rig->state.CurQ = 2;
     rig->state.AskCount = 5;
-    rig->view.Label1 = QStringLiteral("Q.5");
+    rig->view.Label1 = expected::askedCounter(5);
     rig->view.Label4 = QStringLiteral("17");
     rig->view.Text2 = QStringLiteral("typed");
     const int arrangeCalls = rig->view.ArrangeCalls;
@@ -201,12 +194,12 @@ void TestPassEnd::resetsAndLeaves()
     QCOMPARE(rig->view.Timer2, 0);
     QCOMPARE(rig->view.Timer1, 1000);
     QCOMPARE(s.ElapsedSec, 0);
-    QCOMPARE(s.DoneCount, 0);
-    QCOMPARE(s.DoneList.size(), std::size_t(1));
+    QCOMPARE(s.Pass.DoneCount, 0);
+    QCOMPARE(s.Pass.DoneList.size(), std::size_t(1));
     QCOMPARE(s.WaitTicks, 0);
-    QCOMPARE(s.PresentationsInPass, 0);
-    QCOMPARE(s.QState, std::vector<Token>({Token::NoValue, Token::Yes, Token::Yes, Token::Yes}));
-    QCOMPARE(rig->view.Label7, QStringLiteral("0 / 3 / 0.00%"));
+    QCOMPARE(s.Pass.Presentations, 0);
+    QCOMPARE(s.Pass.QState, std::vector<Token>({Token::NoValue, Token::Yes, Token::Yes, Token::Yes}));
+    QCOMPARE(rig->view.Label7, expected::progress(0, 3, "0.00"));
     QCOMPARE(rig->view.ArrangeCalls, arrangeCalls + 1);
     QCOMPARE(rig->random.Draws, draws);
     // Left as they were.
@@ -214,7 +207,7 @@ void TestPassEnd::resetsAndLeaves()
     QCOMPARE(s.CurQ, 2);
     QCOMPARE(s.Verdict, Token::Yes);
     QCOMPARE(s.Mode, DrillMode::Normal);
-    QCOMPARE(rig->view.Label1, QStringLiteral("Q.5"));
+    QCOMPARE(rig->view.Label1, expected::askedCounter(5));
     QCOMPARE(rig->view.Label4, QStringLiteral("17"));
     QCOMPARE(rig->view.Text2, QStringLiteral("typed"));
 }
@@ -223,8 +216,8 @@ void TestPassEnd::summaryStaysUntilNextJudgement()
 {
     start(1);
     rig->answerRightly();
-    rig->drill->timer1Tick();
-    QVERIFY(rig->view.Text1.startsWith(QStringLiteral("YOU ALREADY TRYED ALL QUESTION.")));
+    rig->drill->pauseTick();
+    QVERIFY(rig->view.Text1.startsWith(expected::AllTried));
     // The pass end's pause timer is stopped again by the pause end that ran it.
     QCOMPARE(rig->view.Timer1, 0);
     QCOMPARE(rig->state.KeyLock, LockState::Unlock);
@@ -246,14 +239,14 @@ void TestPassEnd::summaryConfirmationCannotScore()
     const qint64 score = rig->state.Score;
     const int last = rig->state.CurQ;
     if (editToQuestionForm)
-        rig->view.Text1 = rig->drill->questionForm(last);
+        rig->view.Text1 = rig->drill->numberedQuestion(last);
 
     rig->answerRightly(); // the last question of the finished pass
-    QCOMPARE(rig->view.Text1, QStringLiteral("TRY NEXT QUESTION."));
+    QCOMPARE(rig->view.Text1, expected::TryNext);
     QCOMPARE(rig->state.Score, score);
-    QCOMPARE(rig->state.DoneCount, 0);
-    rig->drill->timer1Tick();
-    QCOMPARE(rig->state.DoneCount, 0);
+    QCOMPARE(rig->state.Pass.DoneCount, 0);
+    rig->drill->pauseTick();
+    QCOMPARE(rig->state.Pass.DoneCount, 0);
     QCOMPARE(rig->state.Score, score);
 }
 
@@ -263,7 +256,7 @@ void TestPassEnd::speedyConfirmationOfSummaryCompletesNothing()
     rig->random.Fallback = 0.0;
     for (int k = 0; k < 2; ++k) {
         rig->typeAndEnter(QString());
-        rig->drill->timer1Tick();
+        rig->drill->pauseTick();
     }
     QCOMPARE(rig->state.Score, 2 + 2); // a point each, and N as the bonus
     const int last = rig->state.CurQ;
@@ -271,13 +264,13 @@ void TestPassEnd::speedyConfirmationOfSummaryCompletesNothing()
     rig->typeAndEnter(QString());
     QCOMPARE(rig->view.Text2, rig->state.Answers.at(last));
     rig->random.Values = {DrillRig::pick(last, 2)};
-    rig->drill->timer1Tick();
+    rig->drill->pauseTick();
 
     QCOMPARE(rig->state.Score, 4);
-    QCOMPARE(rig->state.DoneCount, 0);
+    QCOMPARE(rig->state.Pass.DoneCount, 0);
     // The new pass starts on all questions, the last one of the old pass included.
     QCOMPARE(rig->state.CurQ, last);
-    QCOMPARE(rig->view.Text1, rig->drill->questionForm(last));
+    QCOMPARE(rig->view.Text1, rig->drill->numberedQuestion(last));
 }
 
 void TestPassEnd::laterPassesAreTimedLikeTheFirst_data()
@@ -316,7 +309,7 @@ void TestPassEnd::laterPassesAreTimedLikeTheFirst()
             waitSeconds(onSummary);
             rig->answerRightly(); // confirms the summary
             waitSeconds(pause);
-            QCOMPARE(rig->view.Text1, rig->drill->questionForm(rig->state.CurQ));
+            QCOMPARE(rig->view.Text1, rig->drill->numberedQuestion(rig->state.CurQ));
         }
         for (int k = 0; k < 10; ++k) {
             waitSeconds(think);
@@ -340,10 +333,10 @@ void TestPassEnd::summaryConfirmationLeavesTheClockStopped()
     rig->typeAndEnter(QStringLiteral("wrong"));
     QCOMPARE(rig->view.Timer2, 0);
     rig->drill->optionClicked(3);
-    rig->drill->command3Clicked();
+    rig->drill->okClicked();
     QCOMPARE(rig->view.Timer2, 0);
-    rig->drill->timer1Tick();
-    QCOMPARE(rig->view.Text1, rig->drill->questionForm(rig->state.CurQ));
+    rig->drill->pauseTick();
+    QCOMPARE(rig->view.Text1, rig->drill->numberedQuestion(rig->state.CurQ));
     for (const ViewCall &call : rig->view.Log)
         QVERIFY(call.kind != ViewCall::Timer2);
 
@@ -358,16 +351,16 @@ void TestPassEnd::missFigureCountsThisPassOnly()
     start(5);
     playPass(2, 0);
     QCOMPARE(rig->state.AskCount, 7);
-    QVERIFY(rig->view.Text1.contains(QStringLiteral("Your Missanswer nomber is 2     ")));
+    QVERIFY(rig->view.Text1.contains(expected::MissesLead + "2     "));
 
     rig->answerRightly();
-    rig->drill->timer1Tick();
+    rig->drill->pauseTick();
     for (int t = 0; t < 95; ++t) // band 8 of five questions: 90 to 99 seconds
-        rig->drill->timer2Tick();
+        rig->drill->clockTick();
     playPass(1, 0);
     // Q numbers keep counting across passes; the figure is this pass's one miss.
     QCOMPARE(rig->state.AskCount, 7 + 6);
-    QVERIFY(rig->view.Text1.contains(QStringLiteral("Your Missanswer nomber is 1     ")));
+    QVERIFY(rig->view.Text1.contains(expected::MissesLead + "1     "));
     QCOMPARE(rig->state.EndBonus, 5 - 3);
 }
 
@@ -421,18 +414,18 @@ void TestPassEnd::missFigureOfPlayedPasses()
             rig->view.Text2 = QStringLiteral("wrong");
             break;
         case 'E':
-            rig->drill->text2KeyDown(VkReturn);
+            rig->drill->answerKeyDown(VkReturn);
             break;
         case 'K':
-            rig->drill->command3Clicked();
+            rig->drill->okClicked();
             break;
         case 'F':
-            rig->drill->text2KeyDown(VkF3);
+            rig->drill->answerKeyDown(VkF3);
             break;
         case 'T':
             QVERIFY2(rig->view.Timer1 != 0, "the script ticks a stopped pause timer");
-            rig->drill->timer1Tick();
-            if (const qint64 figure = summaryFigure(QStringLiteral("Your Missanswer nomber is")); figure != -9999)
+            rig->drill->pauseTick();
+            if (const qint64 figure = summaryFigure(expected::MissesLead.trimmed()); figure != -9999)
                 seen.append(int(figure));
             break;
         case '1':
@@ -456,11 +449,11 @@ void TestPassEnd::pastLastBandPaysZeroNotLastBonus()
 
     rig->answerRightly();
     for (int t = 0; t < 40; ++t)
-        rig->drill->timer2Tick();
-    rig->drill->timer1Tick();
+        rig->drill->clockTick();
+    rig->drill->pauseTick();
     playPass(0, 0);
     QCOMPARE(rig->state.EndBonus, 0);
-    QVERIFY(rig->view.Text1.contains(QStringLiteral("     You got 0Points of Ending Bornus.")));
+    QVERIFY(rig->view.Text1.contains(expected::BonusLead + "0" + expected::BonusTail));
     QCOMPARE(rig->state.Score, score + 2); // the two answers' points only, extra points 0
 }
 

@@ -55,7 +55,7 @@ void TestSelection::complete(double next)
 {
     rig->random.Values = {DrillRig::extra(1), next};
     rig->answerRightly();
-    rig->drill->timer1Tick();
+    rig->drill->pauseTick();
 }
 
 void TestSelection::firstQuestionPresented()
@@ -64,13 +64,13 @@ void TestSelection::firstQuestionPresented()
     start(4, 3);
 
     QCOMPARE(rig->state.CurQ, 3);
-    QCOMPARE(rig->view.Text1, QStringLiteral("q3  (Question Nomber 3)"));
-    QCOMPARE(rig->drill->questionForm(3), rig->view.Text1);
-    QCOMPARE(rig->view.Label1, QStringLiteral("Q.1"));
+    QCOMPARE(rig->view.Text1, expected::questionForm("q3", 3));
+    QCOMPARE(rig->drill->numberedQuestion(3), rig->view.Text1);
+    QCOMPARE(rig->view.Label1, expected::askedCounter(1));
     QVERIFY(rig->view.Text2.isEmpty());
-    QCOMPARE(rig->view.Label7, QStringLiteral("0 / 4 / 0.00%"));
+    QCOMPARE(rig->view.Label7, expected::progress(0, 4, "0.00"));
     // The pass-start draw neither reads nor marks QState.
-    QCOMPARE(rig->state.QState, std::vector<Token>(
+    QCOMPARE(rig->state.Pass.QState, std::vector<Token>(
                                     {Token::NoValue, Token::Yes, Token::Yes, Token::Yes, Token::Yes}));
 }
 
@@ -124,14 +124,14 @@ void TestSelection::poolDrawMapsToOpenQuestions()
     QCOMPARE(rig->state.CurQ, 4);
     rig->random.Values = {DrillRig::extra(1), u};
     rig->answerRightly();
-    rig->drill->timer1Tick();
+    rig->drill->pauseTick();
 
-    QCOMPARE(rig->state.DoneCount, 2);
+    QCOMPARE(rig->state.Pass.DoneCount, 2);
     QCOMPARE(rig->state.CurQ, curQ);
-    QCOMPARE(rig->state.QState, std::vector<Token>(
+    QCOMPARE(rig->state.Pass.QState, std::vector<Token>(
                                     {Token::NoValue, Token::Yes, Token::No, Token::Yes, Token::No, Token::Yes}));
-    QCOMPARE(rig->view.Text1, rig->drill->questionForm(curQ));
-    QCOMPARE(rig->view.Label7, QStringLiteral("2 / 5 / 40.00%"));
+    QCOMPARE(rig->view.Text1, rig->drill->numberedQuestion(curQ));
+    QCOMPARE(rig->view.Label7, expected::progress(2, 5, "40.00"));
 }
 
 void TestSelection::singleOpenQuestionAlwaysDrawn_data()
@@ -155,16 +155,17 @@ void TestSelection::singleOpenQuestionAlwaysDrawn()
     rig->drill->optionClicked(3);
     rig->random.Values = {u};
     rig->typeAndEnter(QString());
-    rig->drill->text2KeyDown(VkF3);
-    rig->drill->timer1Tick();
-    QCOMPARE(rig->state.DoneCount, 2);
+    rig->drill->answerKeyDown(VkF3);
+    rig->drill->pauseTick();
+    QCOMPARE(rig->state.Pass.DoneCount, 2);
     QCOMPARE(rig->state.CurQ, 2);
 }
 
 void TestSelection::drawsMatchFullScan()
 {
-    // The draw marks QState and picks the r-th open question exactly as
-    // marking every DoneList entry afresh and collecting the open ones would.
+    // The marks that completions leave in QState, and the r-th open question
+    // the draw picks from them, are exactly what marking every DoneList entry
+    // afresh and collecting the open ones would give.
     constexpr int total = 300;
     start(total, 1);
     DrillState &s = rig->state;
@@ -173,19 +174,13 @@ void TestSelection::drawsMatchFullScan()
     for (int round = 0; round < 20; ++round) {
         std::iota(order.begin(), order.end(), 1);
         std::shuffle(order.begin(), order.end(), generator);
-        s.DoneCount = 0;
-        s.DoneList.assign(1, 0);
-        s.QState.assign(total + 1, Token::Yes);
-        s.QState[0] = Token::NoValue;
-        s.MarkedUpTo = 0;
+        s.Pass.start(total);
         const int completions = std::uniform_int_distribution<int>(1, total - 1)(generator);
-        while (s.DoneCount < completions) {
+        while (s.Pass.DoneCount < completions) {
             // Completions come in bursts between draws, as pauses end.
             const int burst = std::uniform_int_distribution<int>(1, 5)(generator);
-            for (int b = 0; b < burst && s.DoneCount < completions; ++b) {
-                ++s.DoneCount;
-                s.DoneList.push_back(order[s.DoneCount - 1]);
-            }
+            for (int b = 0; b < burst && s.Pass.DoneCount < completions; ++b)
+                s.Pass.complete(order[s.Pass.DoneCount]);
             const double u = std::uniform_real_distribution<double>(0.0, 1.0)(generator);
             rig->random.Values = {u};
             rig->drill->NextQuestion();
@@ -193,8 +188,8 @@ void TestSelection::drawsMatchFullScan()
             std::vector<Token> marks(total + 1, Token::Yes);
             marks[0] = Token::NoValue;
             for (int i = 1; i <= total; ++i) {
-                for (int j = 1; j <= s.DoneCount; ++j) {
-                    if (i == s.DoneList[j])
+                for (int j = 1; j <= s.Pass.DoneCount; ++j) {
+                    if (i == s.Pass.DoneList[j])
                         marks[i] = Token::No;
                 }
             }
@@ -203,10 +198,10 @@ void TestSelection::drawsMatchFullScan()
                 if (marks[i] == Token::Yes)
                     pool.push_back(i);
             }
-            const int n = total - s.DoneCount;
+            const int n = total - s.Pass.DoneCount;
             QCOMPARE(int(pool.size()), n);
             const int r = int(n * u + 1);
-            QCOMPARE(s.QState, marks);
+            QCOMPARE(s.Pass.QState, marks);
             QCOMPARE(s.CurQ, pool[r - 1]);
         }
     }
@@ -232,7 +227,7 @@ void TestSelection::counterRisesOnlyAfterYes()
     rig->state.Verdict = verdict;
     rig->drill->NextQuestion();
     QCOMPARE(rig->state.AskCount, askCount);
-    QCOMPARE(rig->view.Label1, QStringLiteral("Q.%1").arg(askCount));
+    QCOMPARE(rig->view.Label1, expected::askedCounter(askCount));
 }
 
 void TestSelection::progressText_data()
@@ -259,7 +254,7 @@ void TestSelection::progressText()
     QFETCH(int, total);
     QFETCH(QString, text);
 
-    rig->state.DoneCount = done;
+    rig->state.Pass.DoneCount = done;
     rig->state.TotalQ = total;
     QCOMPARE(rig->drill->progressText(), text);
 }
@@ -271,7 +266,7 @@ void TestSelection::arrangeAfterEveryDraw()
     complete(0.0);
     QCOMPARE(rig->view.ArrangeCalls, 2);
     complete(0.0); // the pass end lays the row out too
-    QCOMPARE(rig->state.DoneCount, 0);
+    QCOMPARE(rig->state.Pass.DoneCount, 0);
     QCOMPARE(rig->view.ArrangeCalls, 3);
     rig->typeAndEnter(QStringLiteral("x")); // judging alone does not
     QCOMPARE(rig->view.ArrangeCalls, 3);

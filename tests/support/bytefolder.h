@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 
+#include <fcntl.h>
 #include <ftw.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -46,3 +47,23 @@ public:
 private:
     QByteArray m_path;
 };
+
+// A byte string literal that may hold NUL and bytes above 0x7F.
+#define B(literal) QByteArray(literal, sizeof(literal) - 1)
+
+// Creates an entry by the bytes of its name: "name" a one-record question
+// file, "name/" a folder, "name>target" a symbolic link.
+inline bool makeByteEntry(const QByteArray &folder, const QByteArray &entry)
+{
+    if (entry.endsWith('/'))
+        return ::mkdir((folder + '/' + entry.chopped(1)).constData(), 0700) == 0;
+    if (const qsizetype arrow = entry.indexOf('>'); arrow >= 0)
+        return ::symlink(entry.mid(arrow + 1).constData(), (folder + '/' + entry.left(arrow)).constData()) == 0;
+    const int fd = ::open((folder + '/' + entry).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0)
+        return false;
+    const QByteArray record("dog\tinu\r\n");
+    const bool written = ::write(fd, record.constData(), size_t(record.size())) == record.size();
+    ::close(fd);
+    return written;
+}

@@ -13,6 +13,7 @@
 
 #include "applicationsetup.h"
 #include "drillstate.h"
+#include "filenames.h"
 #include "mainform.h"
 #include "randomsource.h"
 #include "selectfile.h"
@@ -137,13 +138,17 @@ bool fail(const QString &message)
 // The sample files are what a user finds beside the program.
 bool copySamples(const QDir &from, const QDir &to)
 {
-    const QStringList names = from.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
-    if (!names.contains(DrillFile))
-        return fail(QStringLiteral("no %1 beside the tool in %2").arg(DrillFile, from.path()));
-    for (const QString &name : names) {
+    // Listed as SELECTFILE lists them.
+    const drillfile::FolderListing listing = drillfile::listQuestionFiles(QFile::encodeName(from.path()));
+    bool drillFileFound = false;
+    for (const drillfile::ListedFile &file : listing.files) {
+        const QString name = QFile::decodeName(file.name);
+        drillFileFound = drillFileFound || name == DrillFile;
         if (!QFile::copy(from.filePath(name), to.filePath(name)))
             return fail(QStringLiteral("cannot copy %1").arg(name));
     }
+    if (!drillFileFound)
+        return fail(QStringLiteral("no %1 beside the tool in %2").arg(DrillFile, from.path()));
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "uicommon.h"
 
+#include "uicommontexts.h"
+
 #include <QGuiApplication>
 #include <QIconEngine>
 #include <QKeyEvent>
@@ -9,6 +11,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <QtMath>
 
 #include <algorithm>
@@ -59,15 +62,48 @@ QRect twipsToPixels(const QRect &twips, const QWidget *widget)
                  twipsToPixels(twips.height(), widget, Qt::Vertical));
 }
 
+OuterGeometry::OuterGeometry(const QRect &outer, const QSize &minClient, int minOuterHeight)
+    : m_outer(outer), m_minClient(minClient), m_minOuterHeight(minOuterHeight)
+{
+}
+
+void OuterGeometry::place(QWidget *window) const
+{
+    const QRect pixels = twipsToPixels(m_outer, window);
+    window->move(pixels.topLeft());
+    window->resize(pixels.size());
+    if (m_minOuterHeight > 0)
+        window->setMinimumHeight(twipsToPixels(m_minOuterHeight, window, Qt::Vertical));
+}
+
+void OuterGeometry::fitOnceFramed(QWidget *window)
+{
+    if (m_fitted || window->isMinimized())
+        return;
+    const QWindow *handle = window->windowHandle();
+    const QMargins frame = handle ? handle->frameMargins() : QMargins();
+    if (frame.isNull())
+        return;
+    m_fitted = true;
+    const int frameWidth = frame.left() + frame.right();
+    const int frameHeight = frame.top() + frame.bottom();
+    if (m_minOuterHeight > 0)
+        window->setMinimumHeight(twipsToPixels(m_minOuterHeight, window, Qt::Vertical) - frameHeight);
+    window->resize(std::max(twipsToPixels(m_outer.width(), window, Qt::Horizontal) - frameWidth,
+                            twipsToPixels(m_minClient.width(), window, Qt::Horizontal)),
+                   std::max(twipsToPixels(m_outer.height(), window, Qt::Vertical) - frameHeight,
+                            twipsToPixels(m_minClient.height(), window, Qt::Vertical)));
+}
+
 void installFontSubstitutions()
 {
     // A proportional Mincho first, as the face asked for is one; the Gothic
     // faces fontconfig would pick on its own are the wrong kind.
-    QFont::insertSubstitutions(QStringLiteral("ＭＳ Ｐ明朝"),
+    QFont::insertSubstitutions(MinchoFace,
                                {QStringLiteral("IPAPMincho"), QStringLiteral("IPAMincho"),
                                 QStringLiteral("Noto Serif CJK JP"),
                                 QStringLiteral("Noto Serif JP")});
-    QFont::insertSubstitutions(QStringLiteral("Times New Roman"),
+    QFont::insertSubstitutions(TimesFace,
                                {QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")});
 }
 
@@ -226,10 +262,10 @@ void showMessage(QWidget *parent, const QString &message)
     box.setObjectName(QStringLiteral("messageBox"));
     box.setIcon(QMessageBox::NoIcon);
     box.setTextFormat(Qt::PlainText);
-    box.setWindowTitle(QGuiApplication::applicationDisplayName());
+    box.setWindowTitle(uitext::ProgramName);
     box.setText(text);
     box.setStandardButtons(QMessageBox::Ok);
-    box.setAccessibleName(QStringLiteral("Message"));
+    box.setAccessibleName(uitext::MessageBoxName);
     box.setAccessibleDescription(text);
     box.exec();
 }

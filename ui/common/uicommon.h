@@ -1,12 +1,14 @@
 #pragma once
 
-// Pieces both windows share: twips, the fonts they name, the program icon,
-// the plain message box and telling a held key's repeats from a new press.
+// Pieces both windows share: twips, the outer size kept once the frame is
+// known, the fonts they name, the program icon, the plain message box and
+// telling a held key's repeats from a new press.
 
 #include <QFont>
 #include <QIcon>
 #include <QPixmap>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 class QKeyEvent;
@@ -22,8 +24,35 @@ int twipsToPixels(int twips, const QWidget *widget, Qt::Orientation axis = Qt::V
 int pixelsToTwips(int pixels, const QWidget *widget, Qt::Orientation axis = Qt::Vertical);
 QRect twipsToPixels(const QRect &twips, const QWidget *widget);
 
-// Maps the faces the windows ask for ("ＭＳ Ｐ明朝", "Times New Roman") to
-// installed faces of the same kind. Call once after the application exists.
+// A window's design position and outer size, frame included, in twips. A
+// window manager tells the frame only after it has mapped the window, so
+// until then the whole outer size is the window's own; once the frame is
+// known, the frame is taken off, once.
+class OuterGeometry {
+public:
+    // minClient: the client area never gets less, whatever the frame takes.
+    // minOuterHeight: the window's minimum height, frame included; 0 for none.
+    explicit OuterGeometry(const QRect &outer, const QSize &minClient = QSize(), int minOuterHeight = 0);
+
+    // Moves and sizes a window whose frame is not known yet.
+    void place(QWidget *window) const;
+    // Call on every move and resize; does its work the first time the frame
+    // is known while the window is not minimized.
+    void fitOnceFramed(QWidget *window);
+
+private:
+    QRect m_outer;
+    QSize m_minClient;
+    int m_minOuterHeight;
+    bool m_fitted = false;
+};
+
+// The faces the windows ask for.
+inline const QString MinchoFace = QStringLiteral("ＭＳ Ｐ明朝");
+inline const QString TimesFace = QStringLiteral("Times New Roman");
+
+// Maps MinchoFace and TimesFace to installed faces of the same kind. Call
+// once after the application exists.
 void installFontSubstitutions();
 QFont namedFont(const QString &family, qreal pointSize);
 

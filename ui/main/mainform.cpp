@@ -1,5 +1,6 @@
 #include "mainform.h"
 
+#include "mainformtexts.h"
 #include "menucommands.h"
 #include "uicommon.h"
 
@@ -13,23 +14,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
-#include <QWindow>
 
 namespace {
-
-// Design values of the window, in twips.
-constexpr int OuterLeft = 930;
-constexpr int OuterTop = 2235;
-constexpr int OuterWidth = 10245;
-constexpr int OuterHeight = 3690;
 
 const QColor Black(0, 0, 0);
 const QColor White(255, 255, 255);
 const QColor Yellow(255, 255, 0);
 const QColor DarkNavy(0, 0, 64);
-
-const QString MinchoFace = QStringLiteral("ＭＳ Ｐ明朝");
-const QString TimesFace = QStringLiteral("Times New Roman");
 
 void setColours(QWidget *widget, QPalette::ColorRole backgroundRole, const QColor &background,
                 QPalette::ColorRole textRole, const QColor &text)
@@ -46,27 +37,20 @@ void describe(QWidget *widget, const QString &name, const QString &description)
     widget->setAccessibleDescription(description);
 }
 
+// What a screen reader reads for a label that shows a value.
+QString valueName(const QString &name, const QString &caption)
+{
+    return name + u' ' + caption;
+}
+
 // The option button selected in a window just created.
 constexpr int DesignOption = 1;
 
 // The controls of a window just created, as far as the load step reads them
 // while no file has been chosen; it writes none of them then.
-class DesignView final : public DrillView {
+class DesignView final : public BlankView {
 public:
-    QString text1() const override { return {}; }
-    void setText1(const QString &) override {}
-    QString text2() const override { return {}; }
-    void setText2(const QString &) override {}
-    void setLabel1(const QString &) override {}
-    void setLabel3(const QString &) override {}
-    void setLabel4(const QString &) override {}
-    void setLabel7(const QString &) override {}
-    int timer1Interval() const override { return 0; }
-    void setTimer1Interval(int) override {}
-    int timer2Interval() const override { return 0; }
-    void setTimer2Interval(int) override {}
     int selectedOption() const override { return DesignOption; }
-    void arrange() override {}
 };
 
 } // namespace
@@ -79,22 +63,16 @@ MainForm::MainForm(DrillState &state, RandomSource &random, const QByteArray &pr
     ui::installFontSubstitutions();
 
     setObjectName(QStringLiteral("MAINFORM"));
-    setWindowTitle(QStringLiteral("QUIZ......."));
+    setWindowTitle(mainformtext::Caption);
     setWindowIcon(QIcon(ui::programIconPixmap(32)));
-    setAccessibleDescription(QStringLiteral("Question and answer drill"));
+    setAccessibleDescription(mainformtext::Description);
     setContextMenuPolicy(Qt::NoContextMenu);
 
     createMenus();
     createControls();
     m_drill = std::make_unique<Drill>(state, static_cast<DrillView &>(*this), random, programFolder);
 
-    // Until the frame is known (it is once the window manager has framed the
-    // window) the outer size is the widget's own.
-    move(ui::twipsToPixels(OuterLeft, this, Qt::Horizontal),
-         ui::twipsToPixels(OuterTop, this, Qt::Vertical));
-    resize(ui::twipsToPixels(OuterWidth, this, Qt::Horizontal),
-           ui::twipsToPixels(OuterHeight, this, Qt::Vertical));
-    setMinimumHeight(ui::twipsToPixels(MainLayout::MinOuterHeight, this, Qt::Vertical));
+    m_outer.place(this);
     applyGeometry();
 }
 
@@ -105,7 +83,7 @@ LoadOutcome MainForm::load()
     return m_drill->load();
 }
 
-bool MainForm::loadWithoutFile(DrillState &state, RandomSource &random, const QByteArray &programFolder)
+bool MainForm::loadStepWithoutWindow(DrillState &state, RandomSource &random, const QByteArray &programFolder)
 {
     if (state.FileChosen == Token::Yes)
         return false;
@@ -137,27 +115,23 @@ void MainForm::createMenus()
     };
 
     QMenuBar *bar = menuBar();
-    describe(bar, QStringLiteral("Menu bar"), QStringLiteral("The menus ファイル and 設定"));
+    describe(bar, mainformtext::MenuBarName, mainformtext::MenuBarDescription);
 
-    QMenu *fileMenu = bar->addMenu(QStringLiteral("ファイル"));
+    QMenu *fileMenu = bar->addMenu(mainformtext::FileMenu);
     fileMenu->setObjectName(QStringLiteral("mn_file"));
     fileMenu->menuAction()->setObjectName(QStringLiteral("mn_file"));
-    describe(fileMenu, QStringLiteral("ファイル (File)"),
-             QStringLiteral("開く: choose another question file; 終了: end the program"));
-    addCommand(fileMenu, "mn_Open", QStringLiteral("開く"), &MainForm::open);
+    describe(fileMenu, mainformtext::FileMenuName, mainformtext::FileMenuDescription);
+    addCommand(fileMenu, "mn_Open", mainformtext::OpenCommand, &MainForm::open);
     fileMenu->addSeparator()->setObjectName(QStringLiteral("haifn1"));
-    addCommand(fileMenu, "mn_end", QStringLiteral("終了"), &MainForm::end);
+    addCommand(fileMenu, "mn_end", mainformtext::EndCommand, &MainForm::end);
 
-    QMenu *configMenu = bar->addMenu(QStringLiteral("設定"));
+    QMenu *configMenu = bar->addMenu(mainformtext::ConfigMenu);
     configMenu->setObjectName(QStringLiteral("mn_config"));
     configMenu->menuAction()->setObjectName(QStringLiteral("mn_config"));
-    describe(configMenu, QStringLiteral("設定 (Settings)"),
-             QStringLiteral("次画面への切替速度: seconds of pause before the next screen; "
-                            "著作権: the program's version"));
-    addCommand(configMenu, "mn_ChengeSec", QStringLiteral("次画面への切替速度"),
-               &MainForm::changeSeconds);
+    describe(configMenu, mainformtext::ConfigMenuName, mainformtext::ConfigMenuDescription);
+    addCommand(configMenu, "mn_ChengeSec", mainformtext::ChangeSecCommand, &MainForm::changeSeconds);
     configMenu->addSeparator()->setObjectName(QStringLiteral("haifn2"));
-    addCommand(configMenu, "mn_copyright", QStringLiteral("著作権"), &MainForm::copyright);
+    addCommand(configMenu, "mn_copyright", mainformtext::CopyrightCommand, &MainForm::copyright);
 }
 
 void MainForm::createControls()
@@ -170,27 +144,26 @@ void MainForm::createControls()
 
     Text1 = new QPlainTextEdit(client);
     Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setFont(ui::namedFont(MinchoFace, 13.5));
+    Text1->setFont(ui::namedFont(ui::MinchoFace, 13.5));
     setColours(Text1, QPalette::Base, Black, QPalette::Text, White);
     Text1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Text1->setTabChangesFocus(true);
-    describe(Text1, QStringLiteral("Message"),
-             QStringLiteral("The question, and the verdict on your answer"));
+    describe(Text1, mainformtext::Text1Name, mainformtext::Text1Description);
 
     Text2 = new QLineEdit(client);
     Text2->setObjectName(QStringLiteral("Text2"));
-    Text2->setFont(ui::namedFont(MinchoFace, 13.5));
+    Text2->setFont(ui::namedFont(ui::MinchoFace, 13.5));
     setColours(Text2, QPalette::Base, DarkNavy, QPalette::Text, White);
     Text2->installEventFilter(this);
-    describe(Text2, QStringLiteral("Answer"), QStringLiteral("Type your answer and press Enter"));
+    describe(Text2, mainformtext::Text2Name, mainformtext::Text2Description);
 
     auto makeLabel = [client](QLabel *&label, const char *name, const QString &caption,
                               qreal pointSize, Qt::Alignment alignment) {
         label = new QLabel(caption, client);
         label->setObjectName(QLatin1String(name));
-        label->setFont(ui::namedFont(TimesFace, pointSize));
+        label->setFont(ui::namedFont(ui::TimesFace, pointSize));
         label->setAlignment(alignment);
         label->setTextFormat(Qt::PlainText);
         label->setAutoFillBackground(true);
@@ -198,33 +171,30 @@ void MainForm::createControls()
     };
     const Qt::Alignment centred = Qt::AlignHCenter | Qt::AlignTop;
     makeLabel(Label1, "Label1", QString(), 24, Qt::AlignLeft | Qt::AlignTop);
-    makeLabel(Label6, "Label6", QStringLiteral("DONE / TOTAL / PERCENT"), 9.75, centred);
+    makeLabel(Label6, "Label6", mainformtext::ProgressHeading, 9.75, centred);
     makeLabel(Label7, "Label7", QString(), 15, centred);
-    makeLabel(Label2, "Label2", QStringLiteral("SCORE"), 9.75, centred);
+    makeLabel(Label2, "Label2", mainformtext::ScoreHeading, 9.75, centred);
     makeLabel(Label3, "Label3", QString(), 18, centred);
-    makeLabel(Label5, "Label5", QStringLiteral("TIME PAST"), 9.75, centred);
+    makeLabel(Label5, "Label5", mainformtext::TimeHeading, 9.75, centred);
     makeLabel(Label4, "Label4", QString(), 15, centred);
-    describe(Label6, QStringLiteral("DONE / TOTAL / PERCENT"),
-             QStringLiteral("Heading of the progress below it"));
-    describe(Label2, QStringLiteral("SCORE"), QStringLiteral("Heading of the score below it"));
-    describe(Label5, QStringLiteral("TIME PAST"),
-             QStringLiteral("Heading of the elapsed seconds below it"));
-    Label1->setAccessibleDescription(QStringLiteral("How many questions have been asked"));
-    Label7->setAccessibleDescription(
-        QStringLiteral("Questions done in this pass, questions in the file, percent done"));
-    Label3->setAccessibleDescription(QStringLiteral("Points of this drill"));
-    Label4->setAccessibleDescription(QStringLiteral("Seconds since the first answer of the pass"));
+    describe(Label6, mainformtext::ProgressHeading, mainformtext::ProgressHeadingDescription);
+    describe(Label2, mainformtext::ScoreHeading, mainformtext::ScoreHeadingDescription);
+    describe(Label5, mainformtext::TimeHeading, mainformtext::TimeHeadingDescription);
+    Label1->setAccessibleDescription(mainformtext::CounterDescription);
+    Label7->setAccessibleDescription(mainformtext::ProgressDescription);
+    Label3->setAccessibleDescription(mainformtext::ScoreDescription);
+    Label4->setAccessibleDescription(mainformtext::TimeDescription);
     // Label1 keeps its design size until the drill gives it a caption.
-    Label1->setAccessibleName(QStringLiteral("Question counter"));
-    setLabel3(QString());
-    setLabel4(QString());
-    setLabel7(QString());
+    Label1->setAccessibleName(mainformtext::CounterName);
+    setScore(QString());
+    setElapsedSeconds(QString());
+    setProgress(QString());
 
     auto makeOption = [client](QRadioButton *&option, const char *name, const QString &caption,
                                const QString &description) {
         option = new QRadioButton(caption, client);
         option->setObjectName(QLatin1String(name));
-        option->setFont(ui::namedFont(TimesFace, 12));
+        option->setFont(ui::namedFont(ui::TimesFace, 12));
         option->setAutoFillBackground(true);
         // An option button fills with the Button role and draws its caption
         // in WindowText.
@@ -234,14 +204,11 @@ void MainForm::createControls()
         palette.setColor(QPalette::WindowText, White);
         palette.setColor(QPalette::ButtonText, White);
         option->setPalette(palette);
-        describe(option, caption + QStringLiteral(" mode"), description);
+        describe(option, caption + mainformtext::ModeSuffix, description);
     };
-    makeOption(Option1, "Option1", QStringLiteral("NORMAL"),
-               QStringLiteral("A wrong answer shows the correct one"));
-    makeOption(Option2, "Option2", QStringLiteral("MEMORIZE"),
-               QStringLiteral("A wrong answer asks the question again"));
-    makeOption(Option3, "Option3", QStringLiteral("SPEEDY"),
-               QStringLiteral("Self-check: Enter shows the answer, F3 brings the question back"));
+    makeOption(Option1, "Option1", mainformtext::NormalOption, mainformtext::NormalDescription);
+    makeOption(Option2, "Option2", mainformtext::MemorizeOption, mainformtext::MemorizeDescription);
+    makeOption(Option3, "Option3", mainformtext::SpeedyOption, mainformtext::SpeedyDescription);
     QRadioButton *const options[] = {Option1, Option2, Option3};
     // Of the group only the selected button is a Tab stop. Qt moves the stop
     // to the button that gets the focus, which a click no longer gives.
@@ -270,10 +237,10 @@ void MainForm::createControls()
             "QPushButton:pressed { border-style: inset; }"
             "QPushButton:focus { border: 2px solid white; }"));
     };
-    makeButton(Command2, "Command2", QStringLiteral("終了"));
-    makeButton(Command3, "Command3", QStringLiteral("OK"));
-    describe(Command2, QStringLiteral("終了 (Exit)"), QStringLiteral("End the program"));
-    describe(Command3, QStringLiteral("OK"), QStringLiteral("Judge the answer in the answer box"));
+    makeButton(Command2, "Command2", mainformtext::ExitButton);
+    makeButton(Command3, "Command3", mainformtext::OkButton);
+    describe(Command2, mainformtext::ExitButtonName, mainformtext::ExitButtonDescription);
+    describe(Command3, mainformtext::OkButton, mainformtext::OkButtonDescription);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -291,13 +258,13 @@ void MainForm::createControls()
     // The answer box has the focus when the window is first shown.
     Text2->setFocus();
 
-    connect(Timer1, &QTimer::timeout, this, [this] { m_drill->timer1Tick(); });
-    connect(Timer2, &QTimer::timeout, this, [this] { m_drill->timer2Tick(); });
+    connect(Timer1, &QTimer::timeout, this, [this] { m_drill->pauseTick(); });
+    connect(Timer2, &QTimer::timeout, this, [this] { m_drill->clockTick(); });
     connect(Option1, &QRadioButton::clicked, this, [this] { m_drill->optionClicked(1); });
     connect(Option2, &QRadioButton::clicked, this, [this] { m_drill->optionClicked(2); });
     connect(Option3, &QRadioButton::clicked, this, [this] { m_drill->optionClicked(3); });
     connect(Command2, &QPushButton::clicked, this, &MainForm::end);
-    connect(Command3, &QPushButton::clicked, this, [this] { m_drill->command3Clicked(); });
+    connect(Command3, &QPushButton::clicked, this, [this] { m_drill->okClicked(); });
 }
 
 void MainForm::applyGeometry()
@@ -320,27 +287,10 @@ void MainForm::fitLabel1()
                             ui::pixelsToTwips(hint.height(), this, Qt::Vertical)));
 }
 
-void MainForm::adoptFrame()
-{
-    // Once the frame is known, the outer size (frame included) is made the
-    // design size; the minimum height counts the frame as well.
-    if (!m_outerSizePending || isMinimized())
-        return;
-    const QWindow *window = windowHandle();
-    const QMargins frame = window ? window->frameMargins() : QMargins();
-    if (frame.isNull())
-        return;
-    m_outerSizePending = false;
-    const int frameHeight = frame.top() + frame.bottom();
-    setMinimumHeight(ui::twipsToPixels(MainLayout::MinOuterHeight, this, Qt::Vertical) - frameHeight);
-    resize(ui::twipsToPixels(OuterWidth, this, Qt::Horizontal) - frame.left() - frame.right(),
-           ui::twipsToPixels(OuterHeight, this, Qt::Vertical) - frameHeight);
-}
-
 void MainForm::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
-    adoptFrame();
+    m_outer.fitOnceFramed(this);
     if (isMinimized())
         return;
 
@@ -363,7 +313,7 @@ void MainForm::resizeEvent(QResizeEvent *event)
 void MainForm::moveEvent(QMoveEvent *event)
 {
     QMainWindow::moveEvent(event);
-    adoptFrame();
+    m_outer.fitOnceFramed(this);
 }
 
 void MainForm::closeEvent(QCloseEvent *event)
@@ -381,18 +331,13 @@ bool MainForm::eventFilter(QObject *watched, QEvent *event)
         // repeats would judge the next question, unseen, as well.
         if (m_text2Repeats.repeats(key) || event->type() == QEvent::KeyRelease)
             return QMainWindow::eventFilter(watched, event);
-        // The shift state as the drill knows it: 1 Shift, 2 Ctrl, 4 Alt.
-        const Qt::KeyboardModifiers modifiers = key->modifiers();
-        const int shift = (modifiers & Qt::ShiftModifier ? 1 : 0)
-                          | (modifiers & Qt::ControlModifier ? 2 : 0)
-                          | (modifiers & Qt::AltModifier ? 4 : 0);
         switch (key->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            m_drill->text2KeyDown(VkReturn, shift);
+            m_drill->answerKeyDown(VkReturn);
             break;
         case Qt::Key_F3:
-            m_drill->text2KeyDown(VkF3, shift);
+            m_drill->answerKeyDown(VkF3);
             break;
         default:
             break;
@@ -421,8 +366,8 @@ void MainForm::changeSeconds()
     dialog.setLabelText(menu::waitSecPrompt());
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setTextValue(menu::waitSecDefault(m_state));
-    dialog.setOkButtonText(QStringLiteral("OK"));
-    dialog.setCancelButtonText(QStringLiteral("キャンセル"));
+    dialog.setOkButtonText(mainformtext::DialogOk);
+    dialog.setCancelButtonText(mainformtext::DialogCancel);
     describe(&dialog, menu::waitSecTitle(), menu::waitSecPrompt());
     // Cancelling gives the empty text, which is no number.
     const QString typed = dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
@@ -434,7 +379,7 @@ void MainForm::copyright()
     ui::showMessage(this, menu::aboutText());
 }
 
-QString MainForm::text1() const
+QString MainForm::message() const
 {
     // The text as it was set, unless the user has edited it since: the text
     // document folds a few characters on the way back (no-break spaces, CR,
@@ -444,72 +389,77 @@ QString MainForm::text1() const
     return Text1->toPlainText();
 }
 
-void MainForm::setText1(const QString &text)
+void MainForm::setMessage(const QString &text)
 {
     m_text1 = text;
     Text1->setPlainText(text);
 }
 
-QString MainForm::text2() const
+QString MainForm::answer() const
 {
     return Text2->text();
 }
 
-void MainForm::setText2(const QString &text)
+void MainForm::setAnswer(const QString &text)
 {
     Text2->setText(text);
 }
 
-void MainForm::setLabel1(const QString &caption)
+void MainForm::setAskedCount(const QString &caption)
 {
     Label1->setText(caption);
-    Label1->setAccessibleName(QStringLiteral("Question counter ") + caption);
+    Label1->setAccessibleName(valueName(mainformtext::CounterName, caption));
     fitLabel1();
     Label1->setGeometry(ui::twipsToPixels(m_layout.rect[MainLayout::Label1], this));
 }
 
-void MainForm::setLabel3(const QString &caption)
+void MainForm::setScore(const QString &caption)
 {
     Label3->setText(caption);
-    Label3->setAccessibleName(QStringLiteral("Score ") + caption);
+    Label3->setAccessibleName(valueName(mainformtext::ScoreName, caption));
 }
 
-void MainForm::setLabel4(const QString &caption)
+void MainForm::setElapsedSeconds(const QString &caption)
 {
     Label4->setText(caption);
-    Label4->setAccessibleName(QStringLiteral("Time past ") + caption);
+    Label4->setAccessibleName(valueName(mainformtext::TimeName, caption));
 }
 
-void MainForm::setLabel7(const QString &caption)
+void MainForm::setProgress(const QString &caption)
 {
     Label7->setText(caption);
-    Label7->setAccessibleName(QStringLiteral("Progress ") + caption);
+    Label7->setAccessibleName(valueName(mainformtext::ProgressName, caption));
 }
 
-int MainForm::timer1Interval() const
+namespace {
+// Both timers tick once a second while they run.
+constexpr int TickMilliseconds = 1000;
+} // namespace
+
+void MainForm::startPauseTimer()
 {
-    return Timer1->isActive() ? Timer1->interval() : 0;
+    // Started afresh when it runs already, so a new pause gets whole seconds.
+    Timer1->start(TickMilliseconds);
 }
 
-void MainForm::setTimer1Interval(int milliseconds)
+void MainForm::stopPauseTimer()
 {
-    if (milliseconds > 0)
-        Timer1->start(milliseconds);
-    else
-        Timer1->stop();
+    Timer1->stop();
 }
 
-int MainForm::timer2Interval() const
+void MainForm::startClock()
 {
-    return Timer2->isActive() ? Timer2->interval() : 0;
+    Timer2->start(TickMilliseconds);
 }
 
-void MainForm::setTimer2Interval(int milliseconds)
+void MainForm::stopClock()
 {
-    if (milliseconds > 0)
-        Timer2->start(milliseconds);
-    else
-        Timer2->stop();
+    Timer2->stop();
+}
+
+bool MainForm::clockRunning() const
+{
+    return Timer2->isActive();
 }
 
 int MainForm::selectedOption() const

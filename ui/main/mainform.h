@@ -32,8 +32,8 @@ public:
     // design state of the option buttons and always hands over to SELECTFILE,
     // so the controls would only be built to be destroyed undisplayed. Returns
     // false and does nothing when a file has been chosen.
-    static bool loadWithoutFile(DrillState &state, RandomSource &random,
-                                const QByteArray &programFolder);
+    static bool loadStepWithoutWindow(DrillState &state, RandomSource &random,
+                                      const QByteArray &programFolder);
 
     QString refusalMessage() const;
 
@@ -58,19 +58,22 @@ private slots:
     void copyright();
 
 private:
-    // DrillView
-    QString text1() const override;
-    void setText1(const QString &text) override;
-    QString text2() const override;
-    void setText2(const QString &text) override;
-    void setLabel1(const QString &caption) override;
-    void setLabel3(const QString &caption) override;
-    void setLabel4(const QString &caption) override;
-    void setLabel7(const QString &caption) override;
-    int timer1Interval() const override;
-    void setTimer1Interval(int milliseconds) override;
-    int timer2Interval() const override;
-    void setTimer2Interval(int milliseconds) override;
+    // DrillView: the message is Text1, the answer Text2, the asked count
+    // Label1, the score Label3, the elapsed seconds Label4, the progress
+    // Label7; Timer1 is the pause and Timer2 the clock.
+    QString message() const override;
+    void setMessage(const QString &text) override;
+    QString answer() const override;
+    void setAnswer(const QString &text) override;
+    void setAskedCount(const QString &caption) override;
+    void setScore(const QString &caption) override;
+    void setElapsedSeconds(const QString &caption) override;
+    void setProgress(const QString &caption) override;
+    void startPauseTimer() override;
+    void stopPauseTimer() override;
+    void startClock() override;
+    void stopClock() override;
+    bool clockRunning() const override;
     int selectedOption() const override;
     void arrange() override;
 
@@ -78,14 +81,13 @@ private:
     void createMenus();
     void applyGeometry();
     void fitLabel1();
-    void adoptFrame();
 
     DrillState &m_state;
     std::unique_ptr<Drill> m_drill;
     MainLayout m_layout;
+    ui::OuterGeometry m_outer{MainLayout::Outer, QSize(), MainLayout::MinOuterHeight};
     QString m_text1;                // Text1 as last set, while the user has not edited it
     ui::KeyRepeats m_text2Repeats;
-    bool m_outerSizePending = true; // the frame is not known yet
     // Controls, by their names.
     QPlainTextEdit *Text1 = nullptr;
     QLineEdit *Text2 = nullptr;

@@ -28,24 +28,24 @@ int right(const QRect &r) { return r.x() + r.width(); }
 void MainLayout::resize(int outerWidth, int clientHeight)
 {
     // Each step reads what the steps before it set, so the order matters.
-    rect[Text1].setWidth(std::max(0, outerWidth - 360));
-    rect[Text1].setHeight(std::max(0, clientHeight - 1500));
-    rect[Text2].moveTop(bottom(rect[Text1]) + 50);
-    rect[Text2].setWidth(std::max(0, outerWidth - 360));
+    rect[Text1].setWidth(std::max(0, outerWidth - TextWidthAllowance));
+    rect[Text1].setHeight(std::max(0, clientHeight - Text1HeightAllowance));
+    rect[Text2].moveTop(bottom(rect[Text1]) + Gap);
+    rect[Text2].setWidth(std::max(0, outerWidth - TextWidthAllowance));
 
     const int b = bottom(rect[Text2]);
-    rect[Label1].moveTop(b + 50);
-    rect[Label2].moveTop(b + 50);
-    rect[Label6].moveTop(b + 50);
-    rect[Label7].moveTop(bottom(rect[Label6]) + 50);
-    rect[Label3].moveTop(b + 305);
-    rect[Label5].moveTop(b + 50);
-    rect[Label4].moveTop(b + 305);
+    rect[Label1].moveTop(b + Gap);
+    rect[Label2].moveTop(b + Gap);
+    rect[Label6].moveTop(b + Gap);
+    rect[Label7].moveTop(bottom(rect[Label6]) + Gap);
+    rect[Label3].moveTop(b + ValueDrop);
+    rect[Label5].moveTop(b + Gap);
+    rect[Label4].moveTop(b + ValueDrop);
     rect[Option1].moveTop(b);
     rect[Option2].moveTop(bottom(rect[Option1]));
     rect[Option3].moveTop(bottom(rect[Option2]));
-    rect[Command2].moveTop(b + 50);
-    rect[Command3].moveTop(b + 50);
+    rect[Command2].moveTop(b + Gap);
+    rect[Command3].moveTop(b + Gap);
 
     arrange();
 }
@@ -53,17 +53,17 @@ void MainLayout::resize(int outerWidth, int clientHeight)
 void MainLayout::arrange()
 {
     // The value labels follow their headings, not each other.
-    rect[Label1].moveLeft(50);
-    rect[Label6].moveLeft(right(rect[Label1]) + 50);
-    rect[Label7].moveLeft(right(rect[Label1]) + 50);
-    rect[Label2].moveLeft(right(rect[Label6]) + 50);
-    rect[Label3].moveLeft(right(rect[Label6]) + 50);
-    rect[Label4].moveLeft(right(rect[Label2]) + 50);
-    rect[Label5].moveLeft(right(rect[Label2]) + 50);
-    const int optionsLeft = right(rect[Label4]) + 50;
+    rect[Label1].moveLeft(RowLeft);
+    rect[Label6].moveLeft(right(rect[Label1]) + Gap);
+    rect[Label7].moveLeft(right(rect[Label1]) + Gap);
+    rect[Label2].moveLeft(right(rect[Label6]) + Gap);
+    rect[Label3].moveLeft(right(rect[Label6]) + Gap);
+    rect[Label4].moveLeft(right(rect[Label2]) + Gap);
+    rect[Label5].moveLeft(right(rect[Label2]) + Gap);
+    const int optionsLeft = right(rect[Label4]) + Gap;
     rect[Option1].moveLeft(optionsLeft);
     rect[Option2].moveLeft(optionsLeft);
     rect[Option3].moveLeft(optionsLeft);
-    rect[Command2].moveLeft(right(rect[Option1]) + 150);
-    rect[Command3].moveLeft(right(rect[Command2]) + 150);
+    rect[Command2].moveLeft(right(rect[Option1]) + ButtonGap);
+    rect[Command3].moveLeft(right(rect[Command2]) + ButtonGap);
 }

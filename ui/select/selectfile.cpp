@@ -1,6 +1,7 @@
 #include "selectfile.h"
 
 #include "filenames.h"
+#include "selectfiletexts.h"
 #include "uicommon.h"
 
 #include <QCloseEvent>
@@ -22,12 +23,12 @@ QString folderProblemText(int error, const QString &folder)
 {
     QString reason;
     if (error == EACCES || error == EPERM)
-        reason = QStringLiteral("フォルダーを読む権限がありません。");
+        reason = selectfiletext::FolderNoPermission;
     else if (error == ENOENT || error == ENOTDIR)
-        reason = QStringLiteral("フォルダーが見つかりません。");
+        reason = selectfiletext::FolderNotFound;
     else
-        reason = QStringLiteral("フォルダーを読めません（%1）。").arg(qt_error_string(error));
-    return reason + u'\n' + folder + u'\n' + QStringLiteral("上の文字のクリックで読み直します。");
+        reason = selectfiletext::FolderUnreadable.arg(qt_error_string(error));
+    return reason + u'\n' + folder + u'\n' + selectfiletext::FolderReadAgain;
 }
 
 } // namespace
@@ -36,37 +37,35 @@ SelectFile::SelectFile(const QByteArray &programFolder, QWidget *parent)
     : QWidget(parent, Qt::Window), m_folder(programFolder)
 {
     setObjectName(QStringLiteral("SELECTFILE"));
-    setWindowTitle(QStringLiteral("SELECT VL FILE"));
-    setAccessibleName(QStringLiteral("SELECT VL FILE"));
-    setAccessibleDescription(QStringLiteral("Lists the question files of the program's folder"));
+    setWindowTitle(selectfiletext::Caption);
+    setAccessibleName(selectfiletext::Caption);
+    setAccessibleDescription(selectfiletext::Description);
 
     QPalette black = palette();
     black.setColor(QPalette::Window, Qt::black);
     setPalette(black);
     setAutoFillBackground(true);
 
-    Label1 = new QLabel(QStringLiteral("PLEASE SELECT VL FILE."), this);
+    Label1 = new QLabel(selectfiletext::Prompt, this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignCenter);
-    Label1->setFont(ui::namedFont(QStringLiteral("Times New Roman"), 13.5));
+    Label1->setFont(ui::namedFont(ui::TimesFace, 13.5));
     QPalette whiteOnBlack = Label1->palette();
     whiteOnBlack.setColor(QPalette::Window, Qt::black);
     whiteOnBlack.setColor(QPalette::WindowText, Qt::white);
     Label1->setPalette(whiteOnBlack);
     Label1->setAutoFillBackground(true);
-    Label1->setGeometry(ui::twipsToPixels(QRect(120, 120, 3495, 375), this));
-    Label1->setAccessibleName(QStringLiteral("PLEASE SELECT VL FILE."));
-    Label1->setAccessibleDescription(QStringLiteral("Click to read the folder again"));
+    Label1->setGeometry(ui::twipsToPixels(SelectLayout::Label1, this));
+    Label1->setAccessibleName(selectfiletext::Prompt);
+    Label1->setAccessibleDescription(selectfiletext::PromptDescription);
     Label1->installEventFilter(this);
 
     File1 = new QListWidget(this);
     File1->setObjectName(QStringLiteral("File1"));
     File1->setSelectionMode(QAbstractItemView::SingleSelection);
-    File1->setGeometry(ui::twipsToPixels(QRect(120, 720, 3495, 1110), this));
-    File1->setAccessibleName(QStringLiteral("Question files"));
-    File1->setAccessibleDescription(
-        QStringLiteral("Double-click a file or press Enter to start its drill; "
-                       "arrow keys move the highlight"));
+    File1->setGeometry(ui::twipsToPixels(SelectLayout::File1, this));
+    File1->setAccessibleName(selectfiletext::ListName);
+    File1->setAccessibleDescription(selectfiletext::ListDescription);
     // Not itemActivated: some styles activate on a single click.
     connect(File1, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem *item) { choose(item); });
@@ -78,7 +77,7 @@ SelectFile::SelectFile(const QByteArray &programFolder, QWidget *parent)
     m_folderProblem->setTextFormat(Qt::PlainText);
     m_folderProblem->setWordWrap(true);
     m_folderProblem->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_folderProblem->setAccessibleName(QStringLiteral("Folder problem"));
+    m_folderProblem->setAccessibleName(selectfiletext::FolderProblemName);
     auto *problemLayout = new QVBoxLayout(File1->viewport());
     problemLayout->setContentsMargins(3, 2, 3, 2);
     problemLayout->addWidget(m_folderProblem);
@@ -89,16 +88,12 @@ SelectFile::SelectFile(const QByteArray &programFolder, QWidget *parent)
     setFocusProxy(File1);
     File1->setFocus();
 
-    // The frame is not known before the window is shown: the client area takes
-    // the whole outer size until fitOuterSize takes the frame off.
-    const QRect outer = ui::twipsToPixels(QRect(4050, 2730, 3795, 2040), this);
-    move(outer.topLeft());
-    resize(outer.size());
+    m_outer.place(this);
 
-    pointAtProgramFolder();
+    listFolder();
 }
 
-void SelectFile::pointAtProgramFolder()
+void SelectFile::listFolder()
 {
     const drillfile::FolderListing listing = drillfile::listQuestionFiles(m_folder);
     File1->clear();
@@ -146,7 +141,7 @@ void SelectFile::elideFolderProblem()
 void SelectFile::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    fitOuterSize();
+    m_outer.fitOnceFramed(this);
     File1->setFocus(Qt::ActiveWindowFocusReason);
 }
 
@@ -157,26 +152,10 @@ bool SelectFile::event(QEvent *event)
     if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
         const bool handled = QWidget::event(event);
         if (isVisible())
-            fitOuterSize();
+            m_outer.fitOnceFramed(this);
         return handled;
     }
     return QWidget::event(event);
-}
-
-void SelectFile::fitOuterSize()
-{
-    if (m_outerSizeFitted)
-        return;
-    const QSize frame = frameGeometry().size() - size();
-    if (frame.width() <= 0 && frame.height() <= 0)
-        return;
-    m_outerSizeFitted = true;
-    // A title bar taller than the design's would cut off the bottom of File1:
-    // the client area keeps room for it and the margin Label1 has above it.
-    const int minWidth = ui::twipsToPixels(120 + 3495 + 120, this, Qt::Horizontal);
-    const int minHeight = ui::twipsToPixels(720 + 1110 + 120, this, Qt::Vertical);
-    resize(qMax(ui::twipsToPixels(3795, this, Qt::Horizontal) - frame.width(), minWidth),
-           qMax(ui::twipsToPixels(2040, this, Qt::Vertical) - frame.height(), minHeight));
 }
 
 void SelectFile::closeEvent(QCloseEvent *event)
@@ -204,7 +183,7 @@ bool SelectFile::eventFilter(QObject *watched, QEvent *event)
     if (watched == Label1 && event->type() == QEvent::MouseButtonRelease) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton && Label1->rect().contains(mouse->position().toPoint()))
-            pointAtProgramFolder();
+            listFolder();
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -6,6 +6,7 @@
 // names are the file system's bytes (drillfile/filenames.h); a folder that
 // cannot be read is explained inside File1 (FolderProblem).
 
+#include "selectlayout.h"
 #include "uicommon.h"
 
 #include <QWidget>
@@ -20,7 +21,7 @@ public:
     explicit SelectFile(const QByteArray &programFolder, QWidget *parent = nullptr);
 
     // Reads the folder afresh (on load and on a click on Label1).
-    void pointAtProgramFolder();
+    void listFolder();
 
 signals:
     void fileChosen(const QByteArray &fileName); // the bare name chosen, as listed
@@ -33,15 +34,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // Keeps the outer size (frame included) once the frame is known.
-    void fitOuterSize();
-
     void choose(const QListWidgetItem *item);
     void showFolderProblem(int error);
     void elideFolderProblem();
 
     QByteArray m_folder;
-    bool m_outerSizeFitted = false;
+    ui::OuterGeometry m_outer{SelectLayout::Outer, SelectLayout::MinClient};
     ui::KeyRepeats m_file1Repeats;
     QLabel *Label1 = nullptr;
     QListWidget *File1 = nullptr;

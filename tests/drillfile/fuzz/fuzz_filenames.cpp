@@ -3,6 +3,7 @@
 // characters or backslashes is shown exactly as it is.
 
 #include "filenames.h"
+#include "hidingcharacters.h"
 
 #include <QByteArrayView>
 
@@ -20,20 +21,6 @@ void require(bool condition, const char *what)
     }
 }
 
-bool hides(char32_t c)
-{
-    switch (QChar::category(c)) {
-    case QChar::Other_Control:
-    case QChar::Other_Format:
-    case QChar::Separator_Line:
-    case QChar::Separator_Paragraph:
-    case QChar::Other_Surrogate:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -42,10 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString shown = drillfile::displayName(name);
     bool plain = QByteArrayView(name).isValidUtf8();
     for (const char32_t c : shown.toUcs4())
-        require(!hides(c), "a hiding character is shown as it is");
+        require(!hidesText(c), "a hiding character is shown as it is");
     if (plain) {
         for (const char32_t c : QString::fromUtf8(name).toUcs4())
-            plain = plain && !hides(c) && c != U'\\';
+            plain = plain && !hidesText(c) && c != U'\\';
         if (plain)
             require(shown == QString::fromUtf8(name), "a plain UTF-8 name is shown unchanged");
     }

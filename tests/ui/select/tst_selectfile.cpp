@@ -1,12 +1,14 @@
 // SELECTFILE on its own: what it lists, when it reads the folder again, what
 // a double-click or Return reports, and how it looks.
 
-#include "../heldkey.h"
 #include "asnobody.h"
 #include "bytefolder.h"
+#include "expectedtexts.h"
+#include "heldkey.h"
 #include "filenames.h"
 #include "selectfile.h"
 #include "uicommon.h"
+#include "userinput.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -58,27 +60,6 @@ QListWidgetItem *itemNamed(QListWidget *list, const QString &name)
 {
     const QList<QListWidgetItem *> found = list->findItems(name, Qt::MatchExactly);
     return found.size() == 1 ? found.first() : nullptr;
-}
-
-// What a platform delivers for a double-click: press, release, double-click,
-// release. QTest::mouseDClick alone sends only the third.
-void doubleClickAt(QWidget *widget, QPoint pos)
-{
-    QTest::mouseClick(widget, Qt::LeftButton, {}, pos);
-    QTest::mouseDClick(widget, Qt::LeftButton, {}, pos);
-    QTest::mouseRelease(widget, Qt::LeftButton, {}, pos);
-}
-
-#define B(literal) QByteArray(literal, sizeof(literal) - 1)
-
-bool makeFileByBytes(const QByteArray &folder, const QByteArray &name)
-{
-    const int fd = ::open((folder + '/' + name).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-    if (fd < 0)
-        return false;
-    const bool written = ::write(fd, "dog\tinu\r\n", 9) == 9;
-    ::close(fd);
-    return written;
 }
 
 } // namespace
@@ -265,7 +246,7 @@ void tst_SelectFile::doubleClickReportsTheListedBytes()
     QVERIFY(folder.isValid());
     for (const QByteArray &entry : {B("\xff.txt"), B("a\nb.txt"), B("\xe3\x81\x82.txt"),
                                     B("\x82\xa0.txt"), B("\xe2\x80\xaetxt.txt")})
-        QVERIFY(makeFileByBytes(folder.path(), entry));
+        QVERIFY(makeByteEntry(folder.path(), entry));
     showWindowOn(folder.path());
     QSignalSpy chosen(m_window.get(), &SelectFile::fileChosen);
 
@@ -283,11 +264,11 @@ void tst_SelectFile::folderThatCannotBeListedIsExplained_data()
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("reason");
 
-    QTest::addRow("deleted while open") << "deleted" << QStringLiteral("フォルダーが見つかりません。");
+    QTest::addRow("deleted while open") << "deleted" << expected::FolderNotFound;
     QTest::addRow("no read permission") << "unreadable"
-                                        << QStringLiteral("フォルダーを読む権限がありません。");
+                                        << expected::FolderNoPermission;
     QTest::addRow("readable, not searchable") << "unsearchable"
-                                              << QStringLiteral("フォルダーを読む権限がありません。");
+                                              << expected::FolderNoPermission;
 }
 
 void tst_SelectFile::folderThatCannotBeListedIsExplained()
@@ -301,7 +282,7 @@ void tst_SelectFile::folderThatCannotBeListedIsExplained()
     // A long folder name that is not UTF-8, as the explanation shows it.
     const QByteArray folder = base.path() + "/" + QByteArray("question files ").repeated(6) + B("\x82\xa0\xff");
     QCOMPARE(::mkdir(folder.constData(), 0755), 0);
-    QVERIFY(makeFileByBytes(folder, "a.txt"));
+    QVERIFY(makeByteEntry(folder, "a.txt"));
     auto *problem = static_cast<QLabel *>(nullptr);
 
     if (setup == u"deleted") {
@@ -329,7 +310,7 @@ void tst_SelectFile::folderThatCannotBeListedIsExplained()
     QVERIFY2(lines[1].startsWith(u'/') && lines[1].contains(QChar(0x2026))
                  && lines[1].endsWith(QStringLiteral("\\x82\\xA0\\xFF")),
              qPrintable(lines[1]));
-    QCOMPARE(lines[2], QStringLiteral("上の文字のクリックで読み直します。"));
+    QCOMPARE(lines[2], expected::FolderClickToRetry);
     QCOMPARE(problem->toolTip(), drillfile::displayName(folder));
     // Everything it says fits inside the list's box, the long folder name too.
     const QWidget *box = m_file1->viewport();
@@ -342,7 +323,7 @@ void tst_SelectFile::folderThatCannotBeListedIsExplained()
     if (setup == u"deleted")
         QCOMPARE(::mkdir(folder.constData(), 0755), 0);
     QCOMPARE(::chmod(folder.constData(), 0755), 0);
-    QVERIFY(makeFileByBytes(folder, "b.txt"));
+    QVERIFY(makeByteEntry(folder, "b.txt"));
     QTest::mouseClick(m_label1, Qt::LeftButton);
     QVERIFY(!problem->isVisible());
     const QStringList expected = setup == u"deleted" ? QStringList{"b.txt"} : QStringList{"a.txt", "b.txt"};
@@ -475,7 +456,7 @@ void tst_SelectFile::windowDesign()
     showWindow();
     const SelectFile *w = m_window.get();
     QCOMPARE(w->objectName(), QStringLiteral("SELECTFILE"));
-    QCOMPARE(w->windowTitle(), QStringLiteral("SELECT VL FILE"));
+    QCOMPARE(w->windowTitle(), expected::SelectCaption);
     QVERIFY(w->isWindow());
     QVERIFY(!w->findChild<QMenuBar *>());
     QVERIFY(!w->testAttribute(Qt::WA_SetWindowIcon));
@@ -492,7 +473,7 @@ void tst_SelectFile::windowDesign()
         QCOMPARE(m_file1->geometry(), QRect(8, 48, 233, 74));
     }
 
-    QCOMPARE(m_label1->text(), QStringLiteral("PLEASE SELECT VL FILE."));
+    QCOMPARE(m_label1->text(), expected::SelectHeading);
     QCOMPARE(m_label1->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
     QCOMPARE(m_label1->font(), ui::namedFont(QStringLiteral("Times New Roman"), 13.5));
     QCOMPARE(m_label1->font().pointSizeF(), 13.5);

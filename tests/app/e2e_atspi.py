@@ -1,0 +1,245 @@
+"""End-to-end: the program as a screen reader meets it, over the real
+accessibility bus (at-spi2-core, read with Debian's pyatspi).
+
+Both windows' trees are read whole: every control's role, name and
+description, the menus and their items. The file is chosen by keyboard
+(Down, then Return on the highlighted entry) with the focus events a screen
+reader follows. A pass is then played through the bus alone: each answer set
+through the editable-text interface, OK pressed through its action, the
+messages and the score heard as events; the program ends by the 終了 menu
+item's action.
+
+    e2e_desktop.sh PATH-TO-VELKARO e2e_atspi.py
+"""
+
+import re
+import sys
+
+import pyatspi
+
+from desktop import Drive
+
+CAPITALS = {'France': 'Paris', 'Italy': 'Rome'}
+QUESTION_FORM = re.compile(r'(.*)  \(Question Nomber (\d+)\)')
+RIGHT = re.compile(r'YOUR ANSWER IS RIGHT     \(You got  (\d+)  Extra Points as BORNUS\.\)')
+WRONG_NORMAL = "YOUR ANSWER IS WRONG. I'LL DISPLAY CORRECT ANSWER."
+TRY_NEXT = 'TRY NEXT QUESTION.'
+SUMMARY = re.compile(r"YOU ALREADY TRYED ALL QUESTION\. I'LL REPEAT QUESTION\.          "
+                     r"Your Missanswer nomber is (-?\d+)     Taking Time is (\d+)     "
+                     r"You got (-?\d+)Points of Ending Bornus\.     "
+                     r"Your Total Score of this game is (-?\d+)")
+
+# (role, name, description, children) as a screen reader finds them; Qt's
+# unnamed containers are left out (their children count as their parent's),
+# and so are the hidden scroll bars of Text1.
+SELECT_TREE = ('filler', 'SELECT VL FILE', "Lists the question files of the program's folder", [
+    ('label', 'PLEASE SELECT VL FILE.', 'Click to read the folder again', []),
+    ('list', 'Question files',
+     'Double-click a file or press Enter to start its drill; arrow keys move the highlight', [
+         ('list item', 'animals.txt', '', []),
+         ('list item', 'capitals.txt', '', []),
+     ]),
+])
+
+
+def menu(caption, description, items):
+    popup = [('separator', '', '', []) if item is None else ('menu item', item, '', [])
+             for item in items]
+    return ('menu item', caption.split()[0], '', [('popup menu', caption, description, popup)])
+
+
+QUIZ_TREE = ('frame', 'QUIZ.......', 'Question and answer drill', [
+    ('menu bar', 'Menu bar', 'The menus ファイル and 設定', [
+        menu('ファイル (File)', '開く: choose another question file; 終了: end the program',
+             ['開く', None, '終了']),
+        menu('設定 (Settings)', "次画面への切替速度: seconds of pause before the next screen; "
+             "著作権: the program's version", ['次画面への切替速度', None, '著作権']),
+    ]),
+    ('text', 'Message', 'The question, and the verdict on your answer', []),
+    ('text', 'Answer', 'Type your answer and press Enter', []),
+    ('label', 'Question counter Q.1', 'How many questions have been asked', []),
+    ('label', 'DONE / TOTAL / PERCENT', 'Heading of the progress below it', []),
+    ('label', 'Progress 0 / 2 / 0.00%',
+     'Questions done in this pass, questions in the file, percent done', []),
+    ('label', 'SCORE', 'Heading of the score below it', []),
+    ('label', 'Score 0', 'Points of this drill', []),
+    ('label', 'TIME PAST', 'Heading of the elapsed seconds below it', []),
+    ('label', 'Time past ', 'Seconds since the first answer of the pass', []),
+    ('radio button', 'NORMAL mode', 'A wrong answer shows the correct one', []),
+    ('radio button', 'MEMORIZE mode', 'A wrong answer asks the question again', []),
+    ('radio button', 'SPEEDY mode',
+     'Self-check: Enter shows the answer, F3 brings the question back', []),
+    ('push button', '終了 (Exit)', 'End the program', []),
+    ('push button', 'OK', 'Judge the answer in the answer box', []),
+])
+
+
+def tree(acc):
+    """The tree under acc as (role, name, description, children)."""
+    def children(node):
+        found = []
+        for i in range(node.childCount):
+            child = node.getChildAtIndex(i)
+            role = child.getRoleName()
+            if role == 'scroll bar':
+                continue
+            if role == 'filler' and not child.name:
+                found += children(child)
+            else:
+                found.append((role, child.name, child.description, children(child)))
+        return found
+    return (acc.getRoleName(), acc.name, acc.description, children(acc))
+
+
+def differences(got, expected, path=''):
+    """Where two trees differ, as readable lines."""
+    role, name, description, kids = got
+    here = f'{path}/{role} {name!r}'
+    if got[:3] != expected[:3]:
+        return [f'{here}: found {got[:3]}, expected {expected[:3]}']
+    lines = []
+    if [k[:2] for k in kids] != [k[:2] for k in expected[3]]:
+        return [f'{here}: children {[k[:2] for k in kids]}, expected {[k[:2] for k in expected[3]]}']
+    for mine, theirs in zip(kids, expected[3]):
+        lines += differences(mine, theirs, here)
+    return lines
+
+
+def check_tree(window, expected):
+    wrong = differences(tree(window), expected)
+    drive.check(not wrong, f'the tree of {expected[1]} over the bus:\n    ' + '\n    '.join(wrong))
+
+
+def check_states(window, wanted):
+    """Every control outside the closed menus is shown and enabled, no text
+    box is read-only, and the controls named in wanted have those states as
+    well."""
+    def walk(node, in_menu):
+        for i in range(node.childCount):
+            child = node.getChildAtIndex(i)
+            role = child.getRoleName()
+            hidden = in_menu or role == 'popup menu'
+            if child.name and not hidden:
+                states = {pyatspi.stateToString(s) for s in child.getState().getStates()}
+                missing = ({'showing', 'enabled'} | wanted.get(child.name, set())) - states
+                drive.check(not missing, f'{role} {child.name!r} in {window.name} lacks the '
+                                         f'states {sorted(missing)}; it has {sorted(states)}')
+                drive.check(role != 'text' or 'read only' not in states,
+                            f'the text box {child.name!r} in {window.name} is read-only')
+            walk(child, hidden)
+    walk(window, False)
+
+
+def press(acc, action='Press'):
+    """Runs a control's action over the bus, as a screen reader's command does."""
+    actions = acc.queryAction()
+    names = [actions.getName(i) for i in range(actions.nActions)]
+    drive.check(action in names, f'{acc.getRoleName()} {acc.name!r} offers {names}, not {action!r}')
+    actions.doAction(names.index(action))
+
+
+def focus_moved_to(what, mark, name):
+    """The focus events a screen reader follows: the control's focused state
+    set, and the focus event."""
+    drive.wait_event(f'the focused state on {what}', mark, name, 'object:state-changed:focused',
+                     lambda e: e.detail1 == 1)
+    drive.wait_event(f'the focus event for {what}', mark, name, 'focus:')
+
+
+drive = Drive('e2e_atspi', sys.argv[1], {
+    'animals.txt': 'cat\tねこ\n',
+    'capitals.txt': ''.join(f'{q}\t{a}\n' for q, a in CAPITALS.items()),
+})
+
+# SELECT VL FILE: its tree, and the focus on the list as it opens.
+select = drive.window('SELECT VL FILE')
+focus_moved_to('the file list as SELECT VL FILE opens', 0, 'Question files')
+check_tree(select, SELECT_TREE)
+check_states(select, {'Question files': {'focused'}})
+drive.shot('select')
+
+# Choosing by keyboard: Down highlights the second file, Return opens it.
+drive.focus_window('SELECT VL FILE')
+mark = drive.mark()
+drive.xdotool('key', 'Down')
+focus_moved_to('capitals.txt after Down', mark, 'capitals.txt')
+mark = drive.mark()
+drive.xdotool('key', 'Return')
+quiz = drive.window('QUIZ.......')
+drive.wait_event('QUIZ....... activated', mark, 'QUIZ.......', 'window:activate')
+focus_moved_to('the answer box as QUIZ....... opens', mark, 'Answer')
+drive.poll('SELECT VL FILE gone after the choice', lambda: 'SELECT VL FILE' not in drive.windows())
+check_tree(quiz, QUIZ_TREE)
+check_states(quiz, {'Message': {'editable', 'multi line'}, 'Answer': {'editable', 'focused'},
+                    'NORMAL mode': {'checked'}})
+drive.shot('quiz')
+
+# The pass, through the bus alone.
+text1 = drive.find(quiz, 'text', 'Message')
+text2 = drive.find(quiz, 'text', 'Answer')
+ok = drive.find(quiz, 'push button', 'OK')
+
+
+def heard(what, mark, name, match):
+    """Waits for the event in which the screen reader hears a control change:
+    Text1's inserted text, or a label's new name."""
+    if name is None:
+        event = drive.wait_event(what, mark, None, 'object:property-change:accessible-name',
+                                 lambda e: match(e.name))
+        return event.name
+    return drive.wait_event(what, mark, name, 'object:text-changed:insert',
+                            lambda e: match(e.data)).data
+
+
+def answer(typed):
+    """Sets Text2 through the editable-text interface and presses OK; returns
+    the event mark from before the press."""
+    mark = drive.mark()
+    drive.check(text2.queryEditableText().setTextContents(typed), f'Text2 refused {typed!r}')
+    heard(f'{typed!r} inserted into Text2', mark, 'Answer', lambda data: data == typed)
+    mark = drive.mark()
+    press(ok)
+    return mark
+
+
+def question_heard(mark, number):
+    form = QUESTION_FORM.fullmatch(heard(f'question {number}', mark, 'Message',
+                                         lambda data: bool(QUESTION_FORM.fullmatch(data))))
+    heard(f'the counter at Q.{number}', mark, None, lambda name: name == f'Question counter Q.{number}')
+    return form.group(1)
+
+
+def scored(mark, before):
+    feedback = heard('the right-answer feedback', mark, 'Message', lambda d: bool(RIGHT.fullmatch(d)))
+    after = before + 1 + int(RIGHT.fullmatch(feedback).group(1))
+    heard(f'the score {after}', mark, None, lambda name: name == f'Score {after}')
+    return after
+
+
+question = QUESTION_FORM.fullmatch(drive.text(text1)).group(1)
+mark = answer(CAPITALS[question])
+score = scored(mark, 0)
+heard('the progress after one question', mark, None, lambda name: name == 'Progress 1 / 2 / 50.00%')
+second = question_heard(mark, 2)
+drive.check(second != question, f'the completed question {question} was asked again')
+
+# A wrong answer: the verdict, then the correct answer, both heard.
+mark = answer('London')
+heard('the wrong-answer feedback', mark, 'Message', lambda data: data == WRONG_NORMAL)
+shown = heard('the correct answer after the pause', mark, 'Message', lambda data: data != WRONG_NORMAL)
+drive.check(shown == CAPITALS[second], f'Text1 showed {shown!r} as the answer to {second}')
+mark = answer(shown)
+heard('the verdict on the retyped answer', mark, 'Message', lambda data: data == TRY_NEXT)
+drive.check(question_heard(mark, 3) == second, 'the question answered wrong did not come again')
+mark = answer(CAPITALS[second])
+score = scored(mark, score)
+summary = SUMMARY.fullmatch(heard('the pass summary', mark, 'Message', lambda d: bool(SUMMARY.fullmatch(d))))
+total = int(summary.group(4))
+drive.check(total == score + int(summary.group(3)),
+            f'the summary gives a total of {total} for {score} points and a bonus of {summary.group(3)}')
+heard(f'the score {total} after the summary', mark, None, lambda name: name == f'Score {total}')
+drive.shot('summary')
+
+press(drive.find(quiz, 'menu item', '終了'))
+drive.wait_exit('the 終了 menu item pressed over the bus')
+print('e2e_atspi: passed')

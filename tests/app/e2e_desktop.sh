@@ -1,0 +1,204 @@
+#!/usr/bin/env bash
+# Runs one end-to-end test against the desktop's real daemons: a private
+# session bus, the accessibility bus (at-spi2-core) and, with --input-method,
+# ibus with its anthy engine typing hiragana. Every daemon is started here and
+# stopped by its process id when the test ends; the private bus activates
+# nothing, so no daemon starts behind the test's back.
+#
+#   e2e_desktop.sh [--input-method] PATH-TO-VELKARO TEST.py
+#
+# TEST.py runs under Debian's /usr/bin/python3 (the one with the gi bindings)
+# with the program's path as its argument and the buses in its environment.
+# The display comes from VELKARO_E2E_DISPLAY (tools/xvfb-run-tests.sh starts
+# one). Without it the test is skipped (77), except under CI, where it fails.
+# Set VELKARO_E2E_SHOTS to a folder to keep the screenshots.
+set -euo pipefail
+
+input_method=false
+if [ "${1:-}" = --input-method ]; then
+    input_method=true
+    shift
+fi
+program=${1:?usage: e2e_desktop.sh [--input-method] PATH-TO-VELKARO TEST.py}
+test_script=${2:?usage: e2e_desktop.sh [--input-method] PATH-TO-VELKARO TEST.py}
+name=$(basename "$test_script" .py)
+
+say() { echo "$name: $*" >&2; }
+
+if [ -z "${VELKARO_E2E_DISPLAY:-}" ]; then
+    if [ "${CI:-}" = true ]; then
+        say "VELKARO_E2E_DISPLAY is not set; CI needs the end-to-end tests"
+        exit 1
+    fi
+    echo "$name: skipped, VELKARO_E2E_DISPLAY is not set"
+    exit 77
+fi
+
+needed=(dbus-daemon dbus-send xdotool import compare /usr/bin/python3
+        /usr/libexec/at-spi-bus-launcher /usr/libexec/at-spi2-registryd)
+$input_method && needed+=(ibus-daemon ibus gsettings)
+for tool in "${needed[@]}"; do
+    command -v "$tool" >/dev/null || { say "$tool is missing"; exit 1; }
+done
+/usr/bin/python3 -c 'import gi, pyatspi' 2>/dev/null \
+    || { say "Debian's python3 cannot import gi and pyatspi (python3-gi, python3-pyatspi)"; exit 1; }
+
+export DISPLAY=$VELKARO_E2E_DISPLAY
+export VELKARO_E2E_WORK
+VELKARO_E2E_WORK=$(mktemp -d)
+work=$VELKARO_E2E_WORK
+# The daemons keep their settings and sockets under these; none may meet
+# another session's.
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache
+export XDG_DATA_HOME=$work/home/.local/share XDG_RUNTIME_DIR=$work/runtime
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+# Settings in a file under HOME: dconf would need a daemon started by activation.
+export GSETTINGS_BACKEND=keyfile
+unset AT_SPI_BUS_ADDRESS IBUS_ADDRESS DBUS_SESSION_BUS_ADDRESS QT_IM_MODULE XMODIFIERS
+
+daemons=()
+daemon_names=()
+
+# The process ids of every descendant of a process, from /proc.
+descendants() {
+    local parent=$1 stat line fields
+    for stat in /proc/[0-9]*/stat; do
+        { read -r line < "$stat"; } 2>/dev/null || continue
+        # The command name in parentheses may hold blanks; the parent id is
+        # the second field after it.
+        fields=(${line##*) })
+        if [ "${fields[1]}" = "$parent" ]; then
+            local child=${stat#/proc/}
+            child=${child%/stat}
+            echo "$child"
+            descendants "$child"
+        fi
+    done
+}
+
+# Ends a daemon and whatever it started, each by its own id, and waits for
+# them (at most 5 s, then SIGKILL).
+stop_tree() {
+    local pid=$1 tree p
+    tree=("$pid" $(descendants "$pid"))
+    kill "${tree[@]}" 2>/dev/null || true
+    for _ in $(seq 50); do
+        local alive=()
+        for p in "${tree[@]}"; do kill -0 "$p" 2>/dev/null && alive+=("$p"); done
+        [ ${#alive[@]} -eq 0 ] && break
+        sleep 0.1
+    done
+    for p in "${tree[@]}"; do kill -0 "$p" 2>/dev/null && kill -KILL "$p" 2>/dev/null; done
+    wait "$pid" 2>/dev/null || true
+}
+
+cleanup() {
+    local i
+    for ((i = ${#daemons[@]} - 1; i >= 0; i--)); do stop_tree "${daemons[i]}"; done
+    if [ -n "${VELKARO_E2E_SHOTS:-}" ]; then
+        mkdir -p "$VELKARO_E2E_SHOTS"
+        cp "$work"/*.png "$VELKARO_E2E_SHOTS"/ 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+show_daemon_log() {
+    if [ -s "$work/daemons.log" ]; then
+        say "what the daemons said:"
+        sed 's/^/    /' "$work/daemons.log" >&2
+    fi
+}
+
+give_up() {
+    say "$*"
+    show_daemon_log
+    exit 1
+}
+
+# Keeps the id of the daemon just started in the background.
+started() {
+    daemons+=($!)
+    daemon_names+=("$1")
+}
+
+# Polls a command for up to 10 s, as long as every daemon keeps running.
+wait_for() {
+    local what=$1 i
+    shift
+    for _ in $(seq 100); do
+        "$@" >/dev/null 2>&1 && return 0
+        for i in "${!daemons[@]}"; do
+            kill -0 "${daemons[i]}" 2>/dev/null || give_up "${daemon_names[i]} ended while waiting for $what"
+        done
+        sleep 0.1
+    done
+    give_up "waited 10 s in vain for $what"
+}
+
+has_owner() { # BUS-ADDRESS NAME
+    dbus-send --bus="$1" --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner "string:$2" | grep 'boolean true' >/dev/null
+}
+
+# The session bus, with no service folders: it starts nothing on demand.
+cat > "$work/session.conf" <<EOF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=$work</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+EOF
+dbus-daemon --config-file="$work/session.conf" --nofork --print-address=3 \
+    3>"$work/session-address" 2>>"$work/daemons.log" &
+started dbus-daemon
+wait_for "the session bus's address" grep -q . "$work/session-address"
+export DBUS_SESSION_BUS_ADDRESS
+DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/session-address")
+
+# The accessibility bus as a desktop session starts it, but without DISPLAY:
+# it would otherwise publish its address on the shared X server's root window.
+(unset DISPLAY; exec /usr/libexec/at-spi-bus-launcher --launch-immediately) 2>>"$work/daemons.log" &
+started at-spi-bus-launcher
+wait_for "the accessibility bus" has_owner "$DBUS_SESSION_BUS_ADDRESS" org.a11y.Bus
+a11y_address=$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus \
+    org.a11y.Bus.GetAddress | tr -d ' ')
+[ -n "$a11y_address" ] || give_up "the accessibility bus gave no address"
+AT_SPI_BUS_ADDRESS=$a11y_address /usr/libexec/at-spi2-registryd 2>>"$work/daemons.log" &
+started at-spi2-registryd
+wait_for "the accessibility registry" has_owner "$a11y_address" org.a11y.atspi.Registry
+
+if $input_method; then
+    # Debian's anthy starts in Latin mode, where keys pass straight through.
+    gsettings set org.freedesktop.ibus.engine.anthy.common input-mode 0 2>>"$work/daemons.log" \
+        || give_up "anthy's settings cannot be written: is ibus-anthy installed?"
+    # The engine is a python3 script: Debian's, with gi, must come first.
+    PATH=/usr/bin:/bin:$PATH ibus-daemon --single --panel=disable --emoji-extension=disable \
+        >>"$work/daemons.log" 2>&1 &
+    started ibus-daemon
+    # It prints an address only once the daemon has written one.
+    ibus_listening() { [[ "$(timeout 2 ibus address)" == unix:* ]]; }
+    wait_for "ibus-daemon's address" ibus_listening
+    export IBUS_ADDRESS
+    IBUS_ADDRESS=$(timeout 2 ibus address)
+    anthy_listed() { grep -q '^ *anthy - ' <<<"$(timeout 2 ibus list-engine)"; }
+    wait_for "the anthy engine in ibus (is ibus-anthy installed?)" anthy_listed
+    # Its exit status says nothing (1 on success too); what it set does.
+    timeout 5 ibus engine anthy || true
+    anthy_on() { [ "$(timeout 2 ibus engine)" = anthy ]; }
+    wait_for "ibus to switch to anthy" anthy_on
+    export VELKARO_E2E_INPUT_METHOD=ibus
+fi
+
+status=0
+/usr/bin/python3 -B "$test_script" "$program" || status=$?
+[ $status -eq 0 ] || show_daemon_log
+exit $status
