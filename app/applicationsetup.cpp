@@ -1,7 +1,7 @@
-#include "applicationsetup.h"
+#include "app/applicationsetup.h"
 
-#include "uicommon.h"
-#include "uicommontexts.h"
+#include "ui/common/uicommon.h"
+#include "ui/common/uicommontexts.h"
 
 #include <QApplication>
 

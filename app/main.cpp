@@ -1,8 +1,8 @@
-#include "applicationsetup.h"
-#include "drillstate.h"
-#include "programfolder.h"
-#include "randomsource.h"
-#include "windowmanager.h"
+#include "app/applicationsetup.h"
+#include "app/programfolder.h"
+#include "app/windowmanager.h"
+#include "engine/drillstate.h"
+#include "engine/randomsource.h"
 
 #include <QApplication>
 #include <QFile>

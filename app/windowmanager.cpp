@@ -1,8 +1,8 @@
-#include "windowmanager.h"
+#include "app/windowmanager.h"
 
-#include "mainform.h"
-#include "selectfile.h"
-#include "uicommon.h"
+#include "ui/common/uicommon.h"
+#include "ui/main/mainform.h"
+#include "ui/select/selectfile.h"
 
 #include <QTimer>
 

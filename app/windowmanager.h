@@ -4,8 +4,8 @@
 // is modeless; unload destroys a window (safe from its own handlers); the
 // program ends when no window is left.
 
-#include "drillstate.h"
-#include "randomsource.h"
+#include "engine/drillstate.h"
+#include "engine/randomsource.h"
 
 #include <QList>
 #include <QObject>

@@ -2,9 +2,9 @@
 // over its flags, one whole pass of the biggest file, and a soak of a million
 // judgements showing that memory stays flat.
 
-#include "benchsupport.h"
-#include "drill.h"
-#include "questionfile.h"
+#include "bench/benchsupport.h"
+#include "drillfile/questionfile.h"
+#include "engine/drill.h"
 
 #include <QFile>
 #include <QTemporaryDir>

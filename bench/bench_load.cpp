@@ -1,9 +1,9 @@
 // Loading a 32767-record question file through LoadQuestions, against the
 // floor of reading the same bytes and decoding them with the same decoder.
 
-#include "benchsupport.h"
-#include "drill.h"
-#include "questionfile.h"
+#include "bench/benchsupport.h"
+#include "drillfile/questionfile.h"
+#include "engine/drill.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -3,11 +3,11 @@
 // timed from the event that causes it until the window has been painted,
 // next to the same for a one-word field in the same run.
 
-#include "applicationsetup.h"
-#include "drillstate.h"
-#include "mainform.h"
-#include "questionfile.h"
-#include "randomsource.h"
+#include "app/applicationsetup.h"
+#include "drillfile/questionfile.h"
+#include "engine/drillstate.h"
+#include "engine/randomsource.h"
+#include "ui/main/mainform.h"
 
 #include <QApplication>
 #include <QFile>

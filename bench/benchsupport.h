@@ -3,7 +3,7 @@
 // Small pieces the benchmark programs share: a view that only stores what the
 // drill writes, a generated question file, and the process's memory figures.
 
-#include "drillview.h"
+#include "engine/drillview.h"
 
 #include <QByteArray>
 #include <algorithm>

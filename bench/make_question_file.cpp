@@ -1,8 +1,8 @@
 // Writes the generated 32767-record benchmark file to the path given, or with
 // "large" before the path the file of nearly 64 MiB.
 
-#include "benchsupport.h"
-#include "questionfile.h"
+#include "bench/benchsupport.h"
+#include "drillfile/questionfile.h"
 
 #include <QFile>
 

@@ -3,8 +3,8 @@
 // LoadQuestions ("load FILE"). Prints the peak resident size and the peak
 // address space in KiB.
 
-#include "benchsupport.h"
-#include "drill.h"
+#include "bench/benchsupport.h"
+#include "engine/drill.h"
 
 #include <QApplication>
 #include <QFileInfo>

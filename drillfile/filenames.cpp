@@ -1,4 +1,4 @@
-#include "filenames.h"
+#include "drillfile/filenames.h"
 
 #include <QByteArrayView>
 

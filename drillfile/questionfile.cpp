@@ -1,7 +1,7 @@
-#include "questionfile.h"
+#include "drillfile/questionfile.h"
 
-#include "filenames.h"
-#include "refusaltexts.h"
+#include "drillfile/filenames.h"
+#include "drillfile/refusaltexts.h"
 
 #include <QByteArrayView>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "drill.h"
+#include "engine/drill.h"
 
-#include "drilltexts.h"
-#include "questionfile.h"
+#include "drillfile/questionfile.h"
+#include "engine/drilltexts.h"
 
 #include <algorithm>
 #include <cmath>

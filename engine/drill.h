@@ -10,9 +10,9 @@
 // setMessage and starts the pause timer; each tick of Timer1 then calls
 // pauseTick, whose OnWait moves on through NextQuestion.
 
-#include "drillstate.h"
-#include "drillview.h"
-#include "randomsource.h"
+#include "engine/drillstate.h"
+#include "engine/drillview.h"
+#include "engine/randomsource.h"
 
 #include <QString>
 

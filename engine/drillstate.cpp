@@ -1,4 +1,4 @@
-#include "drillstate.h"
+#include "engine/drillstate.h"
 
 void PassRecord::start(int totalQ)
 {

@@ -4,7 +4,7 @@
 // every load and unload of either window; the load step of the drill window
 // sets part of it afresh (see Drill::load).
 
-#include "questionfile.h"
+#include "drillfile/questionfile.h"
 
 #include <QByteArray>
 #include <QString>

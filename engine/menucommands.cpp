@@ -1,6 +1,6 @@
-#include "menucommands.h"
+#include "engine/menucommands.h"
 
-#include "drilltexts.h"
+#include "engine/drilltexts.h"
 
 #include <charconv>
 #include <cmath>

@@ -4,7 +4,7 @@
 // box offers and what its answer leads to, and the about box. The window only
 // shows the texts. Line breaks in these messages are carriage returns.
 
-#include "drillstate.h"
+#include "engine/drillstate.h"
 
 #include <QString>
 #include <optional>

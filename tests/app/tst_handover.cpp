@@ -2,20 +2,20 @@
 // open and end commands, closing by the frame, and question files that are
 // refused, each in a temporary program folder.
 
-#include "drillstate.h"
-#include "mainform.h"
-#include "questionfile.h"
-#include "randomsource.h"
-#include "selectfile.h"
-#include "windowmanager.h"
+#include "app/windowmanager.h"
+#include "drillfile/questionfile.h"
+#include "engine/drillstate.h"
+#include "engine/randomsource.h"
+#include "ui/main/mainform.h"
+#include "ui/select/selectfile.h"
 
-#include "addressspacelimit.h"
-#include "expectedtexts.h"
-#include "foldersnapshot.h"
-#include "modaldriver.h"
-#include "questionfiles.h"
-#include "scriptedrandom.h"
-#include "userinput.h"
+#include "tests/support/addressspacelimit.h"
+#include "tests/support/expectedtexts.h"
+#include "tests/support/foldersnapshot.h"
+#include "tests/support/modaldriver.h"
+#include "tests/support/questionfiles.h"
+#include "tests/support/scriptedrandom.h"
+#include "tests/support/userinput.h"
 
 #include <QAction>
 #include <QApplication>

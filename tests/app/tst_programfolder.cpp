@@ -2,7 +2,7 @@
 // out of Qt's plugin paths, done here as main does it: before the application
 // exists. ctest sets QT_PLUGIN_PATH to a folder of its own.
 
-#include "programfolder.h"
+#include "app/programfolder.h"
 
 #include <QCoreApplication>
 #include <QDir>

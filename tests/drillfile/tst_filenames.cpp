@@ -2,12 +2,12 @@
 // that the bytes listed are the bytes opened. Real folders in a temporary
 // folder, with names that are not UTF-8.
 
-#include "asnobody.h"
-#include "bytefolder.h"
-#include "expectedtexts.h"
-#include "hidingcharacters.h"
-#include "filenames.h"
-#include "questionfile.h"
+#include "drillfile/filenames.h"
+#include "drillfile/questionfile.h"
+#include "tests/support/asnobody.h"
+#include "tests/support/bytefolder.h"
+#include "tests/support/expectedtexts.h"
+#include "tests/support/hidingcharacters.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "questionfile.h"
+#include "drillfile/questionfile.h"
 
-#include "addressspacelimit.h"
-#include "expectedtexts.h"
-#include "foldersnapshot.h"
+#include "tests/support/addressspacelimit.h"
+#include "tests/support/expectedtexts.h"
+#include "tests/support/foldersnapshot.h"
 
 #include <QCryptographicHash>
 #include <QDir>

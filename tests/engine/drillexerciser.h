@@ -9,8 +9,8 @@
 // being a presentation of the pass left without its question completed.
 // Shared by the property test and the fuzzer.
 
-#include "enginetestsupport.h"
-#include "menucommands.h"
+#include "engine/menucommands.h"
+#include "tests/engine/enginetestsupport.h"
 
 #include <QSet>
 #include <QStringList>

@@ -3,14 +3,14 @@
 // What every engine test needs: a window made of plain fields, a random source
 // that hands out scripted values, and a program folder with question files.
 
-#include "drill.h"
-#include "drillstate.h"
-#include "drillview.h"
-#include "randomsource.h"
+#include "engine/drill.h"
+#include "engine/drillstate.h"
+#include "engine/drillview.h"
+#include "engine/randomsource.h"
 
-#include "expectedtexts.h"
-#include "questionfiles.h"
-#include "scriptedrandom.h"
+#include "tests/support/expectedtexts.h"
+#include "tests/support/questionfiles.h"
+#include "tests/support/scriptedrandom.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -1,7 +1,7 @@
 // Long random runs of everything a user can do to the drill window, checked
 // after every event (see DrillExerciser for what must hold).
 
-#include "drillexerciser.h"
+#include "tests/engine/drillexerciser.h"
 
 #include <QTest>
 

@@ -2,8 +2,8 @@
 // afresh, what a load with a chosen file adds, what it leaves alone, the
 // refusal of a bad file, and the option buttons.
 
-#include "enginetestsupport.h"
-#include "questionfile.h"
+#include "drillfile/questionfile.h"
+#include "tests/engine/enginetestsupport.h"
 
 #include <QTest>
 

@@ -2,10 +2,10 @@
 // texts read as numbers, what each outcome does to WaitSec and the message it
 // gives.
 
-#include "drill.h"
-#include "menucommands.h"
+#include "engine/drill.h"
+#include "engine/menucommands.h"
 
-#include "expectedtexts.h"
+#include "tests/support/expectedtexts.h"
 
 #include <QTest>
 

@@ -3,7 +3,7 @@
 // the same span, the miss figure of the pass alone and never below 0, nothing
 // paid past the last band).
 
-#include "enginetestsupport.h"
+#include "tests/engine/enginetestsupport.h"
 
 #include <QRegularExpression>
 #include <QTest>

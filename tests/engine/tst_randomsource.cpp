@@ -1,7 +1,7 @@
 // The random source the program runs with, and the drill's guard against a
 // source that strays outside [0, 1): both through a real Drill.
 
-#include "enginetestsupport.h"
+#include "tests/engine/enginetestsupport.h"
 
 #include <QSet>
 #include <QTest>

@@ -1,7 +1,7 @@
 // Choosing and presenting questions: the pass-start draw, the draw over the
 // open questions, the marks it leaves in QState, and the texts it shows.
 
-#include "enginetestsupport.h"
+#include "tests/engine/enginetestsupport.h"
 
 #include <QTest>
 

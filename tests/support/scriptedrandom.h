@@ -2,7 +2,7 @@
 
 // A random source whose draws a test writes down in advance.
 
-#include "randomsource.h"
+#include "engine/randomsource.h"
 
 #include <QList>
 

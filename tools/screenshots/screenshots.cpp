@@ -11,12 +11,12 @@
 // program folder. The draws are scripted and the timers' ticks are sent by
 // hand, never left to the clock, so every run writes the same pictures.
 
-#include "applicationsetup.h"
-#include "drillstate.h"
-#include "filenames.h"
-#include "mainform.h"
-#include "randomsource.h"
-#include "selectfile.h"
+#include "app/applicationsetup.h"
+#include "drillfile/filenames.h"
+#include "engine/drillstate.h"
+#include "engine/randomsource.h"
+#include "ui/main/mainform.h"
+#include "ui/select/selectfile.h"
 
 #include <QApplication>
 #include <QDir>

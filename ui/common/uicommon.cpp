@@ -1,6 +1,6 @@
-#include "uicommon.h"
+#include "ui/common/uicommon.h"
 
-#include "uicommontexts.h"
+#include "ui/common/uicommontexts.h"
 
 #include <QGuiApplication>
 #include <QIconEngine>

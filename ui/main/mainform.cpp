@@ -1,8 +1,8 @@
-#include "mainform.h"
+#include "ui/main/mainform.h"
 
-#include "mainformtexts.h"
-#include "menucommands.h"
-#include "uicommon.h"
+#include "engine/menucommands.h"
+#include "ui/common/uicommon.h"
+#include "ui/main/mainformtexts.h"
 
 #include <QCloseEvent>
 #include <QInputDialog>

@@ -3,9 +3,9 @@
 // MAINFORM, the drill window. Its slots only forward events to the Drill;
 // layout follows the window's size in twips.
 
-#include "drill.h"
-#include "mainlayout.h"
-#include "uicommon.h"
+#include "engine/drill.h"
+#include "ui/common/uicommon.h"
+#include "ui/main/mainlayout.h"
 
 #include <QMainWindow>
 #include <memory>

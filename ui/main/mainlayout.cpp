@@ -1,4 +1,4 @@
-#include "mainlayout.h"
+#include "ui/main/mainlayout.h"
 
 #include <algorithm>
 

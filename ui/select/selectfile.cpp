@@ -1,8 +1,8 @@
-#include "selectfile.h"
+#include "ui/select/selectfile.h"
 
-#include "filenames.h"
-#include "selectfiletexts.h"
-#include "uicommon.h"
+#include "drillfile/filenames.h"
+#include "ui/common/uicommon.h"
+#include "ui/select/selectfiletexts.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

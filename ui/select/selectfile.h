@@ -6,8 +6,8 @@
 // names are the file system's bytes (drillfile/filenames.h); a folder that
 // cannot be read is explained inside File1 (FolderProblem).
 
-#include "selectlayout.h"
-#include "uicommon.h"
+#include "ui/common/uicommon.h"
+#include "ui/select/selectlayout.h"
 
 #include <QWidget>
 

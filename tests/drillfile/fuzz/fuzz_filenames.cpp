@@ -2,8 +2,8 @@
 // character that hides or rearranges text, and valid UTF-8 without such
 // characters or backslashes is shown exactly as it is.
 
-#include "filenames.h"
-#include "hidingcharacters.h"
+#include "drillfile/filenames.h"
+#include "tests/support/hidingcharacters.h"
 
 #include <QByteArrayView>
 

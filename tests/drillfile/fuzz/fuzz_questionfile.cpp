@@ -1,7 +1,7 @@
 // libFuzzer target: any bytes go in, records or a refusal come out, and the
 // result always keeps the loader's promises.
 
-#include "questionfile.h"
+#include "drillfile/questionfile.h"
 
 #include <cstdint>
 #include <cstdio>

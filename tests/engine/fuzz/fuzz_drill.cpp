@@ -2,7 +2,7 @@
 // parameter, the value of the next random draw), after a first byte that
 // picks the size of the question file, and checks the drill after every event.
 
-#include "../drillexerciser.h"
+#include "tests/engine/drillexerciser.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,17 +1,17 @@
 // MAINFORM built on a real drill over a question file in a temporary folder,
 // driven through its widgets by real key, mouse and timer events.
 
-#include "drillstate.h"
-#include "mainform.h"
-#include "mainlayout.h"
-#include "randomsource.h"
-#include "uicommon.h"
+#include "engine/drillstate.h"
+#include "engine/randomsource.h"
+#include "ui/common/uicommon.h"
+#include "ui/main/mainform.h"
+#include "ui/main/mainlayout.h"
 
-#include "expectedtexts.h"
-#include "heldkey.h"
-#include "modaldriver.h"
-#include "scriptedrandom.h"
-#include "userinput.h"
+#include "tests/support/expectedtexts.h"
+#include "tests/support/heldkey.h"
+#include "tests/support/modaldriver.h"
+#include "tests/support/scriptedrandom.h"
+#include "tests/support/userinput.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>

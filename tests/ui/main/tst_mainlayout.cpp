@@ -1,7 +1,7 @@
 // The drill window's layout as plain twips arithmetic: the resize step and
 // Arrange, without a window.
 
-#include "mainlayout.h"
+#include "ui/main/mainlayout.h"
 
 #include <QTest>
 

@@ -1,14 +1,14 @@
 // SELECTFILE on its own: what it lists, when it reads the folder again, what
 // a double-click or Return reports, and how it looks.
 
-#include "asnobody.h"
-#include "bytefolder.h"
-#include "expectedtexts.h"
-#include "heldkey.h"
-#include "filenames.h"
-#include "selectfile.h"
-#include "uicommon.h"
-#include "userinput.h"
+#include "drillfile/filenames.h"
+#include "tests/support/asnobody.h"
+#include "tests/support/bytefolder.h"
+#include "tests/support/expectedtexts.h"
+#include "tests/support/heldkey.h"
+#include "tests/support/userinput.h"
+#include "ui/common/uicommon.h"
+#include "ui/select/selectfile.h"
 
 #include <QAccessible>
 #include <QApplication>
