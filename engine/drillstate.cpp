@@ -12,12 +12,13 @@ void PassRecord::start(int totalQ)
 
 bool PassRecord::completable(int index) const
 {
-    return presentedAny() && index >= 1 && std::size_t(index) < QState.size() && QState[index] == Token::Yes;
+    return presentedAny() && index >= 1 && std::size_t(index) < QState.size()
+           && QState[static_cast<std::size_t>(index)] == Token::Yes;
 }
 
 void PassRecord::complete(int index)
 {
-    QState[index] = Token::No;
+    QState[static_cast<std::size_t>(index)] = Token::No;
     ++DoneCount;
     DoneList.push_back(index);
 }

@@ -233,18 +233,18 @@ private:
 
     bool openAndShown(int q) const
     {
-        return q >= 1 && q <= m_rig.state.TotalQ && m_presented[q] && !m_completed[q];
+        return q >= 1 && q <= m_rig.state.TotalQ && m_presented[static_cast<std::size_t>(q)] && !m_completed[static_cast<std::size_t>(q)];
     }
 
     bool complete(int q, const char *how)
     {
         if (q < 1 || q > m_rig.state.TotalQ)
             return fail(QStringLiteral("%1 completed index %2 outside the file").arg(how).arg(q));
-        if (!m_presented[q])
+        if (!m_presented[static_cast<std::size_t>(q)])
             return fail(QStringLiteral("%1 completed question %2 not shown in this pass").arg(how).arg(q));
-        if (m_completed[q])
+        if (m_completed[static_cast<std::size_t>(q)])
             return fail(QStringLiteral("%1 completed question %2 twice in one pass").arg(how).arg(q));
-        m_completed[q] = true;
+        m_completed[static_cast<std::size_t>(q)] = true;
         m_order.push_back(q);
         return true;
     }
@@ -299,7 +299,7 @@ private:
                     fail(QStringLiteral("two presentations in one event"));
                 else if (q < 1 || q > s.TotalQ)
                     fail(QStringLiteral("drew index %1 outside the file").arg(q));
-                else if (m_completed[q])
+                else if (m_completed[static_cast<std::size_t>(q)])
                     fail(QStringLiteral("drew question %1, completed in this pass").arg(q));
                 else if (k == 0 || log[k - 1].kind != ViewCall::Text1
                          || log[k - 1].text != m_rig.drill->numberedQuestion(q))
@@ -309,7 +309,7 @@ private:
                 if (c.text != QStringLiteral("Q.%1").arg(expectedAsk) || s.AskCount != expectedAsk)
                     fail(QStringLiteral("counter %1, expected Q.%2").arg(c.text).arg(expectedAsk));
                 if (q >= 1 && q <= s.TotalQ)
-                    m_presented[q] = true;
+                    m_presented[static_cast<std::size_t>(q)] = true;
                 ++m_presentations;
                 break;
             }
@@ -376,11 +376,11 @@ private:
         if (s.Pass.DoneCount != int(m_order.size()))
             fail(QStringLiteral("DoneCount %1 but %2 completions seen").arg(s.Pass.DoneCount).arg(m_order.size()));
         for (int j = 1; j <= s.Pass.DoneCount && m_error.isEmpty(); ++j) {
-            if (std::size_t(j) >= s.Pass.DoneList.size() || s.Pass.DoneList[j] != m_order[j - 1])
+            if (std::size_t(j) >= s.Pass.DoneList.size() || s.Pass.DoneList[static_cast<std::size_t>(j)] != m_order[static_cast<std::size_t>(j - 1)])
                 fail(QStringLiteral("DoneList position %1 differs from the completions").arg(j));
         }
         for (int i = 1; i <= s.TotalQ && m_error.isEmpty(); ++i) {
-            if ((s.Pass.QState[i] == Token::No) != m_completed[i])
+            if ((s.Pass.QState[static_cast<std::size_t>(i)] == Token::No) != m_completed[static_cast<std::size_t>(i)])
                 fail(QStringLiteral("question %1: QState and the completions disagree").arg(i));
         }
         if (s.Score != m_score)

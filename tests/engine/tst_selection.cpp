@@ -180,7 +180,7 @@ void TestSelection::drawsMatchFullScan()
             // Completions come in bursts between draws, as pauses end.
             const int burst = std::uniform_int_distribution<int>(1, 5)(generator);
             for (int b = 0; b < burst && s.Pass.DoneCount < completions; ++b)
-                s.Pass.complete(order[s.Pass.DoneCount]);
+                s.Pass.complete(order[static_cast<std::size_t>(s.Pass.DoneCount)]);
             const double u = std::uniform_real_distribution<double>(0.0, 1.0)(generator);
             rig->random.Values = {u};
             rig->drill->NextQuestion();
@@ -189,20 +189,20 @@ void TestSelection::drawsMatchFullScan()
             marks[0] = Token::NoValue;
             for (int i = 1; i <= total; ++i) {
                 for (int j = 1; j <= s.Pass.DoneCount; ++j) {
-                    if (i == s.Pass.DoneList[j])
-                        marks[i] = Token::No;
+                    if (i == s.Pass.DoneList[static_cast<std::size_t>(j)])
+                        marks[static_cast<std::size_t>(i)] = Token::No;
                 }
             }
             std::vector<int> pool;
             for (int i = 1; i <= total; ++i) {
-                if (marks[i] == Token::Yes)
+                if (marks[static_cast<std::size_t>(i)] == Token::Yes)
                     pool.push_back(i);
             }
             const int n = total - s.Pass.DoneCount;
             QCOMPARE(int(pool.size()), n);
             const int r = int(n * u + 1);
             QCOMPARE(s.Pass.QState, marks);
-            QCOMPARE(s.CurQ, pool[r - 1]);
+            QCOMPARE(s.CurQ, pool[static_cast<std::size_t>(r - 1)]);
         }
     }
 }

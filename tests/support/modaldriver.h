@@ -38,7 +38,7 @@ public:
 
     // Every box seen, in order.
     QList<Box> boxes;
-    int stepsRun() const { return m_next; }
+    int stepsRun() const { return static_cast<int>(m_next); }
     // Boxes that came with no step left for them.
     int unexpected() const { return m_unexpected; }
     // Boxes a step did not close.

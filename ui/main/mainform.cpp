@@ -272,7 +272,7 @@ void MainForm::applyGeometry()
     QWidget *const controls[MainLayout::ControlCount] = {
         Text1, Text2, Label1, Label2, Label3, Label4, Label5, Label6, Label7,
         Option1, Option2, Option3, Command2, Command3};
-    for (int i = 0; i < MainLayout::ControlCount; ++i)
+    for (std::size_t i = 0; i < MainLayout::ControlCount; ++i)
         controls[i]->setGeometry(ui::twipsToPixels(m_layout.rect[i], this));
 }
 

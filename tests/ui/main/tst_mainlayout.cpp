@@ -267,7 +267,7 @@ void tst_MainLayout::neverNegative()
     QFETCH(int, clientHeight);
     MainLayout layout;
     layout.resize(outerWidth, clientHeight);
-    for (int i = 0; i < MainLayout::ControlCount; ++i) {
+    for (std::size_t i = 0; i < MainLayout::ControlCount; ++i) {
         QVERIFY2(layout.rect[i].width() >= 0, qPrintable(QString::number(i)));
         QVERIFY2(layout.rect[i].height() >= 0, qPrintable(QString::number(i)));
     }
@@ -291,7 +291,7 @@ void tst_MainLayout::oneRunEqualsAnyHistory()
     history.resize(20000, 9000);
     history.resize(10245, 2445);
     history.resize(10245, 2445);
-    for (int i = 0; i < MainLayout::ControlCount; ++i)
+    for (std::size_t i = 0; i < MainLayout::ControlCount; ++i)
         QCOMPARE(history.rect[i], fresh.rect[i]);
 }
 
