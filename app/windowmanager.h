@@ -39,8 +39,8 @@ signals:
 
 private:
     void handOver(const QByteArray &fileName); // SELECTFILE's double-click
-    void reopen();                          // "開く"
-    void endProgram();                      // "終了"
+    void reopen();                             // "開く"
+    void endProgram();                         // "終了"
     void retire(QWidget *window);
     // Run after the current event: ends the program once neither window is loaded.
     void checkWindowsLeft();

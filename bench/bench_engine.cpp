@@ -102,34 +102,39 @@ int main()
         return 1;
     }
     constexpr int batch = 1000;
-    const double draw = medianSeconds(31, [&] {
-                            for (int i = 0; i < batch; ++i)
-                                b.drill.NextQuestion();
-                            sink = sink + b.state.CurQ;
-                        })
+    const double draw = medianSeconds(31,
+                                      [&] {
+                                          for (int i = 0; i < batch; ++i)
+                                              b.drill.NextQuestion();
+                                          sink = sink + b.state.CurQ;
+                                      })
                         / batch;
     // The floor reads every flag once and counts the open ones, the least a
     // draw of the r-th open question needs, in a loop the compiler vectorises.
     const Token *data = b.state.Pass.QState.data();
-    const double flags = medianSeconds(31, [&] {
-                             for (int i = 0; i < batch; ++i) {
-                                 int open = 0;
-                                 for (int k = 1; k + 127 <= n; k += 128) {
-                                     unsigned char block = 0;
-                                     for (int j = 0; j < 128; ++j)
-                                         block += data[k + j] == Token::Yes;
-                                     open += block;
-                                 }
-                                 sink = sink + open;
-                             }
-                         })
+    const double flags = medianSeconds(31,
+                                       [&] {
+                                           for (int i = 0; i < batch; ++i) {
+                                               int open = 0;
+                                               for (int k = 1; k + 127 <= n; k += 128) {
+                                                   unsigned char block = 0;
+                                                   for (int j = 0; j < 128; ++j)
+                                                       block += data[k + j] == Token::Yes;
+                                                   open += block;
+                                               }
+                                               sink = sink + open;
+                                           }
+                                       })
                          / batch;
     // For scale: finding the one open flag as a byte search.
-    const double search = medianSeconds(31, [&] {
-                              for (int i = 0; i < batch; ++i)
-                                  sink = sink + (std::memchr(data + 1, int(Token::Yes), std::size_t(n)) != nullptr);
-                          })
-                          / batch;
+    const double search =
+        medianSeconds(31,
+                      [&] {
+                          for (int i = 0; i < batch; ++i)
+                              sink =
+                                  sink + (std::memchr(data + 1, int(Token::Yes), std::size_t(n)) != nullptr);
+                      })
+        / batch;
     if (b.state.CurQ != n || b.state.Pass.DoneCount != n - 1)
         return 1;
     std::printf("draw: NextQuestion at N=%d, DoneCount=N-1: %.2f us, one pass over N flags %.2f us, "

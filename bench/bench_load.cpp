@@ -5,9 +5,9 @@
 #include "drillfile/questionfile.h"
 #include "engine/drill.h"
 
+#include <cstdio>
 #include <QFile>
 #include <QTemporaryDir>
-#include <cstdio>
 
 namespace {
 class FixedRandom final : public RandomSource {
@@ -26,7 +26,8 @@ int main()
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
             return 1;
     }
-    const QByteArray path = drillfile::questionFilePath(QFile::encodeName(folder.path()), QFile::encodeName(name));
+    const QByteArray path =
+        drillfile::questionFilePath(QFile::encodeName(folder.path()), QFile::encodeName(name));
 
     qsizetype sink = 0;
     const double floor = medianSeconds(31, [&] {
@@ -46,7 +47,8 @@ int main()
         sink += state.TotalQ;
     });
 
-    std::printf("load: %d records, %.2f MB: LoadQuestions %.2f ms, read+decode %.2f ms, ratio %.2f (target <= 1.5)%s\n",
+    std::printf("load: %d records, %.2f MB: LoadQuestions %.2f ms, read+decode %.2f ms, ratio %.2f (target "
+                "<= 1.5)%s\n",
                 state.TotalQ, static_cast<double>(bytes.size()) / 1e6, load * 1e3, floor * 1e3, load / floor,
                 sink ? "" : " ");
     return 0;

@@ -47,8 +47,9 @@ double timeStep(Step step, const QString &field)
 {
     QTemporaryDir folder;
     QFile file(folder.filePath(QStringLiteral("f.txt")));
-    const QString text = step == Step::ShowQuestion ? QStringLiteral("one\t1\r\n") + field + QStringLiteral("\tx\r\n")
-                                                    : QStringLiteral("q\t") + field + QStringLiteral("\r\n");
+    const QString text = step == Step::ShowQuestion
+                             ? QStringLiteral("one\t1\r\n") + field + QStringLiteral("\tx\r\n")
+                             : QStringLiteral("q\t") + field + QStringLiteral("\r\n");
     if (!file.open(QIODevice::WriteOnly) || file.write("\xEF\xBB\xBF" + text.toUtf8()) < 0)
         std::abort();
     file.close();

@@ -5,14 +5,14 @@
 
 #include "engine/drillview.h"
 
-#include <QByteArray>
 #include <algorithm>
-#include <vector>
-#include <QString>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <QByteArray>
+#include <QString>
 #include <string>
+#include <vector>
 
 class NullView final : public BlankView {
 public:

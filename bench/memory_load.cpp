@@ -6,12 +6,12 @@
 #include "bench/benchsupport.h"
 #include "engine/drill.h"
 
+#include <cstdio>
+#include <cstring>
 #include <QApplication>
 #include <QFileInfo>
 #include <QTimer>
 #include <QWidget>
-#include <cstdio>
-#include <cstring>
 
 namespace {
 class FixedRandom final : public RandomSource {

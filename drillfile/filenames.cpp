@@ -101,7 +101,8 @@ QString utf8WithEscapes(const QByteArray &bytes)
     qsizetype i = 0;
     while (i < bytes.size()) {
         const int length = sequenceLength(uchar(bytes[i]));
-        const QByteArrayView sequence = QByteArrayView(bytes).sliced(i, std::min<qsizetype>(length, bytes.size() - i));
+        const QByteArrayView sequence =
+            QByteArrayView(bytes).sliced(i, std::min<qsizetype>(length, bytes.size() - i));
         if (length > 0 && sequence.size() == length && sequence.isValidUtf8()) {
             appendVisible(out, QString::fromUtf8(sequence));
             i += length;

@@ -139,8 +139,8 @@ bool readsAsDamagedUtf8(const uchar *p, qsizetype n, qsizetype from)
 {
     constexpr qsizetype LongStretch = 16; // characters, beyond what Shift-JIS makes by chance
     constexpr qsizetype Sample = 4096;    // characters and strays: enough to tell, cheap on any file
-    qsizetype characters = 0; // well-formed multi-byte UTF-8 characters
-    qsizetype strays = 0;     // bytes that belong to none
+    qsizetype characters = 0;             // well-formed multi-byte UTF-8 characters
+    qsizetype strays = 0;                 // bytes that belong to none
     for (qsizetype i = from; i < n && characters + strays < Sample;) {
         if (p[i] < 0x80) {
             i += asciiPrefix(p + i, n - i);

@@ -30,7 +30,7 @@ enum class Problem {
     NulCharacter,   // a NUL: not text, or UTF-16 without its byte-order mark
     NoTab,          // a non-empty line without a Tab
     NoRecords,
-    TooManyRecords, // more than MaxRecords
+    TooManyRecords,  // more than MaxRecords
     QuestionTooLong, // more than MaxFieldLength
     AnswerTooLong,
     OutOfMemory,
@@ -54,7 +54,7 @@ ReadResult readQuestionFile(const QByteArray &path);
 enum class Encoding {
     ShiftJis, // code page 932; also every pure-ASCII file
     Utf8,
-    Utf16,    // little or big endian, always with its byte-order mark
+    Utf16, // little or big endian, always with its byte-order mark
 };
 
 struct Decoded {

@@ -144,8 +144,9 @@ void Drill::CheckAnswer()
     if (NormalizeAnswer(m_view.answer()) == NormalizeAnswer(answerOf(s.CurQ))) {
         if (m_view.message() == numberedQuestion(s.CurQ) && s.Pass.completable(s.CurQ)) {
             const int extraPoints = drawExtraPoints();
-            m_view.setMessage(msg(Msg::Right) + drilltext::ExtraPointsOpen + msg(Msg::YouGot) + num(extraPoints)
-                              + msg(Msg::ExtraPointsAsBonus) + drilltext::ExtraPointsClose);
+            m_view.setMessage(msg(Msg::Right) + drilltext::ExtraPointsOpen + msg(Msg::YouGot)
+                              + num(extraPoints) + msg(Msg::ExtraPointsAsBonus)
+                              + drilltext::ExtraPointsClose);
             s.Verdict = Token::Yes;
             s.Score += 1 + extraPoints;
             m_view.setScore(num(s.Score));
@@ -286,9 +287,10 @@ void Drill::endOfPass()
     s.Score += s.EndBonus;
     m_view.setScore(num(s.Score));
 
-    m_view.setMessage(msg(Msg::PassSummary) + drilltext::MissanswerNomberIs + num(misses) + drilltext::TakingTimeIs
-                      + num(seconds) + drilltext::YouGotEndingBonus + num(s.EndBonus)
-                      + drilltext::PointsOfEndingBornus + drilltext::TotalScoreIs + num(s.Score));
+    m_view.setMessage(msg(Msg::PassSummary) + drilltext::MissanswerNomberIs + num(misses)
+                      + drilltext::TakingTimeIs + num(seconds) + drilltext::YouGotEndingBonus
+                      + num(s.EndBonus) + drilltext::PointsOfEndingBornus + drilltext::TotalScoreIs
+                      + num(s.Score));
 
     s.ElapsedSec = 0;
     s.Pass.start(s.TotalQ);

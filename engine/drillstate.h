@@ -63,7 +63,7 @@ struct PassRecord {
 
 struct DrillState {
     // Shared by both windows.
-    QStringList MsgTable; // 101 entries once the first load step has run
+    QStringList MsgTable;     // 101 entries once the first load step has run
     QByteArray DrillFileName; // the bare name as the file system holds it
     Token FileChosen = Token::NoValue;
 

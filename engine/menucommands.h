@@ -6,8 +6,8 @@
 
 #include "engine/drillstate.h"
 
-#include <QString>
 #include <optional>
+#include <QString>
 
 namespace menu {
 

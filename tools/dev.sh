@@ -6,6 +6,7 @@
 #   tools/dev.sh test     install what is missing, build, run every test
 #   tools/dev.sh bench    install what is missing, build in Release, run the benchmarks
 #   tools/dev.sh pictures render the README pictures into docs/
+#   tools/dev.sh format   apply .clang-format to every C++ file
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -15,7 +16,7 @@ jobs=$(nproc 2>/dev/null || echo 2)
 run_packages=(build-essential cmake qt6-base-dev
               fonts-ipafont-mincho fonts-ipafont-gothic fonts-liberation2)
 test_packages=("${run_packages[@]}" xvfb xdotool x11-utils x11-xserver-utils openbox xclip imagemagick
-               clang libclang-rt-14-dev desktop-file-utils binutils
+               clang libclang-rt-14-dev clang-format desktop-file-utils binutils
                libxcb1-dev pkg-config)
 # The start-up benchmark's stopwatch (built with every build) listens to the X server.
 bench_packages=("${run_packages[@]}" xvfb openbox x11-utils libxcb1-dev pkg-config)
@@ -43,6 +44,12 @@ build() { # build DIR [cmake args...]
     local dir=$1; shift
     cmake -S "$root" -B "$dir" "$@" >/dev/null
     cmake --build "$dir" -j "$jobs"
+}
+
+# Every C++ file of the tree, NUL-separated; build folders left out.
+cxx_files() {
+    find "$root" \( -path "$root/build*" -o -path "$root/.git" -o -path "$root/.cache" \) -prune \
+        -o -type f \( -name '*.cpp' -o -name '*.h' \) -print0
 }
 
 # Runs ctest and adds its counts to the totals printed at the end.
@@ -76,6 +83,9 @@ test)
     export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
     chmod 700 "$XDG_RUNTIME_DIR"
     status=0
+    # The code keeps following .clang-format; tools/dev.sh format applies it.
+    cxx_files | xargs -0 clang-format --dry-run --Werror || { status=1; failed=$((failed + 1)); }
+
     build "$root/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELKARO_WERROR=ON
     run_ctest --test-dir "$root/build-test" -j "$jobs" -E '^e2e_' || status=1
     # The end-to-end tests drive the real program on a real X server and on Wayland.
@@ -113,8 +123,12 @@ pictures)
     mkdir -p "$root/docs/2x"
     QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=2 "$root/build/tools/screenshots/velkaro_screenshots" "$root/docs/2x"
     ;;
+format)
+    install_missing clang-format
+    cxx_files | xargs -0 clang-format -i
+    ;;
 *)
-    sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
     ;;
 esac

@@ -55,8 +55,7 @@ protected:
     {
         if (event->type() == QEvent::Show && qobject_cast<MainForm *>(watched)) {
             ++mainFormShows;
-            selectFileLoadedAtShow =
-                windows && windows->selectFile() && windows->selectFile()->isVisible();
+            selectFileLoadedAtShow = windows && windows->selectFile() && windows->selectFile()->isVisible();
         }
         return false;
     }
@@ -126,7 +125,8 @@ private:
     QListWidget *fileList() const;
     QStringList listed() const;
     void doubleClick(const QString &name);
-    template <typename T> T *control(const char *name) const;
+    template <typename T>
+    T *control(const char *name) const;
     void answer(const QString &text);
     void setPauseLength(const QString &typed);
     void expectDrillAtQ1(int total, const QString &firstQuestion);
@@ -214,7 +214,8 @@ void tst_Handover::doubleClick(const QString &name)
     doubleClickItem(list, items.first());
 }
 
-template <typename T> T *tst_Handover::control(const char *name) const
+template <typename T>
+T *tst_Handover::control(const char *name) const
 {
     MainForm *form = m_windows ? m_windows->mainForm() : nullptr;
     return form ? form->findChild<T *>(QLatin1String(name)) : nullptr;
@@ -255,8 +256,7 @@ void tst_Handover::expectDrillAtQ1(int total, const QString &firstQuestion)
     QCOMPARE(control<QLabel>("Label3")->text(), QStringLiteral("0"));
     QCOMPARE(control<QLabel>("Label7")->text(), expected::progress(0, total, "0.00"));
     // The scripted draw of 0 picks question 1.
-    QCOMPARE(control<QPlainTextEdit>("Text1")->toPlainText(),
-             expected::questionForm(firstQuestion, 1));
+    QCOMPARE(control<QPlainTextEdit>("Text1")->toPlainText(), expected::questionForm(firstQuestion, 1));
     QCOMPARE(control<QLineEdit>("Text2")->text(), QString());
     QCOMPARE(m_state->Score, qint64(0));
     QCOMPARE(m_state->Pass.DoneCount, 0);
@@ -483,7 +483,8 @@ void tst_Handover::unloadingWhatIsNotLoadedDoesNothing()
 
 void tst_Handover::refusedFileEndsAtAFreshSelectFile()
 {
-    QByteArray lines = questionFileBytes(numberedRecords(6)) + "no tab on this line\r\n" + questionFileBytes(numberedRecords(2));
+    QByteArray lines = questionFileBytes(numberedRecords(6)) + "no tab on this line\r\n"
+                       + questionFileBytes(numberedRecords(2));
     write(QStringLiteral("broken.txt"), lines);
     write(QStringLiteral("a.txt"), Animals);
     startProgram();
@@ -493,8 +494,7 @@ void tst_Handover::refusedFileEndsAtAFreshSelectFile()
     bool boxOpenedInsideDoubleClick = false;
     m_modal->then([&](QWidget *box) {
         selectFileUnderBox = m_windows->selectFile() && m_windows->selectFile()->isVisible()
-                             && box->parentWidget() == m_windows->selectFile()
-                             && !m_windows->mainForm();
+                             && box->parentWidget() == m_windows->selectFile() && !m_windows->mainForm();
         boxOpenedInsideDoubleClick = insideDoubleClick;
         clickOk()(box);
     });
@@ -551,14 +551,18 @@ void tst_Handover::badInput_data()
     refused("no Tab at line 7", "notab.txt", holding(numbered(6) + "no tab on this line\r\n" + numbered(2)),
             true, expected::noTab(7));
     refused("invalid Shift-JIS at line 5", "badsjis.txt",
-            holding(numbered(4) + "q5\x81\x7f\ta5\r\n" + numbered(2)), true, expected::badByte(5, "Shift-JIS"));
+            holding(numbered(4) + "q5\x81\x7f\ta5\r\n" + numbered(2)), true,
+            expected::badByte(5, "Shift-JIS"));
     drill("Shift-JIS", "sjis.txt", "\x8c\xa2\t\x82\xa2\x82\xca\r\nq2\ta2\r\n", 2, QStringLiteral("犬"));
     drill("UTF-8 with BOM", "bom.txt", "\xEF\xBB\xBF" + japanese.toUtf8(), 2, QStringLiteral("犬"));
-    drill("UTF-8 without BOM", "utf8.txt", QStringLiteral("犬\tいぬ\n猫\tねこ\n").toUtf8(), 2, QStringLiteral("犬"));
+    drill("UTF-8 without BOM", "utf8.txt", QStringLiteral("犬\tいぬ\n猫\tねこ\n").toUtf8(), 2,
+          QStringLiteral("犬"));
     drill("32767 records", "many.txt", numbered(32767), 32767, QStringLiteral("q1"));
     refused("32768 records", "toomany.txt", holding(numbered(32768)), true, expected::tooManyRecords(32768));
-    drill("UTF-16 LE with BOM", "notepad.txt", utf16Bytes(japanese, QSysInfo::LittleEndian), 2, QStringLiteral("犬"));
-    drill("UTF-16 BE with BOM", "utf16be.txt", utf16Bytes(japanese, QSysInfo::BigEndian), 2, QStringLiteral("犬"));
+    drill("UTF-16 LE with BOM", "notepad.txt", utf16Bytes(japanese, QSysInfo::LittleEndian), 2,
+          QStringLiteral("犬"));
+    drill("UTF-16 BE with BOM", "utf16be.txt", utf16Bytes(japanese, QSysInfo::BigEndian), 2,
+          QStringLiteral("犬"));
     refused("UTF-16 without BOM", "nobom.txt",
             holding(utf16Bytes(QStringLiteral("dog\tinu\r\n"), QSysInfo::LittleEndian, false)), true,
             expected::nulCharacter(1));
@@ -573,14 +577,17 @@ void tst_Handover::badInput_data()
     refused("answer too long at line 2", "longa.txt", holding(numbered(1) + "q\t" + tooLong + "\r\n"), true,
             expected::answerTooLong(2));
     refused("65 MiB file", "huge.txt", sparseFile(65 * 1024 * 1024), true, expected::FileTooLarge);
-    refused("directory named x.txt", "x.txt", [](const QString &path) { return QDir().mkdir(path); }, false,
-            expected::NotRegularFile);
-    refused("FIFO named y.txt", "y.txt",
-            [](const QString &path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }, false,
-            expected::NotRegularFile);
-    refused("dangling symbolic link", "link.txt",
-            [](const QString &path) { return QFile::link(path + QStringLiteral(".missing"), path); }, false,
-            expected::FileNotFound);
+    refused(
+        "directory named x.txt", "x.txt", [](const QString &path) { return QDir().mkdir(path); }, false,
+        expected::NotRegularFile);
+    refused(
+        "FIFO named y.txt", "y.txt",
+        [](const QString &path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }, false,
+        expected::NotRegularFile);
+    refused(
+        "dangling symbolic link", "link.txt",
+        [](const QString &path) { return QFile::link(path + QStringLiteral(".missing"), path); }, false,
+        expected::FileNotFound);
     refused("deleted after it was listed", "gone.txt", holding(Animals), true, expected::FileNotFound, true);
     drill("blanks, Japanese and a leading dash", QStringLiteral("-my 単語 list.txt"), Animals, 3,
           QStringLiteral("dog"));
@@ -620,7 +627,8 @@ void tst_Handover::badInput()
         QCOMPARE(m_modal->boxes.size(), 0);
     } else {
         QTRY_COMPARE(m_modal->boxes.size(), 1);
-        QCOMPARE(normalisedBreaks(m_modal->boxes.first().text), expected::shownInBox(expected::refusal(name, reason)));
+        QCOMPARE(normalisedBreaks(m_modal->boxes.first().text),
+                 expected::shownInBox(expected::refusal(name, reason)));
 
         settle();
         QVERIFY(!m_windows->mainForm());

@@ -29,8 +29,8 @@ void tst_ProgramFolder::folderOf_data()
     QTest::addRow("root") << QByteArray("/velkaro") << QByteArray("/");
     QTest::addRow("not utf8") << QByteArray("/home/\x82\xa0\xff/velkaro") << QByteArray("/home/\x82\xa0\xff");
     QTest::addRow("blanks and colon") << QByteArray("/a b:c/velkaro") << QByteArray("/a b:c");
-    QTest::addRow("replaced while running") << QByteArray("/opt/drill/velkaro (deleted)")
-                                            << QByteArray("/opt/drill");
+    QTest::addRow("replaced while running")
+        << QByteArray("/opt/drill/velkaro (deleted)") << QByteArray("/opt/drill");
     QTest::addRow("no folder") << QByteArray("velkaro") << QByteArray();
 }
 

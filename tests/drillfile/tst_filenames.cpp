@@ -86,33 +86,38 @@ void TestFileNames::shownName_data()
     QTest::addRow("shift_jis_trail_byte_5c") << B("\x95\x5c.txt") << t(u"表.txt");
     QTest::addRow("shift_jis_nec_extension") << B("\x87\x40.txt") << t(u"①.txt");
     QTest::addRow("invalid_ff") << B("\xff.txt") << QStringLiteral("\\xFF.txt");
-    QTest::addRow("utf8_with_a_stray_byte")
-        << B("\xe6\x97\xa5\xe6\x9c\xac\xff.txt") << t(u"日本\\xFF.txt");
+    QTest::addRow("utf8_with_a_stray_byte") << B("\xe6\x97\xa5\xe6\x9c\xac\xff.txt") << t(u"日本\\xFF.txt");
     QTest::addRow("lone_shift_jis_lead_byte") << B("a\x82.txt") << QStringLiteral("a\\x82.txt");
     QTest::addRow("utf8_cut_short_reads_as_shift_jis") << B("a\xe6\x97.txt") << t(u"a譌.txt");
     QTest::addRow("utf8_cut_short_and_a_stray_byte")
         << B("a\xe6\x97\xff.txt") << QStringLiteral("a\\xE6\\x97\\xFF.txt");
     QTest::addRow("utf8_surrogate") << B("\xed\xa0\x80.txt") << QStringLiteral("\\xED\\xA0\\x80.txt");
-    QTest::addRow("utf8_overlong_slash")
-        << B("\xc0\xaf\xff.txt") << QStringLiteral("\\xC0\\xAF\\xFF.txt");
+    QTest::addRow("utf8_overlong_slash") << B("\xc0\xaf\xff.txt") << QStringLiteral("\\xC0\\xAF\\xFF.txt");
     QTest::addRow("line_feed") << B("a\nb.txt") << QStringLiteral("a\\nb.txt");
     QTest::addRow("carriage_return") << B("a\rb.txt") << QStringLiteral("a\\rb.txt");
     QTest::addRow("tab") << B("a\tb.txt") << QStringLiteral("a\\tb.txt");
     QTest::addRow("escape_and_delete") << B("\x1b[31m\x7f.txt") << QStringLiteral("\\u001B[31m\\u007F.txt");
-    QTest::addRow("c1_next_line") << B("a\xc2\x85" "b.txt") << QStringLiteral("a\\u0085b.txt");
+    QTest::addRow("c1_next_line") << B("a\xc2\x85"
+                                       "b.txt")
+                                  << QStringLiteral("a\\u0085b.txt");
     QTest::addRow("right_to_left_override")
         << B("evil\xe2\x80\xaetxt.exe.txt") << QStringLiteral("evil\\u202Etxt.exe.txt");
-    QTest::addRow("isolates_and_marks")
-        << B("\xe2\x81\xa6" "a\xe2\x81\xa9\xe2\x80\x8f.txt") << QStringLiteral("\\u2066a\\u2069\\u200F.txt");
+    QTest::addRow("isolates_and_marks") << B("\xe2\x81\xa6"
+                                             "a\xe2\x81\xa9\xe2\x80\x8f.txt")
+                                        << QStringLiteral("\\u2066a\\u2069\\u200F.txt");
     QTest::addRow("zero_width_space_and_bom")
         << B("a\xe2\x80\x8b\xef\xbb\xbf.txt") << QStringLiteral("a\\u200B\\uFEFF.txt");
-    QTest::addRow("line_separator") << B("a\xe2\x80\xa8" "b.txt") << QStringLiteral("a\\u2028b.txt");
+    QTest::addRow("line_separator") << B("a\xe2\x80\xa8"
+                                         "b.txt")
+                                    << QStringLiteral("a\\u2028b.txt");
     QTest::addRow("tag_character_beyond_bmp")
         << B("a\xf3\xa0\x80\x81.txt") << QStringLiteral("a\\U000E0001.txt");
     QTest::addRow("shift_jis_with_line_feed") << B("\x82\xa0\n.txt") << t(u"あ\\n.txt");
     QTest::addRow("backslash") << B("a\\b.txt") << QStringLiteral("a\\\\b.txt");
     QTest::addRow("blanks_kept") << B(" a  b .txt") << QStringLiteral(" a  b .txt");
-    QTest::addRow("ideographic_space_kept") << B("\xe3\x80\x80" "a.txt") << t(u"\u3000a.txt");
+    QTest::addRow("ideographic_space_kept") << B("\xe3\x80\x80"
+                                                 "a.txt")
+                                            << t(u"\u3000a.txt");
     QTest::addRow("emoji_kept") << B("\xf0\x9f\x8d\x8e.txt") << t(u"\U0001F34E.txt");
     QTest::addRow("empty") << QByteArray() << QString();
 }
@@ -156,12 +161,13 @@ void TestFileNames::listsEveryQuestionFileByItsBytes_data()
         << QByteArrayList{B("\xe3\x81\x82.txt"), B("\x82\xa0.txt")}
         << QStringList{t(u"あ.txt"), t(u"あ.txt")};
     QTest::addRow("control_characters")
-        << QByteArrayList{B("a\nb.txt"), B("b.txt"), B("\xe2\x80\xae" "c.txt")}
+        << QByteArrayList{B("a\nb.txt"), B("b.txt"),
+                          B("\xe2\x80\xae"
+                            "c.txt")}
         << QStringList{QStringLiteral("\\u202Ec.txt"), QStringLiteral("a\\nb.txt"), QStringLiteral("b.txt")};
-    QTest::addRow("no_folders_hidden_files_or_dangling_links")
-        << QByteArrayList{B("a.txt"), B("d\xff.txt/"), B(".hidden.txt"), B("gone\xff.txt>none"),
-                          B("link\x82\xa0.txt>a.txt"), B(".txt")}
-        << QStringList{QStringLiteral("a.txt"), t(u"linkあ.txt")};
+    QTest::addRow("no_folders_hidden_files_or_dangling_links") << QByteArrayList{
+        B("a.txt"), B("d\xff.txt/"), B(".hidden.txt"), B("gone\xff.txt>none"), B("link\x82\xa0.txt>a.txt"),
+        B(".txt")} << QStringList{QStringLiteral("a.txt"), t(u"linkあ.txt")};
     QTest::addRow("empty_folder") << QByteArrayList{} << QStringList{};
 }
 

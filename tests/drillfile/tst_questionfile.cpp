@@ -25,10 +25,9 @@ using drillfile::Problem;
 namespace drillfile {
 char *toString(Problem problem)
 {
-    static const char *const names[] = {"None",          "CannotOpen",     "NotRegularFile",
-                                        "TooLarge",      "BadEncoding",    "NulCharacter",
-                                        "NoTab",         "NoRecords",      "TooManyRecords",
-                                        "QuestionTooLong", "AnswerTooLong", "OutOfMemory"};
+    static const char *const names[] = {"None",           "CannotOpen",      "NotRegularFile", "TooLarge",
+                                        "BadEncoding",    "NulCharacter",    "NoTab",          "NoRecords",
+                                        "TooManyRecords", "QuestionTooLong", "AnswerTooLong",  "OutOfMemory"};
     return qstrdup(names[int(problem)]);
 }
 
@@ -139,8 +138,8 @@ void TestQuestionFile::loadsRecords_data()
         << dogCat + "\r\n\x1a" << QStringList{"dog", "cat"} << QStringList{"inu", "neko"} << sjis;
     QTest::addRow("end_of_file_mark_lf_file")
         << B("dog\tinu\n\x1a") << QStringList{"dog"} << QStringList{"inu"} << sjis;
-    QTest::addRow("trailing_blanks")
-        << dogCat + "   " << QStringList{"dog", "cat"} << QStringList{"inu", "neko"} << sjis;
+    QTest::addRow("trailing_blanks") << dogCat + "   " << QStringList{"dog", "cat"}
+                                     << QStringList{"inu", "neko"} << sjis;
     QTest::addRow("trailing_ideographic_blank")
         << dogCat + "\x81\x40" << QStringList{"dog", "cat"} << QStringList{"inu", "neko"} << sjis;
     QTest::addRow("empty_question") << B("\tinu\r\n") << QStringList{""} << QStringList{"inu"} << sjis;
@@ -148,28 +147,26 @@ void TestQuestionFile::loadsRecords_data()
     QTest::addRow("line_of_only_tab") << B("\t\r\n") << QStringList{""} << QStringList{""} << sjis;
     QTest::addRow("second_tab_belongs_to_answer")
         << B("dog\tinu\tpochi\r\n") << QStringList{"dog"} << QStringList{"inu\tpochi"} << sjis;
-    QTest::addRow("blanks_kept")
-        << B(" dog \t  inu \r\n") << QStringList{" dog "} << QStringList{"  inu "} << sjis;
+    QTest::addRow("blanks_kept") << B(" dog \t  inu \r\n") << QStringList{" dog "} << QStringList{"  inu "}
+                                 << sjis;
     QTest::addRow("blank_question_and_answer")
         << B(" \t \r\n") << QStringList{" "} << QStringList{" "} << sjis;
     QTest::addRow("ideographic_blanks_kept")
-        << B("\x81\x40" "dog\tinu\x81\x40\r\n") << QStringList{u16({0x3000, 'd', 'o', 'g'})}
-        << QStringList{u16({'i', 'n', 'u', 0x3000})} << sjis;
-    QTest::addRow("japanese")
-        << B("\x8c\xa2\t\x82\xa2\x82\xca\r\n\x94\x4c\t\x82\xcb\x82\xb1\r\n")
-        << QStringList{u16({0x72AC}), u16({0x732B})}
-        << QStringList{u16({0x3044, 0x306C}), u16({0x306D, 0x3053})} << sjis;
-    QTest::addRow("control_bytes_kept")
-        << B("\x82\xa0\x1a\t\x7f\x1c\r\n") << QStringList{u16({0x3042, 0x1A})}
-        << QStringList{u16({0x7F, 0x1C})} << sjis;
+        << B("\x81\x40"
+             "dog\tinu\x81\x40\r\n")
+        << QStringList{u16({0x3000, 'd', 'o', 'g'})} << QStringList{u16({'i', 'n', 'u', 0x3000})} << sjis;
+    QTest::addRow("japanese") << B("\x8c\xa2\t\x82\xa2\x82\xca\r\n\x94\x4c\t\x82\xcb\x82\xb1\r\n")
+                              << QStringList{u16({0x72AC}), u16({0x732B})}
+                              << QStringList{u16({0x3044, 0x306C}), u16({0x306D, 0x3053})} << sjis;
+    QTest::addRow("control_bytes_kept") << B("\x82\xa0\x1a\t\x7f\x1c\r\n") << QStringList{u16({0x3042, 0x1A})}
+                                        << QStringList{u16({0x7F, 0x1C})} << sjis;
 
     // Each of CR LF, LF and CR ends a line.
     QTest::addRow("lf_only") << B("dog\tinu\ncat\tneko\n") << QStringList{"dog", "cat"}
                              << QStringList{"inu", "neko"} << sjis;
-    QTest::addRow("cr_only_loses_nothing") << B("dog\tinu\rcat\tneko\r") << QStringList{"dog", "cat"}
-                                           << QStringList{"inu", "neko"} << sjis;
-    QTest::addRow("mixed_line_ends") << B("a\t1\r\nb\t2\nc\t3\rd\t4")
-                                     << QStringList{"a", "b", "c", "d"}
+    QTest::addRow("cr_only_loses_nothing")
+        << B("dog\tinu\rcat\tneko\r") << QStringList{"dog", "cat"} << QStringList{"inu", "neko"} << sjis;
+    QTest::addRow("mixed_line_ends") << B("a\t1\r\nb\t2\nc\t3\rd\t4") << QStringList{"a", "b", "c", "d"}
                                      << QStringList{"1", "2", "3", "4"} << sjis;
     QTest::addRow("lf_cr_is_two_line_ends")
         << B("a\t1\n\rb\t2\n") << QStringList{"a", "b"} << QStringList{"1", "2"} << sjis;
@@ -179,9 +176,8 @@ void TestQuestionFile::loadsRecords_data()
         << B("a\t1\nb\t2") << QStringList{"a", "b"} << QStringList{"1", "2"} << sjis;
 
     // Empty lines and lines of blanks are not records.
-    QTest::addRow("empty_lines_skipped")
-        << B("\r\n\r\ndog\tinu\r\n\r\ncat\tneko\r\n\r\n") << QStringList{"dog", "cat"}
-        << QStringList{"inu", "neko"} << sjis;
+    QTest::addRow("empty_lines_skipped") << B("\r\n\r\ndog\tinu\r\n\r\ncat\tneko\r\n\r\n")
+                                         << QStringList{"dog", "cat"} << QStringList{"inu", "neko"} << sjis;
     QTest::addRow("empty_lf_lines_skipped")
         << B("\n\ndog\tinu\n\n") << QStringList{"dog"} << QStringList{"inu"} << sjis;
     QTest::addRow("blank_lines_skipped")
@@ -192,8 +188,8 @@ void TestQuestionFile::loadsRecords_data()
     // Code page 932 as Windows has it.
     QTest::addRow("nec_special_characters")
         << B("\x87\x40\t\x87\x8a\r\n") << QStringList{u16({0x2460})} << QStringList{u16({0x3231})} << sjis;
-    QTest::addRow("ibm_extensions")
-        << B("\xfa\x40\t\xed\x40\r\n") << QStringList{u16({0x2170})} << QStringList{u16({0x7E8A})} << sjis;
+    QTest::addRow("ibm_extensions") << B("\xfa\x40\t\xed\x40\r\n") << QStringList{u16({0x2170})}
+                                    << QStringList{u16({0x7E8A})} << sjis;
     QTest::addRow("user_defined_area")
         << B("\xf0\x40\tx\r\n") << QStringList{u16({0xE000})} << QStringList{"x"} << sjis;
     QTest::addRow("backslash_and_tilde_with_japanese")
@@ -205,14 +201,16 @@ void TestQuestionFile::loadsRecords_data()
     QTest::addRow("half_width_katakana")
         << B("\xb1\t\xb2\r\n") << QStringList{u16({0xFF71})} << QStringList{u16({0xFF72})} << sjis;
     QTest::addRow("starts_like_utf8_but_is_shift_jis")
-        << B("\xe7\x8a\xac\t\x82\xa0\r\n") << QStringList{u16({0x8FE5, 0xFF6C})}
-        << QStringList{u16({0x3042})} << sjis;
+        << B("\xe7\x8a\xac\t\x82\xa0\r\n") << QStringList{u16({0x8FE5, 0xFF6C})} << QStringList{u16({0x3042})}
+        << sjis;
 
     // UTF-8, with and without the byte-order mark.
-    QTest::addRow("utf8_with_bom")
-        << B("\xef\xbb\xbf" "dog\t\xe7\x8a\xac\r\n") << QStringList{"dog"} << QStringList{u16({0x72AC})} << utf8;
-    QTest::addRow("utf8_bom_ascii_only")
-        << B("\xef\xbb\xbf" "dog\tinu\n") << QStringList{"dog"} << QStringList{"inu"} << utf8;
+    QTest::addRow("utf8_with_bom") << B("\xef\xbb\xbf"
+                                        "dog\t\xe7\x8a\xac\r\n")
+                                   << QStringList{"dog"} << QStringList{u16({0x72AC})} << utf8;
+    QTest::addRow("utf8_bom_ascii_only") << B("\xef\xbb\xbf"
+                                              "dog\tinu\n")
+                                         << QStringList{"dog"} << QStringList{"inu"} << utf8;
     QTest::addRow("utf8_bom_before_tab")
         << B("\xef\xbb\xbf\tinu\n") << QStringList{""} << QStringList{"inu"} << utf8;
     QTest::addRow("utf8_without_bom")
@@ -226,17 +224,19 @@ void TestQuestionFile::loadsRecords_data()
         << B("\xe3\x80\x80\na\tb\n") << QStringList{"a"} << QStringList{"b"} << utf8;
 
     // UTF-16 with its byte-order mark, as Windows Notepad saves "Unicode".
-    QTest::addRow("utf16_le")
-        << B("\xff\xfe" "d\0o\0g\0\t\0\xac\x72\r\0\n\0") << QStringList{"dog"}
-        << QStringList{u16({0x72AC})} << utf16;
-    QTest::addRow("utf16_be")
-        << B("\xfe\xff" "\0d\0o\0g\0\t\x72\xac\0\r\0\n") << QStringList{"dog"}
-        << QStringList{u16({0x72AC})} << utf16;
+    QTest::addRow("utf16_le") << B("\xff\xfe"
+                                   "d\0o\0g\0\t\0\xac\x72\r\0\n\0")
+                              << QStringList{"dog"} << QStringList{u16({0x72AC})} << utf16;
+    QTest::addRow("utf16_be") << B("\xfe\xff"
+                                   "\0d\0o\0g\0\t\x72\xac\0\r\0\n")
+                              << QStringList{"dog"} << QStringList{u16({0x72AC})} << utf16;
     QTest::addRow("utf16_le_surrogate_pair_lf_no_last_line_end")
-        << B("\xff\xfe" "\x3d\xd8\x36\xdc\t\0i\0\n\0a\0\t\0b\0")
+        << B("\xff\xfe"
+             "\x3d\xd8\x36\xdc\t\0i\0\n\0a\0\t\0b\0")
         << QStringList{u16({0xD83D, 0xDC36}), "a"} << QStringList{"i", "b"} << utf16;
     QTest::addRow("utf16_le_blank_lines_and_end_of_file_mark")
-        << B("\xff\xfe" "\r\0\n\0a\0\t\0b\0\r\0\n\0 \0\r\0\n\0\x1a\0")
+        << B("\xff\xfe"
+             "\r\0\n\0a\0\t\0b\0\r\0\n\0 \0\r\0\n\0\x1a\0")
         << QStringList{"a"} << QStringList{"b"} << utf16;
 
     // Where UTF-8 and Shift-JIS meet: Shift-JIS whose bytes are well-formed
@@ -261,9 +261,8 @@ void TestQuestionFile::loadsRecords_data()
 
     // Long enough to be decoded in several pieces.
     const QByteArray inu = B("\x8c\xa2\t\x82\xa2\x82\xca\r\n");
-    QTest::addRow("shift_jis_decoded_in_pieces")
-        << inu.repeated(20000) << QStringList(20000, u16({0x72AC}))
-        << QStringList(20000, u16({0x3044, 0x306C})) << sjis;
+    QTest::addRow("shift_jis_decoded_in_pieces") << inu.repeated(20000) << QStringList(20000, u16({0x72AC}))
+                                                 << QStringList(20000, u16({0x3044, 0x306C})) << sjis;
 
     const QStringList many(drillfile::MaxRecords, QStringLiteral("q"));
     const QStringList manyAnswers(drillfile::MaxRecords, QStringLiteral("a"));
@@ -273,18 +272,16 @@ void TestQuestionFile::loadsRecords_data()
 
     // The longest fields, in units: a character beyond the BMP counts as two.
     const QString longest(drillfile::MaxFieldLength, u'x');
-    QTest::addRow("longest_question_and_answer")
-        << longest.toLatin1() + "\t" + longest.toLatin1() + "\r\n" << QStringList{longest}
-        << QStringList{longest} << sjis;
+    QTest::addRow("longest_question_and_answer") << longest.toLatin1() + "\t" + longest.toLatin1() + "\r\n"
+                                                 << QStringList{longest} << QStringList{longest} << sjis;
     const QString longestJapanese(drillfile::MaxFieldLength, QChar(0x3042));
     QTest::addRow("longest_japanese_fields")
         << B("\x82\xa0").repeated(drillfile::MaxFieldLength) + "\t"
                + B("\x82\xa0").repeated(drillfile::MaxFieldLength)
         << QStringList{longestJapanese} << QStringList{longestJapanese} << sjis;
     QTest::addRow("longest_answer_in_surrogate_pairs")
-        << B("q\t") + B("\xf0\x9f\x90\xb6").repeated(drillfile::MaxFieldLength / 2)
-        << QStringList{"q"} << QStringList{u16({0xD83D, 0xDC36}).repeated(drillfile::MaxFieldLength / 2)}
-        << utf8;
+        << B("q\t") + B("\xf0\x9f\x90\xb6").repeated(drillfile::MaxFieldLength / 2) << QStringList{"q"}
+        << QStringList{u16({0xD83D, 0xDC36}).repeated(drillfile::MaxFieldLength / 2)} << utf8;
 }
 
 void TestQuestionFile::loadsRecords()
@@ -344,8 +341,9 @@ void TestQuestionFile::refusesContent_data()
     QTest::addRow("end_of_file_mark_then_blank") << B("a\t1\r\n\x1a ") << Problem::NoTab << 2 << sjis;
     QTest::addRow("utf8_last_line_without_tab")
         << B("\xe7\x8a\xac\t\xe3\x81\x84\n\xe7\x8c\xab") << Problem::NoTab << 2 << utf8;
-    QTest::addRow("utf16_last_line_without_tab")
-        << B("\xff\xfe" "a\0\t\0b\0\r\0\n\0c\0") << Problem::NoTab << 2 << utf16;
+    QTest::addRow("utf16_last_line_without_tab") << B("\xff\xfe"
+                                                      "a\0\t\0b\0\r\0\n\0c\0")
+                                                 << Problem::NoTab << 2 << utf16;
     QTest::addRow("no_tab_japanese") << B("\x8c\xa2 \x82\xa2\x82\xca\r\n") << Problem::NoTab << 1 << sjis;
     QTest::addRow("no_tab_utf8") << B("\xe7\x8a\xac\n") << Problem::NoTab << 1 << utf8;
 
@@ -356,7 +354,9 @@ void TestQuestionFile::refusesContent_data()
     QTest::addRow("byte_80") << B("a\t1\r\nb\t\x80\r\n") << Problem::BadEncoding << 2 << sjis;
     QTest::addRow("byte_a0") << B("a\t1\r\nb\t\xa0\r\n") << Problem::BadEncoding << 2 << sjis;
     QTest::addRow("byte_fd") << B("a\t1\r\nb\t\xfd\r\n") << Problem::BadEncoding << 2 << sjis;
-    QTest::addRow("bad_trail_byte") << B("a\t\x82" "9\r\n") << Problem::BadEncoding << 1 << sjis;
+    QTest::addRow("bad_trail_byte") << B("a\t\x82"
+                                         "9\r\n")
+                                    << Problem::BadEncoding << 1 << sjis;
     QTest::addRow("lead_byte_before_cr") << B("a\t1\rb\t\x82\r\n") << Problem::BadEncoding << 2 << sjis;
     QTest::addRow("lead_byte_cut_off_at_end") << B("a\t1\r\nb\t\x82") << Problem::BadEncoding << 2 << sjis;
     QTest::addRow("bad_byte_in_ignored_last_line") << B("a\t1\r\n\x80") << Problem::BadEncoding << 2 << sjis;
@@ -366,21 +366,32 @@ void TestQuestionFile::refusesContent_data()
         << B("\x82\xa0\tx\r\n").repeated(40000) + B("y\t\x82") << Problem::BadEncoding << 40001 << sjis;
     QTest::addRow("bad_byte_before_missing_tab")
         << B("a\t\x85\x40\r\nb\r\n") << Problem::BadEncoding << 1 << sjis;
-    QTest::addRow("utf8_bom_then_shift_jis")
-        << B("\xef\xbb\xbf" "a\t1\r\nb\t\x82\xa0\r\n") << Problem::BadEncoding << 2 << utf8;
-    QTest::addRow("utf8_bom_overlong") << B("\xef\xbb\xbf" "a\t\xc0\xaf\n") << Problem::BadEncoding << 1 << utf8;
-    QTest::addRow("utf8_bom_overlong_three_bytes")
-        << B("\xef\xbb\xbf" "a\t\xe0\x80\xaf\n") << Problem::BadEncoding << 1 << utf8;
-    QTest::addRow("utf8_bom_lead_byte_f5") << B("\xef\xbb\xbf" "a\t\xf5\x80\x80\x80\n") << Problem::BadEncoding << 1 << utf8;
-    QTest::addRow("utf8_bom_surrogate")
-        << B("\xef\xbb\xbf" "a\n\nb\t\xed\xa0\x80\n") << Problem::BadEncoding << 3 << utf8;
-    QTest::addRow("utf8_bom_above_unicode")
-        << B("\xef\xbb\xbf" "a\t\xf4\x90\x80\x80\n") << Problem::BadEncoding << 1 << utf8;
-    QTest::addRow("utf8_bom_cut_off_at_end") << B("\xef\xbb\xbf" "a\t\xe3\x81") << Problem::BadEncoding << 1 << utf8;
+    QTest::addRow("utf8_bom_then_shift_jis") << B("\xef\xbb\xbf"
+                                                  "a\t1\r\nb\t\x82\xa0\r\n")
+                                             << Problem::BadEncoding << 2 << utf8;
+    QTest::addRow("utf8_bom_overlong") << B("\xef\xbb\xbf"
+                                            "a\t\xc0\xaf\n")
+                                       << Problem::BadEncoding << 1 << utf8;
+    QTest::addRow("utf8_bom_overlong_three_bytes") << B("\xef\xbb\xbf"
+                                                        "a\t\xe0\x80\xaf\n")
+                                                   << Problem::BadEncoding << 1 << utf8;
+    QTest::addRow("utf8_bom_lead_byte_f5") << B("\xef\xbb\xbf"
+                                                "a\t\xf5\x80\x80\x80\n")
+                                           << Problem::BadEncoding << 1 << utf8;
+    QTest::addRow("utf8_bom_surrogate") << B("\xef\xbb\xbf"
+                                             "a\n\nb\t\xed\xa0\x80\n")
+                                        << Problem::BadEncoding << 3 << utf8;
+    QTest::addRow("utf8_bom_above_unicode") << B("\xef\xbb\xbf"
+                                                 "a\t\xf4\x90\x80\x80\n")
+                                            << Problem::BadEncoding << 1 << utf8;
+    QTest::addRow("utf8_bom_cut_off_at_end") << B("\xef\xbb\xbf"
+                                                  "a\t\xe3\x81")
+                                             << Problem::BadEncoding << 1 << utf8;
 
     // UTF-8 with a stray byte is refused as UTF-8 at that byte, wherever it
     // stands and whatever Shift-JIS would make of the bytes.
-    const QByteArray cities = QStringLiteral("日本\tにほん\n東京\tとうきょう\n学校\tがっこう\n先生\tせんせい\n").toUtf8();
+    const QByteArray cities =
+        QStringLiteral("日本\tにほん\n東京\tとうきょう\n学校\tがっこう\n先生\tせんせい\n").toUtf8();
     QTest::addRow("utf8_stray_byte_line_3_reads_as_shift_jis")
         << cities.left(cities.indexOf("学")) + "\xff" + cities.mid(cities.indexOf("学"))
         << Problem::BadEncoding << 3 << utf8;
@@ -389,13 +400,13 @@ void TestQuestionFile::refusesContent_data()
         << Problem::BadEncoding << 3 << utf8;
     QTest::addRow("utf8_cut_off_at_end") << cities + "\xe7\x8a" << Problem::BadEncoding << 5 << utf8;
     const QByteArray fullWidth = QStringLiteral("（問）\t（答）\r\n").toUtf8();
-    QTest::addRow("utf8_bad_byte_line_500")
-        << fullWidth.repeated(499) + "x\t\x80\r\n" << Problem::BadEncoding << 500 << utf8;
+    QTest::addRow("utf8_bad_byte_line_500") << fullWidth.repeated(499) + "x\t\x80\r\n"
+                                            << Problem::BadEncoding << 500 << utf8;
     QTest::addRow("utf8_first_line_damaged")
         << B("\xe7\x8a\tinu\n") + cities << Problem::BadEncoding << 1 << utf8;
     QTest::addRow("utf8_with_a_shift_jis_line")
-        << cities + B("\x8a\x77\x8d\x5a\t\x82\xaa\x82\xc1\x82\xb1\x82\xa4\n") + cities
-        << Problem::BadEncoding << 5 << utf8;
+        << cities + B("\x8a\x77\x8d\x5a\t\x82\xaa\x82\xc1\x82\xb1\x82\xa4\n") + cities << Problem::BadEncoding
+        << 5 << utf8;
     QTest::addRow("shift_jis_lines_added_to_utf8")
         << cities.repeated(5) + B("\x8a\x77\x8d\x5a\t\x82\xaa\x82\xc1\x82\xb1\x82\xa4\r\n").repeated(100)
         << Problem::BadEncoding << 21 << utf8;
@@ -405,38 +416,44 @@ void TestQuestionFile::refusesContent_data()
         << Problem::BadEncoding << 7 << sjis;
 
     // UTF-16: whole units, surrogates in pairs; NULs only with the mark.
-    QTest::addRow("utf16_le_odd_length") << B("\xff\xfe" "a\0\t\0b\0\n\0c\0\t\0d")
+    QTest::addRow("utf16_le_odd_length") << B("\xff\xfe"
+                                              "a\0\t\0b\0\n\0c\0\t\0d")
                                          << Problem::BadEncoding << 2 << utf16;
-    QTest::addRow("utf16_le_lone_low_surrogate")
-        << B("\xff\xfe" "a\0\t\0b\0\n\0\x36\xdc\t\0d\0") << Problem::BadEncoding << 2 << utf16;
-    QTest::addRow("utf16_be_high_surrogate_at_end")
-        << B("\xfe\xff" "\0a\0\t\xd8\x3d") << Problem::BadEncoding << 1 << utf16;
-    QTest::addRow("utf16_le_nul_character")
-        << B("\xff\xfe" "a\0\t\0b\0\r\0\n\0c\0\t\0\0\0") << Problem::NulCharacter << 2 << utf16;
+    QTest::addRow("utf16_le_lone_low_surrogate") << B("\xff\xfe"
+                                                      "a\0\t\0b\0\n\0\x36\xdc\t\0d\0")
+                                                 << Problem::BadEncoding << 2 << utf16;
+    QTest::addRow("utf16_be_high_surrogate_at_end") << B("\xfe\xff"
+                                                         "\0a\0\t\xd8\x3d")
+                                                    << Problem::BadEncoding << 1 << utf16;
+    QTest::addRow("utf16_le_nul_character") << B("\xff\xfe"
+                                                 "a\0\t\0b\0\r\0\n\0c\0\t\0\0\0")
+                                            << Problem::NulCharacter << 2 << utf16;
     QTest::addRow("utf16_le_without_mark")
         << B("d\0o\0g\0\t\0i\0n\0u\0\r\0\n\0") << Problem::NulCharacter << 1 << sjis;
-    QTest::addRow("utf16_be_without_mark_second_line")
-        << B("a\tb\r\n" "\0d\0o\0g\0\t") << Problem::NulCharacter << 2 << sjis;
+    QTest::addRow("utf16_be_without_mark_second_line") << B("a\tb\r\n"
+                                                            "\0d\0o\0g\0\t")
+                                                       << Problem::NulCharacter << 2 << sjis;
     QTest::addRow("nul_in_shift_jis") << B("a\0b\tc\r\n") << Problem::NulCharacter << 1 << sjis;
-    QTest::addRow("nul_in_utf8_with_mark")
-        << B("\xef\xbb\xbf" "a\tb\n\n\xe7\x8a\xac\t\0\n") << Problem::NulCharacter << 3 << utf8;
+    QTest::addRow("nul_in_utf8_with_mark") << B("\xef\xbb\xbf"
+                                                "a\tb\n\n\xe7\x8a\xac\t\0\n")
+                                           << Problem::NulCharacter << 3 << utf8;
     QTest::addRow("only_nuls") << QByteArray(4096, '\0') << Problem::NulCharacter << 1 << sjis;
-    QTest::addRow("utf32_le_with_mark")
-        << B("\xff\xfe\0\0" "a\0\0\0\t\0\0\0b\0\0\0") << Problem::NulCharacter << 1 << utf16;
+    QTest::addRow("utf32_le_with_mark") << B("\xff\xfe\0\0"
+                                             "a\0\0\0\t\0\0\0b\0\0\0")
+                                        << Problem::NulCharacter << 1 << utf16;
 
     QTest::addRow("too_many_records")
         << repeatedRecords(drillfile::MaxRecords + 1) << Problem::TooManyRecords << 32768 << sjis;
     QTest::addRow("too_many_records_last_without_line_end")
         << repeatedRecords(drillfile::MaxRecords, "q\ta") << Problem::TooManyRecords << 32768 << sjis;
     QTest::addRow("too_many_records_among_blank_lines")
-        << B("\r\n") + repeatedRecords(drillfile::MaxRecords, "\r\n\r\nq\ta\r\n")
-        << Problem::TooManyRecords << 32771 << sjis;
+        << B("\r\n") + repeatedRecords(drillfile::MaxRecords, "\r\n\r\nq\ta\r\n") << Problem::TooManyRecords
+        << 32771 << sjis;
 
     const QByteArray tooLong(drillfile::MaxFieldLength + 1, 'x');
-    QTest::addRow("question_too_long")
-        << B("a\t1\r\n") + tooLong + "\t1\r\n" << Problem::QuestionTooLong << 2 << sjis;
-    QTest::addRow("answer_too_long")
-        << B("a\t1\r\n\r\nb\t") + tooLong << Problem::AnswerTooLong << 3 << sjis;
+    QTest::addRow("question_too_long") << B("a\t1\r\n") + tooLong + "\t1\r\n"
+                                       << Problem::QuestionTooLong << 2 << sjis;
+    QTest::addRow("answer_too_long") << B("a\t1\r\n\r\nb\t") + tooLong << Problem::AnswerTooLong << 3 << sjis;
     QTest::addRow("answer_too_long_by_a_surrogate_pair")
         << B("q\t") + B("\xf0\x9f\x90\xb6").repeated(drillfile::MaxFieldLength / 2) + "x\n"
         << Problem::AnswerTooLong << 1 << utf8;
@@ -466,7 +483,8 @@ void TestQuestionFile::refusesContent()
 void TestQuestionFile::splitsDecodedText()
 {
     // The split works on text alone, whatever it was decoded from.
-    const drillfile::Records records = drillfile::splitRecords(u16({0x72AC, '\t', 0x3044, '\r', '\n', 0x3000, '\n'}));
+    const drillfile::Records records =
+        drillfile::splitRecords(u16({0x72AC, '\t', 0x3044, '\r', '\n', 0x3000, '\n'}));
     QCOMPARE(records.problem, Problem::None);
     QCOMPARE(records.questions.toStringList(), (QStringList{QString(), u16({0x72AC})}));
     QCOMPARE(records.answers.toStringList(), (QStringList{QString(), u16({0x3044})}));
@@ -545,9 +563,15 @@ void TestQuestionFile::path_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("path");
 
-    QTest::addRow("folder") << "/opt/drill" << "WORDS.TXT" << "/opt/drill/WORDS.TXT";
-    QTest::addRow("folder_with_separator") << "/opt/drill/" << "WORDS.TXT" << "/opt/drill/WORDS.TXT";
-    QTest::addRow("root") << "/" << "WORDS.TXT" << "/WORDS.TXT";
+    QTest::addRow("folder") << "/opt/drill"
+                            << "WORDS.TXT"
+                            << "/opt/drill/WORDS.TXT";
+    QTest::addRow("folder_with_separator") << "/opt/drill/"
+                                           << "WORDS.TXT"
+                                           << "/opt/drill/WORDS.TXT";
+    QTest::addRow("root") << "/"
+                          << "WORDS.TXT"
+                          << "/WORDS.TXT";
     QTest::addRow("name_with_blanks_and_japanese")
         << "/opt/drill" << t(u"-単語 帳.txt") << t(u"/opt/drill/-単語 帳.txt");
 }
@@ -610,16 +634,13 @@ void TestQuestionFile::refusesFromFolder_data()
     QTest::addRow("missing") << Setup::Missing << Problem::CannotOpen << expected::FileNotFound;
     QTest::addRow("dangling_symlink")
         << Setup::DanglingSymlink << Problem::CannotOpen << expected::FileNotFound;
-    QTest::addRow("directory") << Setup::Directory << Problem::NotRegularFile
-                               << expected::NotRegularFile;
-    QTest::addRow("symlink_to_directory") << Setup::SymlinkToDirectory << Problem::NotRegularFile
-                                          << expected::NotRegularFile;
-    QTest::addRow("fifo") << Setup::Fifo << Problem::NotRegularFile
-                          << expected::NotRegularFile;
-    QTest::addRow("no_permission")
-        << Setup::NoPermission << Problem::CannotOpen << expected::FileNoPermission;
-    QTest::addRow("larger_than_64_mib")
-        << Setup::TooLarge << Problem::TooLarge << expected::FileTooLarge;
+    QTest::addRow("directory") << Setup::Directory << Problem::NotRegularFile << expected::NotRegularFile;
+    QTest::addRow("symlink_to_directory")
+        << Setup::SymlinkToDirectory << Problem::NotRegularFile << expected::NotRegularFile;
+    QTest::addRow("fifo") << Setup::Fifo << Problem::NotRegularFile << expected::NotRegularFile;
+    QTest::addRow("no_permission") << Setup::NoPermission << Problem::CannotOpen
+                                   << expected::FileNoPermission;
+    QTest::addRow("larger_than_64_mib") << Setup::TooLarge << Problem::TooLarge << expected::FileTooLarge;
 }
 
 void TestQuestionFile::refusesFromFolder()
@@ -665,8 +686,7 @@ void TestQuestionFile::refusesFromFolder()
     QCOMPARE(loaded.problem, problem);
     QCOMPARE(loaded.line, 0);
     QCOMPARE(loaded.records.count(), 0);
-    QCOMPARE(drillfile::refusalMessage(name.toUtf8(), loaded),
-             expected::refusal("x.txt", reason));
+    QCOMPARE(drillfile::refusalMessage(name.toUtf8(), loaded), expected::refusal("x.txt", reason));
     QCOMPARE(folderSnapshot(m_dir->path()), before);
 }
 
@@ -762,7 +782,8 @@ void TestQuestionFile::outOfMemory()
         // What the failed load took has been given back.
         const Loaded usable = drillfile::loadQuestionFile(QFile::encodeName(m_dir->path()), "small.txt");
         QCOMPARE(usable.problem, Problem::None);
-        QCOMPARE(usable.records.answers.toStringList(), (QStringList{QString(), "inu", u16({0x306D, 0x3053})}));
+        QCOMPARE(usable.records.answers.toStringList(),
+                 (QStringList{QString(), "inu", u16({0x306D, 0x3053})}));
     }
 
     // Only memory was wanting.
@@ -793,48 +814,45 @@ void TestQuestionFile::message_data()
     QTest::addRow("loaded") << "words.txt" << Loaded() << QString();
     QTest::addRow("missing") << "words.txt" << refusal(Problem::CannotOpen, 0, Encoding::ShiftJis, ENOENT)
                              << head(expected::FileNotFound);
-    QTest::addRow("no_permission") << "words.txt" << refusal(Problem::CannotOpen, 0, Encoding::ShiftJis, EACCES)
+    QTest::addRow("no_permission") << "words.txt"
+                                   << refusal(Problem::CannotOpen, 0, Encoding::ShiftJis, EACCES)
                                    << head(expected::FileNoPermission);
-    QTest::addRow("read_error")
-        << "words.txt" << refusal(Problem::CannotOpen, 0, Encoding::ShiftJis, EIO, "Input/output error")
-        << head(expected::fileUnreadable("Input/output error"));
+    QTest::addRow("read_error") << "words.txt"
+                                << refusal(Problem::CannotOpen, 0, Encoding::ShiftJis, EIO,
+                                           "Input/output error")
+                                << head(expected::fileUnreadable("Input/output error"));
     QTest::addRow("not_regular") << "words.txt" << refusal(Problem::NotRegularFile)
                                  << head(expected::NotRegularFile);
-    QTest::addRow("too_large") << "words.txt" << refusal(Problem::TooLarge)
-                               << head(expected::FileTooLarge);
+    QTest::addRow("too_large") << "words.txt" << refusal(Problem::TooLarge) << head(expected::FileTooLarge);
     QTest::addRow("bad_shift_jis") << "words.txt" << refusal(Problem::BadEncoding, 5)
                                    << head(expected::badByte(5, "Shift-JIS"));
     QTest::addRow("bad_utf8") << "words.txt" << refusal(Problem::BadEncoding, 12, Encoding::Utf8)
                               << head(expected::badByte(12, "UTF-8"));
-    QTest::addRow("no_tab") << "words.txt" << refusal(Problem::NoTab, 7)
-                            << head(expected::noTab(7));
-    QTest::addRow("no_records") << "words.txt" << refusal(Problem::NoRecords)
-                                << head(expected::NoRecords);
+    QTest::addRow("no_tab") << "words.txt" << refusal(Problem::NoTab, 7) << head(expected::noTab(7));
+    QTest::addRow("no_records") << "words.txt" << refusal(Problem::NoRecords) << head(expected::NoRecords);
     QTest::addRow("bad_utf16") << "words.txt" << refusal(Problem::BadEncoding, 3, Encoding::Utf16)
                                << head(expected::badByte(3, "UTF-16"));
-    QTest::addRow("nul_character")
-        << "words.txt" << refusal(Problem::NulCharacter, 4)
-        << head(expected::nulCharacter(4));
+    QTest::addRow("nul_character") << "words.txt" << refusal(Problem::NulCharacter, 4)
+                                   << head(expected::nulCharacter(4));
     QTest::addRow("too_many_records")
-        << "words.txt" << refusal(Problem::TooManyRecords, 32770)
-        << head(expected::tooManyRecords(32770));
+        << "words.txt" << refusal(Problem::TooManyRecords, 32770) << head(expected::tooManyRecords(32770));
     QTest::addRow("question_too_long")
-        << "words.txt" << refusal(Problem::QuestionTooLong, 9)
-        << head(expected::questionTooLong(9));
-    QTest::addRow("answer_too_long")
-        << "words.txt" << refusal(Problem::AnswerTooLong, 12)
-        << head(expected::answerTooLong(12));
+        << "words.txt" << refusal(Problem::QuestionTooLong, 9) << head(expected::questionTooLong(9));
+    QTest::addRow("answer_too_long") << "words.txt" << refusal(Problem::AnswerTooLong, 12)
+                                     << head(expected::answerTooLong(12));
     QTest::addRow("out_of_memory") << "words.txt" << refusal(Problem::OutOfMemory)
                                    << head(expected::OutOfMemory);
     QTest::addRow("name_with_blanks_and_japanese")
         << t(u"-単語 帳.txt") << refusal(Problem::NoRecords)
         << expected::refusal(t(u"-単語 帳.txt"), expected::NoRecords);
-    QTest::addRow("parsed_bad_utf8")
-        << "words.txt" << drillfile::parseQuestionBytes(B("\xef\xbb\xbf" "a\tb\nc\t\xff\n"))
-        << head(expected::badByte(2, "UTF-8"));
+    QTest::addRow("parsed_bad_utf8") << "words.txt"
+                                     << drillfile::parseQuestionBytes(B("\xef\xbb\xbf"
+                                                                        "a\tb\nc\t\xff\n"))
+                                     << head(expected::badByte(2, "UTF-8"));
     QTest::addRow("parsed_utf8_stray_byte")
         << "words.txt"
-        << drillfile::parseQuestionBytes(QStringLiteral("日本\tにほん\n東京\tとうきょう\n").toUtf8() + "\xff\t1\n")
+        << drillfile::parseQuestionBytes(QStringLiteral("日本\tにほん\n東京\tとうきょう\n").toUtf8()
+                                         + "\xff\t1\n")
         << head(expected::badByte(3, "UTF-8"));
 }
 

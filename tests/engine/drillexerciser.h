@@ -57,16 +57,18 @@ public:
         FakeView &v = m_rig.view;
         Drill &d = *m_rig.drill;
 
-        m_before = Snapshot{s.CurQ, s.AskCount, s.Pass.DoneCount, s.Score, s.WaitTicks, s.WaitSec, s.Verdict,
-                            s.KeyLock, s.Mode, v.Text1, v.Text2, v.Timer1, v.Timer2};
+        m_before =
+            Snapshot{s.CurQ,    s.AskCount, s.Pass.DoneCount, s.Score, s.WaitTicks, s.WaitSec, s.Verdict,
+                     s.KeyLock, s.Mode,     v.Text1,          v.Text2, v.Timer1,    v.Timer2};
         m_event = event;
-        const bool mayJudge = event == DrillEvent::Ok || (event == DrillEvent::Enter && s.KeyLock == LockState::Unlock);
+        const bool mayJudge =
+            event == DrillEvent::Ok || (event == DrillEvent::Enter && s.KeyLock == LockState::Unlock);
         m_expectScoring = mayJudge && s.Mode != DrillMode::SpeedyCheck
                           && NormalizeAnswer(v.Text2) == NormalizeAnswer(answer(s.CurQ))
                           && v.Text1 == d.numberedQuestion(s.CurQ) && openAndShown(s.CurQ);
-        m_expectSpeedyCompletion = event == DrillEvent::Timer1Tick && v.Timer1 != 0 && s.WaitTicks + 1 >= s.WaitSec
-                                   && s.Verdict == Token::Yes && s.Mode == DrillMode::SpeedyCheck
-                                   && openAndShown(s.CurQ);
+        m_expectSpeedyCompletion = event == DrillEvent::Timer1Tick && v.Timer1 != 0
+                                   && s.WaitTicks + 1 >= s.WaitSec && s.Verdict == Token::Yes
+                                   && s.Mode == DrillMode::SpeedyCheck && openAndShown(s.CurQ);
         m_speedyCompleted = false;
         v.Log.clear();
         v.Recording = true;
@@ -105,9 +107,9 @@ public:
             ++m_seconds;
             break;
         case DrillEvent::ChangeWaitSec: {
-            static const std::array<QString, 8> typed{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2.5"),
-                                                      QStringLiteral("３"), QStringLiteral("12"), QStringLiteral("-1"),
-                                                      QStringLiteral("abc"), QString()};
+            static const std::array<QString, 8> typed{
+                QStringLiteral("0"),  QStringLiteral("1"),  QStringLiteral("2.5"), QStringLiteral("３"),
+                QStringLiteral("12"), QStringLiteral("-1"), QStringLiteral("abc"), QString()};
             menu::changeWaitSec(s, typed[param % typed.size()]);
             break;
         }
@@ -119,7 +121,8 @@ public:
             break;
         case DrillEvent::TypeVariant:
             // Full width and extra blanks: the same answer to the user.
-            v.Text2 = QStringLiteral("\u3000 ") + answer(s.CurQ).toUpper().replace(QLatin1Char(' '), QStringLiteral("\u3000 "))
+            v.Text2 = QStringLiteral("\u3000 ")
+                      + answer(s.CurQ).toUpper().replace(QLatin1Char(' '), QStringLiteral("\u3000 "))
                       + QLatin1Char(' ');
             break;
         case DrillEvent::EditText1:
@@ -233,7 +236,8 @@ private:
 
     bool openAndShown(int q) const
     {
-        return q >= 1 && q <= m_rig.state.TotalQ && m_presented[static_cast<std::size_t>(q)] && !m_completed[static_cast<std::size_t>(q)];
+        return q >= 1 && q <= m_rig.state.TotalQ && m_presented[static_cast<std::size_t>(q)]
+               && !m_completed[static_cast<std::size_t>(q)];
     }
 
     bool complete(int q, const char *how)
@@ -253,8 +257,8 @@ private:
     // F3 may append to a summary already on screen.
     bool isSummary(const ViewCall &c) const
     {
-        return (m_event == DrillEvent::Timer1Tick || m_event == DrillEvent::Reopen) && c.kind == ViewCall::Text1
-               && c.text.startsWith(expected::AllTried);
+        return (m_event == DrillEvent::Timer1Tick || m_event == DrillEvent::Reopen)
+               && c.kind == ViewCall::Text1 && c.text.startsWith(expected::AllTried);
     }
 
     // Walks the drill's writes to the window in order and accounts for each.
@@ -281,10 +285,15 @@ private:
                 if (isSummary(c)) {
                     const qint64 misses = passMisses();
                     if (misses < 0)
-                        fail(QStringLiteral("%1 presentations for %2 completions").arg(m_presentations).arg(s.TotalQ));
+                        fail(QStringLiteral("%1 presentations for %2 completions")
+                                 .arg(m_presentations)
+                                 .arg(s.TotalQ));
                     if (int(m_order.size()) != s.TotalQ)
-                        fail(QStringLiteral("pass ended after %1 of %2 completions").arg(m_order.size()).arg(s.TotalQ));
-                    const QString wanted = expected::summary(misses, m_seconds, expectedBonus(misses), m_score);
+                        fail(QStringLiteral("pass ended after %1 of %2 completions")
+                                 .arg(m_order.size())
+                                 .arg(s.TotalQ));
+                    const QString wanted =
+                        expected::summary(misses, m_seconds, expectedBonus(misses), m_score);
                     if (c.text != wanted)
                         fail(QStringLiteral("summary\n%1\nexpected\n%2").arg(c.text, wanted));
                     ++m_passEnds;
@@ -339,7 +348,9 @@ private:
                 } else if (k + 1 < log.size() && isSummary(log[k + 1])) {
                     const qint64 misses = passMisses();
                     if (increase != expectedBonus(misses))
-                        fail(QStringLiteral("pass end paid %1, expected %2").arg(increase).arg(expectedBonus(misses)));
+                        fail(QStringLiteral("pass end paid %1, expected %2")
+                                 .arg(increase)
+                                 .arg(expectedBonus(misses)));
                 } else if (m_event == DrillEvent::Timer1Tick && s.Mode == DrillMode::SpeedyCheck) {
                     if (increase != 1)
                         fail(QStringLiteral("SPEEDY CHECK pause end paid %1").arg(increase));
@@ -355,7 +366,8 @@ private:
             }
             case ViewCall::Label7: {
                 const bool loaderCaption = loading && c.text == QStringLiteral("0 / %1").arg(s.TotalQ);
-                if (!loaderCaption && !c.text.startsWith(QStringLiteral("%1 / %2 / ").arg(m_order.size()).arg(s.TotalQ)))
+                if (!loaderCaption
+                    && !c.text.startsWith(QStringLiteral("%1 / %2 / ").arg(m_order.size()).arg(s.TotalQ)))
                     fail(QStringLiteral("progress %1 after %2 completions").arg(c.text).arg(m_order.size()));
                 break;
             }
@@ -374,13 +386,17 @@ private:
         if (s.Pass.DoneCount < 0 || s.Pass.DoneCount > s.TotalQ)
             fail(QStringLiteral("DoneCount %1 of %2").arg(s.Pass.DoneCount).arg(s.TotalQ));
         if (s.Pass.DoneCount != int(m_order.size()))
-            fail(QStringLiteral("DoneCount %1 but %2 completions seen").arg(s.Pass.DoneCount).arg(m_order.size()));
+            fail(QStringLiteral("DoneCount %1 but %2 completions seen")
+                     .arg(s.Pass.DoneCount)
+                     .arg(m_order.size()));
         for (int j = 1; j <= s.Pass.DoneCount && m_error.isEmpty(); ++j) {
-            if (std::size_t(j) >= s.Pass.DoneList.size() || s.Pass.DoneList[static_cast<std::size_t>(j)] != m_order[static_cast<std::size_t>(j - 1)])
+            if (std::size_t(j) >= s.Pass.DoneList.size()
+                || s.Pass.DoneList[static_cast<std::size_t>(j)] != m_order[static_cast<std::size_t>(j - 1)])
                 fail(QStringLiteral("DoneList position %1 differs from the completions").arg(j));
         }
         for (int i = 1; i <= s.TotalQ && m_error.isEmpty(); ++i) {
-            if ((s.Pass.QState[static_cast<std::size_t>(i)] == Token::No) != m_completed[static_cast<std::size_t>(i)])
+            if ((s.Pass.QState[static_cast<std::size_t>(i)] == Token::No)
+                != m_completed[static_cast<std::size_t>(i)])
                 fail(QStringLiteral("question %1: QState and the completions disagree").arg(i));
         }
         if (s.Score != m_score)
@@ -388,7 +404,9 @@ private:
         if (v.Label3 != QString::number(s.Score))
             fail(QStringLiteral("Label3 %1, Score %2").arg(v.Label3).arg(s.Score));
         if (s.ElapsedSec != m_seconds)
-            fail(QStringLiteral("ElapsedSec %1, ticks of the running clock %2").arg(s.ElapsedSec).arg(m_seconds));
+            fail(QStringLiteral("ElapsedSec %1, ticks of the running clock %2")
+                     .arg(s.ElapsedSec)
+                     .arg(m_seconds));
         if (s.WaitSec < 0 || s.WaitSec > 10)
             fail(QStringLiteral("WaitSec %1").arg(s.WaitSec));
 
@@ -398,7 +416,8 @@ private:
         else if ((m_event == DrillEvent::Timer1Tick && m_before.Timer1 != 0) || loading)
             expectedLock = LockState::Unlock;
         if (s.KeyLock != expectedLock)
-            fail(QStringLiteral("KeyLock %1 after this event").arg(s.KeyLock == LockState::Lock ? "LOCK" : "UNLOCK"));
+            fail(QStringLiteral("KeyLock %1 after this event")
+                     .arg(s.KeyLock == LockState::Lock ? "LOCK" : "UNLOCK"));
 
         if (judged) {
             if (v.Timer1 != 1000 || s.WaitTicks != 0)
@@ -412,22 +431,26 @@ private:
             if (scored != (s.Score > m_before.Score))
                 fail(QStringLiteral("completion and points disagree"));
             if (scored != m_expectScoring)
-                fail(m_expectScoring ? QStringLiteral("a right first answer to an open question did not score")
-                                     : QStringLiteral("a judgement scored that must not"));
+                fail(m_expectScoring
+                         ? QStringLiteral("a right first answer to an open question did not score")
+                         : QStringLiteral("a judgement scored that must not"));
         } else if (m_event == DrillEvent::Enter) {
             if (!v.Log.empty() || s.WaitTicks != m_before.WaitTicks)
                 fail(QStringLiteral("Enter while locked changed the drill"));
         }
 
         if (m_speedyCompleted != m_expectSpeedyCompletion)
-            fail(m_expectSpeedyCompletion ? QStringLiteral("a SPEEDY CHECK pause end did not complete its question")
-                                          : QStringLiteral("a pause end completed a question that must not"));
+            fail(m_expectSpeedyCompletion
+                     ? QStringLiteral("a SPEEDY CHECK pause end did not complete its question")
+                     : QStringLiteral("a pause end completed a question that must not"));
 
         if (m_event == DrillEvent::F3) {
             const bool takes = m_before.Mode == DrillMode::SpeedyCheck && m_before.KeyLock == LockState::Lock
                                && m_before.Verdict != Token::No;
-            if (takes && (s.Verdict != Token::No
-                          || v.Text1 != m_before.Text1 + QStringLiteral("     This Question Will Be Appear Again.")))
+            if (takes
+                && (s.Verdict != Token::No
+                    || v.Text1
+                           != m_before.Text1 + QStringLiteral("     This Question Will Be Appear Again.")))
                 fail(QStringLiteral("F3 did not mark the question"));
             if (!takes && (!v.Log.empty() || s.Verdict != m_before.Verdict))
                 fail(QStringLiteral("F3 acted outside a locked SPEEDY CHECK pause"));

@@ -43,20 +43,48 @@ struct FakeView final : DrillView {
     std::vector<ViewCall> Log;
 
     QString message() const override { return Text1; }
-    void setMessage(const QString &text) override { Text1 = text; record(ViewCall::Text1, text); }
+    void setMessage(const QString &text) override
+    {
+        Text1 = text;
+        record(ViewCall::Text1, text);
+    }
     QString answer() const override { return Text2; }
-    void setAnswer(const QString &text) override { Text2 = text; record(ViewCall::Text2, text); }
-    void setAskedCount(const QString &text) override { Label1 = text; record(ViewCall::Label1, text); }
-    void setScore(const QString &text) override { Label3 = text; record(ViewCall::Label3, text); }
-    void setElapsedSeconds(const QString &text) override { Label4 = text; record(ViewCall::Label4, text); }
-    void setProgress(const QString &text) override { Label7 = text; record(ViewCall::Label7, text); }
+    void setAnswer(const QString &text) override
+    {
+        Text2 = text;
+        record(ViewCall::Text2, text);
+    }
+    void setAskedCount(const QString &text) override
+    {
+        Label1 = text;
+        record(ViewCall::Label1, text);
+    }
+    void setScore(const QString &text) override
+    {
+        Label3 = text;
+        record(ViewCall::Label3, text);
+    }
+    void setElapsedSeconds(const QString &text) override
+    {
+        Label4 = text;
+        record(ViewCall::Label4, text);
+    }
+    void setProgress(const QString &text) override
+    {
+        Label7 = text;
+        record(ViewCall::Label7, text);
+    }
     void startPauseTimer() override { setInterval(Timer1, ViewCall::Timer1, 1000); }
     void stopPauseTimer() override { setInterval(Timer1, ViewCall::Timer1, 0); }
     void startClock() override { setInterval(Timer2, ViewCall::Timer2, 1000); }
     void stopClock() override { setInterval(Timer2, ViewCall::Timer2, 0); }
     bool clockRunning() const override { return Timer2 != 0; }
     int selectedOption() const override { return SelectedOption; }
-    void arrange() override { ++ArrangeCalls; record(ViewCall::Arrange, QString()); }
+    void arrange() override
+    {
+        ++ArrangeCalls;
+        record(ViewCall::Arrange, QString());
+    }
 
 private:
     void setInterval(int &timer, ViewCall::Kind kind, int interval)

@@ -83,28 +83,28 @@ void TestJudging::judgementOutcome_data()
 
     const QString right = QStringLiteral("a2");
     const QString answerShown = QStringLiteral("a2"); // after a wrong answer in NORMAL
-    QTest::addRow("speedy_not_compared") << DrillMode::SpeedyCheck << "nonsense" << Form2 << Form2 << "a2"
-                                         << Token::Yes << 0 << 0;
-    QTest::addRow("speedy_empty_typed") << DrillMode::SpeedyCheck << "" << answerShown << answerShown << "a2" << Token::Yes << 0
-                                        << 0;
-    QTest::addRow("normal_right_first_try") << DrillMode::Normal << right << Form2 << rightFeedback(5) << right
-                                            << Token::Yes << 6 << 1;
-    QTest::addRow("try_again_right_first_try") << DrillMode::TryAgain << right << Form2 << rightFeedback(5) << right
-                                               << Token::Yes << 6 << 1;
-    QTest::addRow("normal_right_answer_shown") << DrillMode::Normal << right << answerShown << TryNext << right
-                                               << Token::Yes << 0 << 0;
-    QTest::addRow("try_again_right_bare_question") << DrillMode::TryAgain << right << "q2" << TryNext << right
-                                                   << Token::Yes << 0 << 0;
-    QTest::addRow("normal_right_after_feedback") << DrillMode::Normal << right << rightFeedback(4) << TryNext << right
-                                                 << Token::Yes << 0 << 0;
-    QTest::addRow("normal_wrong") << DrillMode::Normal << "a3" << Form2 << WrongShowAnswer << "a3" << Token::No << 0
-                                  << 0;
-    QTest::addRow("normal_empty_is_wrong") << DrillMode::Normal << "" << Form2 << WrongShowAnswer << "" << Token::No
-                                           << 0 << 0;
-    QTest::addRow("normal_wrong_while_reviewing") << DrillMode::Normal << "x" << answerShown << WrongShowAnswer << "x"
-                                                  << Token::No << 0 << 0;
-    QTest::addRow("try_again_wrong") << DrillMode::TryAgain << "a1" << Form2 << WrongTryAgain << "a1" << Token::No
-                                     << 0 << 0;
+    QTest::addRow("speedy_not_compared")
+        << DrillMode::SpeedyCheck << "nonsense" << Form2 << Form2 << "a2" << Token::Yes << 0 << 0;
+    QTest::addRow("speedy_empty_typed")
+        << DrillMode::SpeedyCheck << "" << answerShown << answerShown << "a2" << Token::Yes << 0 << 0;
+    QTest::addRow("normal_right_first_try")
+        << DrillMode::Normal << right << Form2 << rightFeedback(5) << right << Token::Yes << 6 << 1;
+    QTest::addRow("try_again_right_first_try")
+        << DrillMode::TryAgain << right << Form2 << rightFeedback(5) << right << Token::Yes << 6 << 1;
+    QTest::addRow("normal_right_answer_shown")
+        << DrillMode::Normal << right << answerShown << TryNext << right << Token::Yes << 0 << 0;
+    QTest::addRow("try_again_right_bare_question")
+        << DrillMode::TryAgain << right << "q2" << TryNext << right << Token::Yes << 0 << 0;
+    QTest::addRow("normal_right_after_feedback")
+        << DrillMode::Normal << right << rightFeedback(4) << TryNext << right << Token::Yes << 0 << 0;
+    QTest::addRow("normal_wrong") << DrillMode::Normal << "a3" << Form2 << WrongShowAnswer << "a3"
+                                  << Token::No << 0 << 0;
+    QTest::addRow("normal_empty_is_wrong")
+        << DrillMode::Normal << "" << Form2 << WrongShowAnswer << "" << Token::No << 0 << 0;
+    QTest::addRow("normal_wrong_while_reviewing")
+        << DrillMode::Normal << "x" << answerShown << WrongShowAnswer << "x" << Token::No << 0 << 0;
+    QTest::addRow("try_again_wrong") << DrillMode::TryAgain << "a1" << Form2 << WrongTryAgain << "a1"
+                                     << Token::No << 0 << 0;
 }
 
 void TestJudging::judgementOutcome()
@@ -185,13 +185,16 @@ void TestJudging::pauseEnd_data()
 
     // Each judgement is made with Enter; right answers score 1 + 0 first.
     QTest::addRow("yes_normal_next") << DrillMode::Normal << true << true << QString() << QString() << 1 << 1;
-    QTest::addRow("yes_try_again_next") << DrillMode::TryAgain << true << true << QString() << QString() << 1 << 1;
-    QTest::addRow("yes_speedy_point_and_next") << DrillMode::SpeedyCheck << true << true << QString() << QString() << 1
-                                               << 1;
-    QTest::addRow("no_normal_shows_answer") << DrillMode::Normal << false << false << "a2" << "typed" << 0 << 0;
-    QTest::addRow("no_try_again_bare_question") << DrillMode::TryAgain << false << false << "q2" << "" << 0 << 0;
-    QTest::addRow("no_speedy_marked_next_stays_open") << DrillMode::SpeedyCheck << false << true << QString()
-                                                      << QString() << 0 << 0;
+    QTest::addRow("yes_try_again_next")
+        << DrillMode::TryAgain << true << true << QString() << QString() << 1 << 1;
+    QTest::addRow("yes_speedy_point_and_next")
+        << DrillMode::SpeedyCheck << true << true << QString() << QString() << 1 << 1;
+    QTest::addRow("no_normal_shows_answer") << DrillMode::Normal << false << false << "a2"
+                                            << "typed" << 0 << 0;
+    QTest::addRow("no_try_again_bare_question") << DrillMode::TryAgain << false << false << "q2"
+                                                << "" << 0 << 0;
+    QTest::addRow("no_speedy_marked_next_stays_open")
+        << DrillMode::SpeedyCheck << false << true << QString() << QString() << 0 << 0;
 }
 
 void TestJudging::pauseEnd()
@@ -463,13 +466,13 @@ void TestJudging::modeChangedDuringPause_data()
 
     QTest::addRow("normal_wrong_then_try_again") << DrillMode::Normal << false << 2 << "q2" << 0 << 0;
     QTest::addRow("try_again_wrong_then_normal") << DrillMode::TryAgain << false << 1 << "a2" << 0 << 0;
-    QTest::addRow("normal_wrong_then_speedy_moves_on") << DrillMode::Normal << false << 3
-                                                       << expected::questionForm("q1", 1) << 0 << 0;
+    QTest::addRow("normal_wrong_then_speedy_moves_on")
+        << DrillMode::Normal << false << 3 << expected::questionForm("q1", 1) << 0 << 0;
     // The scored question is not completed a second time at the pause end.
-    QTest::addRow("normal_scored_then_speedy_no_double") << DrillMode::Normal << true << 3
-                                                         << expected::questionForm("q1", 1) << 1 << 1;
-    QTest::addRow("speedy_then_normal_no_point") << DrillMode::SpeedyCheck << true << 1 << expected::questionForm("q1", 1)
-                                                 << 0 << 0;
+    QTest::addRow("normal_scored_then_speedy_no_double")
+        << DrillMode::Normal << true << 3 << expected::questionForm("q1", 1) << 1 << 1;
+    QTest::addRow("speedy_then_normal_no_point")
+        << DrillMode::SpeedyCheck << true << 1 << expected::questionForm("q1", 1) << 0 << 0;
 }
 
 void TestJudging::modeChangedDuringPause()
@@ -492,7 +495,8 @@ void TestJudging::modeChangedDuringPause()
     QCOMPARE(rig->view.Text1, text1);
     QCOMPARE(rig->state.Score, qint64(score));
     QCOMPARE(rig->state.Pass.DoneCount, completions);
-    QCOMPARE(int(std::count(rig->state.Pass.DoneList.begin() + 1, rig->state.Pass.DoneList.begin() + 1 + completions, 2)),
+    QCOMPARE(int(std::count(rig->state.Pass.DoneList.begin() + 1,
+                            rig->state.Pass.DoneList.begin() + 1 + completions, 2)),
              completions);
 }
 
@@ -544,26 +548,46 @@ void TestJudging::normalizeAnswer_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("normalized");
 
-    QTest::addRow("plain") << "Paris" << "paris";
-    QTest::addRow("empty") << "" << "";
-    QTest::addRow("only_blanks") << " \u3000 " << "";
-    QTest::addRow("blanks_trimmed_and_folded") << "  New   York  " << "new york";
-    QTest::addRow("ideographic_spaces") << "\u3000ringo\u3000\u3000no ki\u3000" << "ringo no ki";
-    QTest::addRow("tab_is_not_a_blank") << "a\tb" << "a\tb";
-    QTest::addRow("full_width_letters_digits") << "ＡＢＣ１２３" << "abc123";
-    QTest::addRow("half_width_katakana") << "ｲﾇ" << "イヌ";
-    QTest::addRow("half_width_voiced_katakana") << "ｶﾞｯｺｳ" << "ガッコウ";
-    QTest::addRow("hiragana_stays_hiragana") << "いぬ" << "いぬ";
-    QTest::addRow("katakana_stays_katakana") << "イヌ" << "イヌ";
-    QTest::addRow("voiced_stays_voiced") << "が" << "が";
-    QTest::addRow("unvoiced_stays_unvoiced") << "か" << "か";
-    QTest::addRow("wave_dash") << "1\u301C2" << "1~2";
-    QTest::addRow("full_width_tilde") << "1\uFF5E2" << "1~2";
-    QTest::addRow("minus_sign") << "\u22125" << "-5";
-    QTest::addRow("full_width_hyphen_minus") << "\uFF0D5" << "-5";
-    QTest::addRow("hyphen_minus") << "-5" << "-5";
-    QTest::addRow("other_dash_untouched") << "a\u2014b" << "a\u2014b";
-    QTest::addRow("kanji") << "林檎" << "林檎";
+    QTest::addRow("plain") << "Paris"
+                           << "paris";
+    QTest::addRow("empty") << ""
+                           << "";
+    QTest::addRow("only_blanks") << " \u3000 "
+                                 << "";
+    QTest::addRow("blanks_trimmed_and_folded") << "  New   York  "
+                                               << "new york";
+    QTest::addRow("ideographic_spaces") << "\u3000ringo\u3000\u3000no ki\u3000"
+                                        << "ringo no ki";
+    QTest::addRow("tab_is_not_a_blank") << "a\tb"
+                                        << "a\tb";
+    QTest::addRow("full_width_letters_digits") << "ＡＢＣ１２３"
+                                               << "abc123";
+    QTest::addRow("half_width_katakana") << "ｲﾇ"
+                                         << "イヌ";
+    QTest::addRow("half_width_voiced_katakana") << "ｶﾞｯｺｳ"
+                                                << "ガッコウ";
+    QTest::addRow("hiragana_stays_hiragana") << "いぬ"
+                                             << "いぬ";
+    QTest::addRow("katakana_stays_katakana") << "イヌ"
+                                             << "イヌ";
+    QTest::addRow("voiced_stays_voiced") << "が"
+                                         << "が";
+    QTest::addRow("unvoiced_stays_unvoiced") << "か"
+                                             << "か";
+    QTest::addRow("wave_dash") << "1\u301C2"
+                               << "1~2";
+    QTest::addRow("full_width_tilde") << "1\uFF5E2"
+                                      << "1~2";
+    QTest::addRow("minus_sign") << "\u22125"
+                                << "-5";
+    QTest::addRow("full_width_hyphen_minus") << "\uFF0D5"
+                                             << "-5";
+    QTest::addRow("hyphen_minus") << "-5"
+                                  << "-5";
+    QTest::addRow("other_dash_untouched") << "a\u2014b"
+                                          << "a\u2014b";
+    QTest::addRow("kanji") << "林檎"
+                           << "林檎";
 }
 
 void TestJudging::normalizeAnswer()
@@ -579,14 +603,22 @@ void TestJudging::typedVariantsScore_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("scores");
 
-    QTest::addRow("case") << "Tokyo" << "tOKYO" << true;
-    QTest::addRow("full_width_typed") << "Tokyo" << "Ｔｏｋｙｏ" << true;
-    QTest::addRow("blanks_around_stored") << " ringo " << "ringo" << true;
-    QTest::addRow("tilde_forms") << "1\u301C2" << "1\uFF5E2" << true;
-    QTest::addRow("minus_forms") << "\u22121" << "-1" << true;
-    QTest::addRow("katakana_for_hiragana") << "いぬ" << "イヌ" << false;
-    QTest::addRow("unvoiced_for_voiced") << "がっこう" << "かっこう" << false;
-    QTest::addRow("inner_blank_missing") << "New York" << "NewYork" << false;
+    QTest::addRow("case") << "Tokyo"
+                          << "tOKYO" << true;
+    QTest::addRow("full_width_typed") << "Tokyo"
+                                      << "Ｔｏｋｙｏ" << true;
+    QTest::addRow("blanks_around_stored") << " ringo "
+                                          << "ringo" << true;
+    QTest::addRow("tilde_forms") << "1\u301C2"
+                                 << "1\uFF5E2" << true;
+    QTest::addRow("minus_forms") << "\u22121"
+                                 << "-1" << true;
+    QTest::addRow("katakana_for_hiragana") << "いぬ"
+                                           << "イヌ" << false;
+    QTest::addRow("unvoiced_for_voiced") << "がっこう"
+                                         << "かっこう" << false;
+    QTest::addRow("inner_blank_missing") << "New York"
+                                         << "NewYork" << false;
 }
 
 void TestJudging::typedVariantsScore()
@@ -596,7 +628,8 @@ void TestJudging::typedVariantsScore()
     QFETCH(bool, scores);
 
     rig->random.Values = {0.0, DrillRig::extra(4)};
-    QCOMPARE(rig->loadFile(QStringLiteral("v.txt"), {{QStringLiteral("q"), stored}}), LoadOutcome::DrillStarted);
+    QCOMPARE(rig->loadFile(QStringLiteral("v.txt"), {{QStringLiteral("q"), stored}}),
+             LoadOutcome::DrillStarted);
     rig->typeAndEnter(typed);
     QCOMPARE(rig->state.Pass.DoneCount, scores ? 1 : 0);
     QCOMPARE(rig->view.Text1, scores ? rightFeedback(4) : WrongShowAnswer);

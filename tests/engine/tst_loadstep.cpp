@@ -101,9 +101,9 @@ void TestLoadStep::startsDrillOnChosenFile()
     rig->view.Text2 = QStringLiteral("left over");
     rig->random.Values = {DrillRig::pick(2, 3)};
 
-    QCOMPARE(rig->loadFile(QStringLiteral("words.txt"),
-                           {{"dog", "inu"}, {"cat", "neko"}, {" bird ", "tori "}}),
-             LoadOutcome::DrillStarted);
+    QCOMPARE(
+        rig->loadFile(QStringLiteral("words.txt"), {{"dog", "inu"}, {"cat", "neko"}, {" bird ", "tori "}}),
+        LoadOutcome::DrillStarted);
 
     const DrillState &s = rig->state;
     QCOMPARE(s.TotalQ, 3);
@@ -160,7 +160,8 @@ void TestLoadStep::resetsAndKeeps()
     QCOMPARE(s.Mode, DrillMode::Normal);
     QCOMPARE(s.Score, 0);
     QCOMPARE(s.Pass.DoneCount, 0);
-    QCOMPARE(s.Pass.QState, std::vector<Token>({Token::NoValue, Token::Yes, Token::Yes, Token::Yes, Token::Yes}));
+    QCOMPARE(s.Pass.QState,
+             std::vector<Token>({Token::NoValue, Token::Yes, Token::Yes, Token::Yes, Token::Yes}));
     // Verdict stays as it was: "NO" does not raise the counter, so it reads Q.1.
     QCOMPARE(s.Verdict, Token::No);
     QCOMPARE(s.AskCount, 1);
@@ -229,7 +230,8 @@ void TestLoadStep::secondFileLeavesNothingOfFirst()
     QCOMPARE(rig->state.Answers.toStringList(), first.Answers.toStringList());
 
     rig->reopenWindow();
-    QCOMPARE(rig->loadFile(QStringLiteral("b.txt"), {{"sun", "taiyou"}, {"moon", "tsuki"}}), LoadOutcome::DrillStarted);
+    QCOMPARE(rig->loadFile(QStringLiteral("b.txt"), {{"sun", "taiyou"}, {"moon", "tsuki"}}),
+             LoadOutcome::DrillStarted);
     QCOMPARE(rig->state.TotalQ, 2);
     QCOMPARE(rig->state.Questions.toStringList(), QStringList({"", "sun", "moon"}));
     QCOMPARE(rig->state.Answers.toStringList(), QStringList({"", "taiyou", "tsuki"}));
@@ -263,8 +265,8 @@ void TestLoadStep::refusalKeepsDrillIntact()
     rig->random.Draws = 0;
     QCOMPARE(rig->drill->load(), LoadOutcome::Refused);
 
-    const drillfile::Loaded loaded = drillfile::loadQuestionFile(QFile::encodeName(rig->folder.path()),
-                                                                 QFile::encodeName(name));
+    const drillfile::Loaded loaded =
+        drillfile::loadQuestionFile(QFile::encodeName(rig->folder.path()), QFile::encodeName(name));
     QVERIFY(loaded.problem != drillfile::Problem::None);
     QCOMPARE(rig->drill->refusalMessage(), drillfile::refusalMessage(QFile::encodeName(name), loaded));
     QVERIFY(!rig->drill->refusalMessage().isEmpty());

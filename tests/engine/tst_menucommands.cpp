@@ -29,8 +29,14 @@ private:
 };
 
 namespace {
-QString accepted(int seconds) { return expected::pauseLengthChanged(seconds); }
-QString notChanged(int seconds) { return expected::pauseLengthNotChanged(seconds); }
+QString accepted(int seconds)
+{
+    return expected::pauseLengthChanged(seconds);
+}
+QString notChanged(int seconds)
+{
+    return expected::pauseLengthNotChanged(seconds);
+}
 const QString OutOfRange = expected::PauseLengthOutOfRange;
 } // namespace
 

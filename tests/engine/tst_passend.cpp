@@ -83,7 +83,7 @@ void TestPassEnd::playPass(int misses, int seconds)
             rig->typeAndEnter(QStringLiteral("wrong"));
             rig->drill->pauseTick();
             rig->typeAndEnter(s.Answers.at(s.CurQ)); // "TRY NEXT QUESTION."
-            rig->drill->pauseTick();               // shown again, counted again
+            rig->drill->pauseTick();                 // shown again, counted again
         }
         rig->answerRightly();
         if (k == 0) {
@@ -277,7 +277,7 @@ void TestPassEnd::laterPassesAreTimedLikeTheFirst_data()
 {
     QTest::addColumn<int>("option");
     QTest::addColumn<int>("waitSec");
-    QTest::addColumn<int>("think"); // seconds before each answer
+    QTest::addColumn<int>("think");     // seconds before each answer
     QTest::addColumn<int>("onSummary"); // seconds before the summary is confirmed
     QTest::addColumn<int>("passSeconds");
     QTest::addColumn<int>("bonus");
@@ -372,18 +372,14 @@ void TestPassEnd::missFigureOfPlayedPasses_data()
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QList<int>>("misses"); // of each pass end in turn
 
-    QTest::addRow("SPEEDY, F3 on the summary")
-        << "3 ET ET  EFT ET ET" << QList<int>{0, 0};
+    QTest::addRow("SPEEDY, F3 on the summary") << "3 ET ET  EFT ET ET" << QList<int>{0, 0};
     QTest::addRow("SPEEDY, F3 on the summary pass after pass")
         << "3 ET ET  EFT ET ET  EFT ET ET  EFT ET ET" << QList<int>{0, 0, 0, 0};
-    QTest::addRow("SPEEDY, F3 within the pass")
-        << "3 EFT ET ET  ET EFT EFT ET ET" << QList<int>{1, 2};
+    QTest::addRow("SPEEDY, F3 within the pass") << "3 EFT ET ET  ET EFT EFT ET ET" << QList<int>{1, 2};
     QTest::addRow("NORMAL, the shown answer retyped")
         << "WET RET RET RET  RET WET RET RET RET" << QList<int>{1, 1};
-    QTest::addRow("NORMAL, two wrong answers before the retype")
-        << "WET WET RET RET RET" << QList<int>{1};
-    QTest::addRow("NORMAL, OK clicked again after scoring")
-        << "REKT REKT  RET REKT REKT" << QList<int>{0, 0};
+    QTest::addRow("NORMAL, two wrong answers before the retype") << "WET WET RET RET RET" << QList<int>{1};
+    QTest::addRow("NORMAL, OK clicked again after scoring") << "REKT REKT  RET REKT REKT" << QList<int>{0, 0};
     QTest::addRow("MEMORIZE, retried until right")
         << "2 WET WET RET RET RET  RET WET RET RET RET" << QList<int>{1, 1};
     QTest::addRow("MEMORIZE, summary confirmed with a wrong answer")

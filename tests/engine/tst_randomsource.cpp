@@ -63,7 +63,8 @@ void TestRandomSource::twoClockSeededSourcesDiffer()
 void TestRandomSource::everyExtraPointsValueReachable()
 {
     ClockSeededRandom random;
-    rig->drill = std::make_unique<Drill>(rig->state, rig->view, random, QFile::encodeName(rig->folder.path()));
+    rig->drill =
+        std::make_unique<Drill>(rig->state, rig->view, random, QFile::encodeName(rig->folder.path()));
     const int total = 400;
     QCOMPARE(rig->loadFile(QStringLiteral("q.txt"), numberedRecords(total)), LoadOutcome::DrillStarted);
 

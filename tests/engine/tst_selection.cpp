@@ -70,8 +70,8 @@ void TestSelection::firstQuestionPresented()
     QVERIFY(rig->view.Text2.isEmpty());
     QCOMPARE(rig->view.Label7, expected::progress(0, 4, "0.00"));
     // The pass-start draw neither reads nor marks QState.
-    QCOMPARE(rig->state.Pass.QState, std::vector<Token>(
-                                    {Token::NoValue, Token::Yes, Token::Yes, Token::Yes, Token::Yes}));
+    QCOMPARE(rig->state.Pass.QState,
+             std::vector<Token>({Token::NoValue, Token::Yes, Token::Yes, Token::Yes, Token::Yes}));
 }
 
 void TestSelection::passStartDraw_data()
@@ -128,8 +128,8 @@ void TestSelection::poolDrawMapsToOpenQuestions()
 
     QCOMPARE(rig->state.Pass.DoneCount, 2);
     QCOMPARE(rig->state.CurQ, curQ);
-    QCOMPARE(rig->state.Pass.QState, std::vector<Token>(
-                                    {Token::NoValue, Token::Yes, Token::No, Token::Yes, Token::No, Token::Yes}));
+    QCOMPARE(rig->state.Pass.QState,
+             std::vector<Token>({Token::NoValue, Token::Yes, Token::No, Token::Yes, Token::No, Token::Yes}));
     QCOMPARE(rig->view.Text1, rig->drill->numberedQuestion(curQ));
     QCOMPARE(rig->view.Label7, expected::progress(2, 5, "40.00"));
 }

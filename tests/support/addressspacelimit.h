@@ -63,6 +63,6 @@ public:
     }
 
 private:
-    rlimit m_previous {};
+    rlimit m_previous{};
     bool m_active = false;
 };

@@ -29,14 +29,18 @@ public:
         if (m_path.isEmpty())
             return;
         // Make every folder removable again first: tests take permissions away.
-        ::nftw(m_path.constData(), [](const char *path, const struct stat *, int kind, FTW *) {
-            if (kind == FTW_D || kind == FTW_DNR)
-                ::chmod(path, 0700);
-            return 0;
-        }, 16, FTW_PHYS);
-        ::nftw(m_path.constData(), [](const char *path, const struct stat *, int, FTW *) {
-            return ::remove(path) == 0 ? 0 : 0;
-        }, 16, FTW_DEPTH | FTW_PHYS);
+        ::nftw(
+            m_path.constData(),
+            [](const char *path, const struct stat *, int kind, FTW *) {
+                if (kind == FTW_D || kind == FTW_DNR)
+                    ::chmod(path, 0700);
+                return 0;
+            },
+            16, FTW_PHYS);
+        ::nftw(
+            m_path.constData(),
+            [](const char *path, const struct stat *, int, FTW *) { return ::remove(path) == 0 ? 0 : 0; }, 16,
+            FTW_DEPTH | FTW_PHYS);
     }
     ByteFolder(const ByteFolder &) = delete;
     ByteFolder &operator=(const ByteFolder &) = delete;
@@ -58,7 +62,8 @@ inline bool makeByteEntry(const QByteArray &folder, const QByteArray &entry)
     if (entry.endsWith('/'))
         return ::mkdir((folder + '/' + entry.chopped(1)).constData(), 0700) == 0;
     if (const qsizetype arrow = entry.indexOf('>'); arrow >= 0)
-        return ::symlink(entry.mid(arrow + 1).constData(), (folder + '/' + entry.left(arrow)).constData()) == 0;
+        return ::symlink(entry.mid(arrow + 1).constData(), (folder + '/' + entry.left(arrow)).constData())
+               == 0;
     const int fd = ::open((folder + '/' + entry).constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
     if (fd < 0)
         return false;

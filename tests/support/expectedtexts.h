@@ -31,7 +31,8 @@ inline const QString RepetitionNote = QStringLiteral("     This Question Will Be
 
 inline QString rightFeedback(int extraPoints)
 {
-    return Right + QStringLiteral("     (You got  ") + num(extraPoints) + QStringLiteral("  Extra Points as BORNUS.)");
+    return Right + QStringLiteral("     (You got  ") + num(extraPoints)
+           + QStringLiteral("  Extra Points as BORNUS.)");
 }
 
 // The question as Text1 shows it, with its number.
@@ -49,8 +50,8 @@ inline const QString TotalLead = QStringLiteral("     Your Total Score of this g
 
 inline QString summary(qint64 misses, qint64 seconds, qint64 bonus, qint64 total)
 {
-    return AllTried + QStringLiteral("          ") + MissesLead + num(misses) + TimeLead + num(seconds) + BonusLead
-           + num(bonus) + BonusTail + TotalLead + num(total);
+    return AllTried + QStringLiteral("          ") + MissesLead + num(misses) + TimeLead + num(seconds)
+           + BonusLead + num(bonus) + BonusTail + TotalLead + num(total);
 }
 
 // The counters of the bottom row.
@@ -102,8 +103,9 @@ inline const QString CancelCaption = QStringLiteral("キャンセル");
 
 inline QString pauseLengthChanged(int seconds)
 {
-    return QStringLiteral("画面チェンジ時の待ち秒数は ") + num(seconds) + QStringLiteral("秒に変更されました。")
-           + BoxBreak + QStringLiteral("変更はこのVLファイル開いている間のみ有効です。");
+    return QStringLiteral("画面チェンジ時の待ち秒数は ") + num(seconds)
+           + QStringLiteral("秒に変更されました。") + BoxBreak
+           + QStringLiteral("変更はこのVLファイル開いている間のみ有効です。");
 }
 inline QString pauseLengthNotChanged(int seconds)
 {
@@ -115,10 +117,9 @@ inline const QString PauseLengthOutOfRange = QStringLiteral("入力された数�
                                              + QStringLiteral("整数を半角で入力してください。");
 
 // The about box, line by line.
-inline const QStringList AboutLines = {
-    QStringLiteral("VELKARO!"), QStringLiteral("Ver. 1.00"), QString(),
-    QStringLiteral("This Version only deal with *.VKD Files"),
-    QStringLiteral("This Version can not deal with *.VKX Files")};
+inline const QStringList AboutLines = {QStringLiteral("VELKARO!"), QStringLiteral("Ver. 1.00"), QString(),
+                                       QStringLiteral("This Version only deal with *.VKD Files"),
+                                       QStringLiteral("This Version can not deal with *.VKX Files")};
 inline QString about()
 {
     return AboutLines.join(BoxBreak);
@@ -149,7 +150,8 @@ inline QString folderProblem(const QString &reason, const QString &folder)
 // The loader's refusals: a head naming the file, a CR, the reason.
 inline QString refusal(const QString &shownName, const QString &reason)
 {
-    return QStringLiteral("問題ファイル「") + shownName + QStringLiteral("」を開けませんでした。") + BoxBreak + reason;
+    return QStringLiteral("問題ファイル「") + shownName + QStringLiteral("」を開けませんでした。") + BoxBreak
+           + reason;
 }
 inline const QString FileNotFound = QStringLiteral("ファイルが見つかりません。");
 inline const QString FileNoPermission = QStringLiteral("ファイルを読み取る権限がありません。");
@@ -157,16 +159,20 @@ inline QString fileUnreadable(const QString &systemError)
 {
     return QStringLiteral("ファイルを読み取れませんでした（") + systemError + QStringLiteral("）。");
 }
-inline const QString NotRegularFile = QStringLiteral("フォルダーや特殊なファイルは問題ファイルとして使えません。");
+inline const QString NotRegularFile =
+    QStringLiteral("フォルダーや特殊なファイルは問題ファイルとして使えません。");
 inline const QString FileTooLarge = QStringLiteral("ファイルが大きすぎます。問題ファイルは64MiBまでです。");
 // `encoding` is "Shift-JIS", "UTF-8" or "UTF-16".
 inline QString badByte(int line, const QString &encoding)
 {
-    return num(line) + QStringLiteral("行目に、") + encoding + QStringLiteral("の文字として正しくないバイトがあります。");
+    return num(line) + QStringLiteral("行目に、") + encoding
+           + QStringLiteral("の文字として正しくないバイトがあります。");
 }
 inline QString nulCharacter(int line)
 {
-    return num(line) + QStringLiteral("行目にNUL文字（コード0）があります。テキストファイルではないか、BOMのないUTF-16で保存されています。")
+    return num(line)
+           + QStringLiteral("行目にNUL文字（コード0）があります。テキストファイルではないか、BOMのないUTF-"
+                            "16で保存されています。")
            + BoxBreak + QStringLiteral("Shift-JISかUTF-8で保存し直してください。");
 }
 inline QString noTab(int line)

@@ -5,12 +5,12 @@
 // step left open (a failed check inside a step returns early), so a test never
 // hangs on a box.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
-#include <QAbstractButton>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>

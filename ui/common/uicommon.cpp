@@ -10,9 +10,9 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QScreen>
+#include <QtMath>
 #include <QWidget>
 #include <QWindow>
-#include <QtMath>
 
 #include <algorithm>
 #include <iterator>
@@ -101,8 +101,7 @@ void installFontSubstitutions()
     // faces fontconfig would pick on its own are the wrong kind.
     QFont::insertSubstitutions(MinchoFace,
                                {QStringLiteral("IPAPMincho"), QStringLiteral("IPAMincho"),
-                                QStringLiteral("Noto Serif CJK JP"),
-                                QStringLiteral("Noto Serif JP")});
+                                QStringLiteral("Noto Serif CJK JP"), QStringLiteral("Noto Serif JP")});
     QFont::insertSubstitutions(TimesFace,
                                {QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")});
 }
@@ -139,8 +138,8 @@ QPixmap programIconPixmap(int size)
     // The dark edge keeps the rays visible on light panels; at 16 pixels it
     // would only blur them.
     if (size >= 32)
-        painter.setPen(QPen(QColor(128, 128, 0), qMax(2.0, 256.0 / size), Qt::SolidLine, Qt::FlatCap,
-                            Qt::RoundJoin));
+        painter.setPen(
+            QPen(QColor(128, 128, 0), qMax(2.0, 256.0 / size), Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
     else
         painter.setPen(Qt::NoPen);
     painter.setBrush(yellow);
@@ -195,8 +194,7 @@ public:
         return allSizes().pixmap(size, 1.0, mode, state);
     }
 
-    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state,
-                         qreal scale) override
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
     {
         if (scale == 1.0)
             return pixmap(size, mode, state);

@@ -55,8 +55,7 @@ public:
 
 } // namespace
 
-MainForm::MainForm(DrillState &state, RandomSource &random, const QByteArray &programFolder,
-                   QWidget *parent)
+MainForm::MainForm(DrillState &state, RandomSource &random, const QByteArray &programFolder, QWidget *parent)
     : QMainWindow(parent), m_state(state)
 {
     // Before any control asks for its face.
@@ -159,8 +158,8 @@ void MainForm::createControls()
     Text2->installEventFilter(this);
     describe(Text2, mainformtext::Text2Name, mainformtext::Text2Description);
 
-    auto makeLabel = [client](QLabel *&label, const char *name, const QString &caption,
-                              qreal pointSize, Qt::Alignment alignment) {
+    auto makeLabel = [client](QLabel *&label, const char *name, const QString &caption, qreal pointSize,
+                              Qt::Alignment alignment) {
         label = new QLabel(caption, client);
         label->setObjectName(QLatin1String(name));
         label->setFont(ui::namedFont(ui::TimesFace, pointSize));
@@ -231,11 +230,10 @@ void MainForm::createControls()
         button->setFocusPolicy(Qt::TabFocus);
         // A style sheet, as the platform styles tint a palette colour rather
         // than show it.
-        button->setStyleSheet(QStringLiteral(
-            "QPushButton { background-color: rgb(0, 128, 0); color: black;"
-            " border: 2px outset rgb(0, 128, 0); }"
-            "QPushButton:pressed { border-style: inset; }"
-            "QPushButton:focus { border: 2px solid white; }"));
+        button->setStyleSheet(QStringLiteral("QPushButton { background-color: rgb(0, 128, 0); color: black;"
+                                             " border: 2px outset rgb(0, 128, 0); }"
+                                             "QPushButton:pressed { border-style: inset; }"
+                                             "QPushButton:focus { border: 2px solid white; }"));
     };
     makeButton(Command2, "Command2", mainformtext::ExitButton);
     makeButton(Command3, "Command3", mainformtext::OkButton);
@@ -269,9 +267,9 @@ void MainForm::createControls()
 
 void MainForm::applyGeometry()
 {
-    QWidget *const controls[MainLayout::ControlCount] = {
-        Text1, Text2, Label1, Label2, Label3, Label4, Label5, Label6, Label7,
-        Option1, Option2, Option3, Command2, Command3};
+    QWidget *const controls[MainLayout::ControlCount] = {Text1,   Text2,   Label1,   Label2,  Label3,
+                                                         Label4,  Label5,  Label6,   Label7,  Option1,
+                                                         Option2, Option3, Command2, Command3};
     for (std::size_t i = 0; i < MainLayout::ControlCount; ++i)
         controls[i]->setGeometry(ui::twipsToPixels(m_layout.rect[i], this));
 }
@@ -283,8 +281,8 @@ void MainForm::fitLabel1()
     const QSize hint = Label1->sizeHint();
     QRect &rect = m_layout.rect[MainLayout::Label1];
     rect.setWidth(ui::pixelsToTwips(hint.width(), this, Qt::Horizontal));
-    rect.setHeight(std::max(MainLayout::Label1DesignHeight,
-                            ui::pixelsToTwips(hint.height(), this, Qt::Vertical)));
+    rect.setHeight(
+        std::max(MainLayout::Label1DesignHeight, ui::pixelsToTwips(hint.height(), this, Qt::Vertical)));
 }
 
 void MainForm::resizeEvent(QResizeEvent *event)
@@ -296,8 +294,7 @@ void MainForm::resizeEvent(QResizeEvent *event)
 
     const int frameWidth = frameGeometry().width() - width();
     const int frameHeight = frameGeometry().height() - height();
-    const int minHeight =
-        ui::twipsToPixels(MainLayout::MinOuterHeight, this, Qt::Vertical) - frameHeight;
+    const int minHeight = ui::twipsToPixels(MainLayout::MinOuterHeight, this, Qt::Vertical) - frameHeight;
     int clientHeight = centralWidget()->height();
     if (height() < minHeight) {
         // Laid out at once for the height it is about to get, so the layout

@@ -7,8 +7,8 @@
 #include "ui/common/uicommon.h"
 #include "ui/main/mainlayout.h"
 
-#include <QMainWindow>
 #include <memory>
+#include <QMainWindow>
 
 class QLabel;
 class QLineEdit;
@@ -86,13 +86,13 @@ private:
     std::unique_ptr<Drill> m_drill;
     MainLayout m_layout;
     ui::OuterGeometry m_outer{MainLayout::Outer, QSize(), MainLayout::MinOuterHeight};
-    QString m_text1;                // Text1 as last set, while the user has not edited it
+    QString m_text1; // Text1 as last set, while the user has not edited it
     ui::KeyRepeats m_text2Repeats;
     // Controls, by their names.
     QPlainTextEdit *Text1 = nullptr;
     QLineEdit *Text2 = nullptr;
-    QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr,
-           *Label5 = nullptr, *Label6 = nullptr, *Label7 = nullptr;
+    QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr, *Label5 = nullptr,
+           *Label6 = nullptr, *Label7 = nullptr;
     QRadioButton *Option1 = nullptr, *Option2 = nullptr, *Option3 = nullptr;
     QPushButton *Command2 = nullptr, *Command3 = nullptr;
     QTimer *Timer1 = nullptr, *Timer2 = nullptr;

@@ -21,8 +21,14 @@ MainLayout::MainLayout()
 }
 
 namespace {
-int bottom(const QRect &r) { return r.y() + r.height(); } // QRect::bottom() is one less
-int right(const QRect &r) { return r.x() + r.width(); }
+int bottom(const QRect &r)
+{
+    return r.y() + r.height();
+} // QRect::bottom() is one less
+int right(const QRect &r)
+{
+    return r.x() + r.width();
+}
 } // namespace
 
 void MainLayout::resize(int outerWidth, int clientHeight)

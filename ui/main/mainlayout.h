@@ -3,14 +3,27 @@
 // The geometry of MAINFORM's controls in twips: the resize step and Arrange,
 // as plain arithmetic so it can be checked without a window.
 
+#include <array>
 #include <QRect>
 #include <QString>
-#include <array>
 
 struct MainLayout {
     enum Control {
-        Text1, Text2, Label1, Label2, Label3, Label4, Label5, Label6, Label7,
-        Option1, Option2, Option3, Command2, Command3, ControlCount
+        Text1,
+        Text2,
+        Label1,
+        Label2,
+        Label3,
+        Label4,
+        Label5,
+        Label6,
+        Label7,
+        Option1,
+        Option2,
+        Option3,
+        Command2,
+        Command3,
+        ControlCount
     };
 
     static constexpr QRect Outer{930, 2235, 10245, 3690}; // position and outer size, frame included

@@ -67,8 +67,7 @@ SelectFile::SelectFile(const QByteArray &programFolder, QWidget *parent)
     File1->setAccessibleName(selectfiletext::ListName);
     File1->setAccessibleDescription(selectfiletext::ListDescription);
     // Not itemActivated: some styles activate on a single click.
-    connect(File1, &QListWidget::itemDoubleClicked, this,
-            [this](QListWidgetItem *item) { choose(item); });
+    connect(File1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) { choose(item); });
 
     // Inside the list's own box, where the names would be: the window keeps
     // its design, and the prompt above stays the way to read the folder again.

@@ -25,7 +25,7 @@ public:
 
 signals:
     void fileChosen(const QByteArray &fileName); // the bare name chosen, as listed
-    void closed();                            // closed by its frame
+    void closed();                               // closed by its frame
 
 protected:
     bool event(QEvent *event) override;

@@ -23,7 +23,8 @@ inline const QString ListDescription =
 inline const QString FolderProblemName = QStringLiteral("Folder problem");
 inline const QString FolderNoPermission = QStringLiteral("フォルダーを読む権限がありません。");
 inline const QString FolderNotFound = QStringLiteral("フォルダーが見つかりません。");
-inline const QString FolderUnreadable = QStringLiteral("フォルダーを読めません（%1）。"); // %1: the system's reason
+inline const QString FolderUnreadable =
+    QStringLiteral("フォルダーを読めません（%1）。"); // %1: the system's reason
 inline const QString FolderReadAgain = QStringLiteral("上の文字のクリックで読み直します。");
 
 } // namespace selectfiletext

@@ -13,6 +13,5 @@ struct SelectLayout {
     // Kept right of File1 and below it, as Label1 keeps it on its left and above.
     static constexpr int Margin = 120;
     // A title bar taller than the design's would otherwise cut off File1's bottom.
-    static constexpr QSize MinClient{File1.x() + File1.width() + Margin,
-                                     File1.y() + File1.height() + Margin};
+    static constexpr QSize MinClient{File1.x() + File1.width() + Margin, File1.y() + File1.height() + Margin};
 };

@@ -51,16 +51,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             require(records.questions.view(i).size() <= MaxFieldLength
                         && records.answers.view(i).size() <= MaxFieldLength,
                     "no field longer than the window shows quickly");
-            require(!records.questions.view(i).contains(QChar(0)) && !records.answers.view(i).contains(QChar(0)),
+            require(!records.questions.view(i).contains(QChar(0))
+                        && !records.answers.view(i).contains(QChar(0)),
                     "no NUL in a field");
         }
     } else {
         require(records.count() == 0, "a refusal holds no records");
-        const bool needsLine = loaded.problem == Problem::NoTab || loaded.problem == Problem::BadEncoding
-                               || loaded.problem == Problem::NulCharacter
-                               || loaded.problem == Problem::TooManyRecords
-                               || loaded.problem == Problem::QuestionTooLong
-                               || loaded.problem == Problem::AnswerTooLong;
+        const bool needsLine =
+            loaded.problem == Problem::NoTab || loaded.problem == Problem::BadEncoding
+            || loaded.problem == Problem::NulCharacter || loaded.problem == Problem::TooManyRecords
+            || loaded.problem == Problem::QuestionTooLong || loaded.problem == Problem::AnswerTooLong;
         require(needsLine ? loaded.line >= 1 : loaded.line == 0, "a line exactly where one applies");
         require(!refusalMessage("f.txt", loaded).isEmpty(), "a refusal has a message");
     }
@@ -68,8 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Nothing global: the same bytes give the same result.
     const Loaded again = parseQuestionBytes(bytes);
     require(again.problem == loaded.problem && again.line == loaded.line
-                && again.records.questions == records.questions
-                && again.records.answers == records.answers,
+                && again.records.questions == records.questions && again.records.answers == records.answers,
             "parsing is repeatable");
     return 0;
 }

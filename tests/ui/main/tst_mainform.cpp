@@ -33,10 +33,10 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
-#include <QTextBlock>
-#include <QTextLayout>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTimer>
 
 #include <functional>
@@ -78,21 +78,21 @@ QString changedTo(int seconds)
 struct Design {
     const char *name = nullptr;
     const char *className = nullptr;
-    QString caption {};
-    QString fontFamily {};
+    QString caption{};
+    QString fontFamily{};
     qreal pointSize = 0;
     // What the resolved face must be.
-    QString faceKind {};
-    QColor background {}, foreground {};
+    QString faceKind{};
+    QColor background{}, foreground{};
     // Width and height in twips where the window does not size it.
-    QSize twips {};
+    QSize twips{};
     // Its column in the bottom row, left to right; -1 above the row.
     int column = -1;
     // A word its spoken name holds (captions and values included).
-    QString says {};
+    QString says{};
     // In the bottom row, twips: the gap to the column on its left (to the
     // window's edge for the first) and its top below the answer box.
-    QPoint inRow {};
+    QPoint inRow{};
 };
 
 const QString Mincho = QStringLiteral("ＭＳ Ｐ明朝");
@@ -104,28 +104,151 @@ const QColor Black(0, 0, 0), White(255, 255, 255), Yellow(255, 255, 0), Navy(0, 
 const QList<Design> &designs()
 {
     static const QList<Design> all = {
-        {"Text1", "QPlainTextEdit", QuestionForm1, Mincho, 13.5, MinchoFaces, Black, White, {}, -1, "Message"},
+        {"Text1",
+         "QPlainTextEdit",
+         QuestionForm1,
+         Mincho,
+         13.5,
+         MinchoFaces,
+         Black,
+         White,
+         {},
+         -1,
+         "Message"},
         {"Text2", "QLineEdit", "", Mincho, 13.5, MinchoFaces, Navy, White, {0, 495}, -1, "Answer"},
-        {"Label1", "QLabel", expected::askedCounter(1), Times, 24.0, SerifFaces, Black, Yellow, {}, 0,
-         expected::askedCounter(1), {50, 50}},
-        {"Label2", "QLabel", expected::ScoreHeading, Times, 9.75, SerifFaces, Black, Yellow, {1335, 255}, 2,
-         expected::ScoreHeading, {50, 50}},
-        {"Label3", "QLabel", "0", Times, 18.0, SerifFaces, Black, Yellow, {1335, 375}, 2, "Score 0", {50, 305}},
+        {"Label1",
+         "QLabel",
+         expected::askedCounter(1),
+         Times,
+         24.0,
+         SerifFaces,
+         Black,
+         Yellow,
+         {},
+         0,
+         expected::askedCounter(1),
+         {50, 50}},
+        {"Label2",
+         "QLabel",
+         expected::ScoreHeading,
+         Times,
+         9.75,
+         SerifFaces,
+         Black,
+         Yellow,
+         {1335, 255},
+         2,
+         expected::ScoreHeading,
+         {50, 50}},
+        {"Label3",
+         "QLabel",
+         "0",
+         Times,
+         18.0,
+         SerifFaces,
+         Black,
+         Yellow,
+         {1335, 375},
+         2,
+         "Score 0",
+         {50, 305}},
         {"Label4", "QLabel", "", Times, 15.0, SerifFaces, Black, Yellow, {1335, 375}, 3, "Time", {50, 305}},
-        {"Label5", "QLabel", expected::TimeHeading, Times, 9.75, SerifFaces, Black, Yellow, {1335, 255}, 3,
-         expected::TimeHeading, {50, 50}},
-        {"Label6", "QLabel", expected::ProgressHeading, Times, 9.75, SerifFaces, Black, Yellow, {2415, 255}, 1,
-         expected::ProgressHeading, {50, 50}},
-        {"Label7", "QLabel", expected::progress(0, 3, "0.00"), Times, 15.0, SerifFaces, Black, Yellow,
-         {2415, 375}, 1, expected::progress(0, 3, "0.00"), {50, 355}},
-        {"Option1", "QRadioButton", expected::Option1Caption, Times, 12.0, SerifFaces, Black, White, {1575, 285},
-         4, expected::Option1Caption, {50, 0}},
-        {"Option2", "QRadioButton", expected::Option2Caption, Times, 12.0, SerifFaces, Black, White, {1575, 285},
-         4, expected::Option2Caption, {50, 285}},
-        {"Option3", "QRadioButton", expected::Option3Caption, Times, 12.0, SerifFaces, Black, White, {1575, 300},
-         4, expected::Option3Caption, {50, 570}},
-        {"Command2", "QPushButton", expected::ExitCaption, {}, 0, {}, {}, {}, {735, 615}, 5, expected::ExitCaption, {150, 50}},
-        {"Command3", "QPushButton", expected::OkCaption, {}, 0, {}, {}, {}, {735, 615}, 6, expected::OkCaption, {150, 50}},
+        {"Label5",
+         "QLabel",
+         expected::TimeHeading,
+         Times,
+         9.75,
+         SerifFaces,
+         Black,
+         Yellow,
+         {1335, 255},
+         3,
+         expected::TimeHeading,
+         {50, 50}},
+        {"Label6",
+         "QLabel",
+         expected::ProgressHeading,
+         Times,
+         9.75,
+         SerifFaces,
+         Black,
+         Yellow,
+         {2415, 255},
+         1,
+         expected::ProgressHeading,
+         {50, 50}},
+        {"Label7",
+         "QLabel",
+         expected::progress(0, 3, "0.00"),
+         Times,
+         15.0,
+         SerifFaces,
+         Black,
+         Yellow,
+         {2415, 375},
+         1,
+         expected::progress(0, 3, "0.00"),
+         {50, 355}},
+        {"Option1",
+         "QRadioButton",
+         expected::Option1Caption,
+         Times,
+         12.0,
+         SerifFaces,
+         Black,
+         White,
+         {1575, 285},
+         4,
+         expected::Option1Caption,
+         {50, 0}},
+        {"Option2",
+         "QRadioButton",
+         expected::Option2Caption,
+         Times,
+         12.0,
+         SerifFaces,
+         Black,
+         White,
+         {1575, 285},
+         4,
+         expected::Option2Caption,
+         {50, 285}},
+        {"Option3",
+         "QRadioButton",
+         expected::Option3Caption,
+         Times,
+         12.0,
+         SerifFaces,
+         Black,
+         White,
+         {1575, 300},
+         4,
+         expected::Option3Caption,
+         {50, 570}},
+        {"Command2",
+         "QPushButton",
+         expected::ExitCaption,
+         {},
+         0,
+         {},
+         {},
+         {},
+         {735, 615},
+         5,
+         expected::ExitCaption,
+         {150, 50}},
+        {"Command3",
+         "QPushButton",
+         expected::OkCaption,
+         {},
+         0,
+         {},
+         {},
+         {},
+         {735, 615},
+         6,
+         expected::OkCaption,
+         {150, 50}},
         {"Timer1", "QTimer"},
         {"Timer2", "QTimer"},
         {"mn_file", "QAction"},
@@ -277,10 +400,10 @@ void tst_MainForm::init()
     m_random.Values = {0.0}; // the first draw presents question 1
     m_form = std::make_unique<MainForm>(*m_state, m_random, QFile::encodeName(m_dir.path()));
     QCOMPARE(m_form->load(), LoadOutcome::DrillStarted);
-    for (const char *name : {"Text1", "Text2", "Label1", "Label2", "Label3", "Label4", "Label5",
-                             "Label6", "Label7", "Option1", "Option2", "Option3", "Command2",
-                             "Command3", "Timer1", "Timer2", "mn_Open", "mn_end", "mn_ChengeSec",
-                             "mn_copyright"})
+    for (const char *name :
+         {"Text1",  "Text2",  "Label1",  "Label2",  "Label3",       "Label4",      "Label5",
+          "Label6", "Label7", "Option1", "Option2", "Option3",      "Command2",    "Command3",
+          "Timer1", "Timer2", "mn_Open", "mn_end",  "mn_ChengeSec", "mn_copyright"})
         QVERIFY2(m_form->findChild<QObject *>(QLatin1String(name)), name);
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
@@ -375,8 +498,7 @@ void tst_MainForm::fonts()
     const QFontInfo resolved(widget->font());
     const QString face = resolved.family();
     QVERIFY2(face.contains(QRegularExpression(kind)), qPrintable(face));
-    QVERIFY2(!face.contains(QRegularExpression(QStringLiteral("Gothic|ゴシック|Sans"))),
-             qPrintable(face));
+    QVERIFY2(!face.contains(QRegularExpression(QStringLiteral("Gothic|ゴシック|Sans"))), qPrintable(face));
     QCOMPARE(resolved.pointSizeF(), pointSize);
     if (family.startsWith(QStringLiteral("ＭＳ"))) {
         // The answer box and the message area show Japanese, never empty boxes.
@@ -559,10 +681,12 @@ void tst_MainForm::controlGeometry()
     int leftNeighbour = 0;
     for (const Design &other : designs()) {
         if (design.column > 0 && other.column == design.column - 1 && isControl(other))
-            leftNeighbour = std::max(leftNeighbour, m_form->findChild<QWidget *>(other.name)->geometry().right() + 1);
+            leftNeighbour =
+                std::max(leftNeighbour, m_form->findChild<QWidget *>(other.name)->geometry().right() + 1);
     }
     const QRect answerBox = text2()->geometry();
-    QVERIFY2(std::abs(shown.left() - leftNeighbour - px(design.inRow.x())) <= 1, qPrintable(QString::number(shown.left())));
+    QVERIFY2(std::abs(shown.left() - leftNeighbour - px(design.inRow.x())) <= 1,
+             qPrintable(QString::number(shown.left())));
     QVERIFY2(std::abs(shown.top() - answerBox.bottom() - 1 - px(design.inRow.y())) <= 1,
              qPrintable(QString::number(shown.top())));
 }
@@ -577,10 +701,17 @@ void tst_MainForm::label1SizesToCaption()
         QCOMPARE(label(name)->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
 
     // Q.9 to Q.10: every other control of the row moves right by the growth.
-    QWidget *row[] = {label("Label2"), label("Label3"), label("Label4"), label("Label5"),
-                      label("Label6"), label("Label7"), control<QWidget>("Option1"),
-                      control<QWidget>("Option2"), control<QWidget>("Option3"),
-                      control<QWidget>("Command2"), control<QWidget>("Command3")};
+    QWidget *row[] = {label("Label2"),
+                      label("Label3"),
+                      label("Label4"),
+                      label("Label5"),
+                      label("Label6"),
+                      label("Label7"),
+                      control<QWidget>("Option1"),
+                      control<QWidget>("Option2"),
+                      control<QWidget>("Option3"),
+                      control<QWidget>("Command2"),
+                      control<QWidget>("Command3")};
     m_state->AskCount = 8; // the next presentation, after a right answer, is Q.9
     m_random.Values = {0.5, 0.0};
     typeInto(text2(), Answer1);
@@ -617,8 +748,7 @@ void tst_MainForm::deviceResolution()
 
 void tst_MainForm::tabOrder()
 {
-    const QStringList expected = {"Text2", "Text1", "Command2", "Command3",
-                                  "Option1", "Option2", "Option3"};
+    const QStringList expected = {"Text2", "Text1", "Command2", "Command3", "Option1", "Option2", "Option3"};
     // The option buttons not selected are no Tab stops, but keep their place.
     const QRegularExpression focusable(QStringLiteral("^(Text|Command|Option)\\d$"));
     QStringList chain;
@@ -662,10 +792,12 @@ void tst_MainForm::menus_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
     QTest::addRow("mn_Open") << "mn_file" << 0 << "mn_Open" << expected::OpenItem;
-    QTest::addRow("haifn1") << "mn_file" << 1 << "haifn1" << "";
+    QTest::addRow("haifn1") << "mn_file" << 1 << "haifn1"
+                            << "";
     QTest::addRow("mn_end") << "mn_file" << 2 << "mn_end" << expected::EndItem;
     QTest::addRow("mn_ChengeSec") << "mn_config" << 0 << "mn_ChengeSec" << expected::PauseLengthItem;
-    QTest::addRow("haifn2") << "mn_config" << 1 << "haifn2" << "";
+    QTest::addRow("haifn2") << "mn_config" << 1 << "haifn2"
+                            << "";
     QTest::addRow("mn_copyright") << "mn_config" << 2 << "mn_copyright" << expected::CopyrightItem;
 }
 
@@ -735,8 +867,8 @@ void tst_MainForm::minimisedWindowKeepsLayout()
 void tst_MainForm::wideningMovesOnlyTextBoxes()
 {
     QList<QRect> row;
-    const char *names[] = {"Label1", "Label2", "Label3", "Label4", "Label5", "Label6", "Label7",
-                           "Option1", "Option2", "Option3", "Command2", "Command3"};
+    const char *names[] = {"Label1", "Label2",  "Label3",  "Label4",  "Label5",   "Label6",
+                           "Label7", "Option1", "Option2", "Option3", "Command2", "Command3"};
     for (const char *name : names)
         row.append(control<QWidget>(name)->geometry());
     const int width1 = text1()->width();
@@ -777,8 +909,7 @@ void tst_MainForm::rightAnswerThenNextQuestion()
     QCOMPARE(text2()->text(), Answer1);
 
     QTest::keyClick(text2(), Qt::Key_Return);
-    QCOMPARE(text1()->toPlainText(),
-             expected::rightFeedback(4));
+    QCOMPARE(text1()->toPlainText(), expected::rightFeedback(4));
     QCOMPARE(label("Label3")->text(), QStringLiteral("5"));
     QVERIFY(timer("Timer1")->isActive());
     QVERIFY(timer("Timer2")->isActive());
@@ -808,8 +939,7 @@ void tst_MainForm::enterLockedUntilTick()
     // After the tick it judges again: the new question with an empty answer.
     QTRY_COMPARE_WITH_TIMEOUT(text1()->toPlainText(), QuestionForm2, 5000);
     QTest::keyClick(text2(), Qt::Key_Return);
-    QCOMPARE(text1()->toPlainText(),
-             expected::WrongShowAnswer);
+    QCOMPARE(text1()->toPlainText(), expected::WrongShowAnswer);
 }
 
 void tst_MainForm::heldEnterJudgesOnce_data()
@@ -843,8 +973,7 @@ void tst_MainForm::heldEnterJudgesOnce()
 
     // A fresh press judges as ever.
     held.press();
-    QCOMPARE(text1()->toPlainText(),
-             expected::WrongShowAnswer);
+    QCOMPARE(text1()->toPlainText(), expected::WrongShowAnswer);
 }
 
 void tst_MainForm::heldF3MarksNothing()
@@ -860,8 +989,7 @@ void tst_MainForm::heldF3MarksNothing()
     QCOMPARE(m_state->Verdict, Token::Yes);
     held.release();
     held.press();
-    QCOMPARE(text1()->toPlainText(),
-             QuestionForm1 + expected::RepetitionNote);
+    QCOMPARE(text1()->toPlainText(), QuestionForm1 + expected::RepetitionNote);
 }
 
 void tst_MainForm::enterKeysJudge_data()
@@ -881,8 +1009,7 @@ void tst_MainForm::enterKeysJudge()
     m_random.Values = {0.5, 0.0};
     typeInto(text2(), Answer1);
     QTest::keyClick(text2(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-    QCOMPARE(text1()->toPlainText(),
-             expected::rightFeedback(4));
+    QCOMPARE(text1()->toPlainText(), expected::rightFeedback(4));
     QCOMPARE(m_state->KeyLock, LockState::Lock);
 }
 
@@ -925,8 +1052,7 @@ void tst_MainForm::questionWithNoBreakSpaceScores()
 
     typeInto(text2(), QStringLiteral("x"));
     QTest::keyClick(text2(), Qt::Key_Return);
-    QCOMPARE(text1()->toPlainText(),
-             expected::rightFeedback(4));
+    QCOMPARE(text1()->toPlainText(), expected::rightFeedback(4));
     QCOMPARE(label("Label3")->text(), QStringLiteral("5"));
 }
 
@@ -938,8 +1064,7 @@ void tst_MainForm::otherKeysOnlyEdit()
     QCOMPARE(text1()->toPlainText(), QuestionForm1);
     QVERIFY(!timer("Timer1")->isActive());
     QTest::keyClick(text2(), Qt::Key_Return);
-    QCOMPARE(text1()->toPlainText(),
-             expected::WrongShowAnswer);
+    QCOMPARE(text1()->toPlainText(), expected::WrongShowAnswer);
 
     QTRY_COMPARE_WITH_TIMEOUT(text1()->toPlainText(), Answer1, 5000);
     // F3 outside SPEEDY does nothing; the line edit still edits.
@@ -955,8 +1080,7 @@ void tst_MainForm::wrongAnswerByCommand3()
 {
     typeInto(text2(), QStringLiteral("cat"));
     QTest::mouseClick(control<QPushButton>("Command3"), Qt::LeftButton);
-    QCOMPARE(text1()->toPlainText(),
-             expected::WrongShowAnswer);
+    QCOMPARE(text1()->toPlainText(), expected::WrongShowAnswer);
     QCOMPARE(m_state->KeyLock, LockState::Unlock);
     QVERIFY(timer("Timer1")->isActive());
 
@@ -1046,8 +1170,7 @@ void tst_MainForm::returnPressesNoButton()
     QCOMPARE(exit.count(), 0);
     QCOMPARE(ok.count(), 0);
     QCOMPARE(end.count(), 0);
-    QCOMPARE(text1()->toPlainText(),
-             expected::WrongShowAnswer);
+    QCOMPARE(text1()->toPlainText(), expected::WrongShowAnswer);
 }
 
 void tst_MainForm::endAndOpenCommands()
@@ -1148,10 +1271,8 @@ void tst_MainForm::pauseLengthCommand_data()
     QTest::addRow("letters") << 0 << "abc" << true << NotChangedAt0 << 0;
     QTest::addRow("emptied") << 0 << "" << true << NotChangedAt0 << 0;
     QTest::addRow("cancelled") << 0 << "5" << false << NotChangedAt0 << 0;
-    QTest::addRow("letters keep 7")
-        << 7 << "x" << true
-        << expected::shownInBox(expected::pauseLengthNotChanged(7))
-        << 7;
+    QTest::addRow("letters keep 7") << 7 << "x" << true
+                                    << expected::shownInBox(expected::pauseLengthNotChanged(7)) << 7;
 }
 
 void tst_MainForm::pauseLengthCommand()
@@ -1180,7 +1301,8 @@ void tst_MainForm::pauseLengthCommand()
             input.offered = dialog->textValue();
             input.modal = dialog->isModal();
             if (auto *box = dialog->findChild<QDialogButtonBox *>()) {
-                for (QDialogButtonBox::StandardButton which : {QDialogButtonBox::Ok, QDialogButtonBox::Cancel})
+                for (QDialogButtonBox::StandardButton which :
+                     {QDialogButtonBox::Ok, QDialogButtonBox::Cancel})
                     input.buttons << (box->button(which) ? box->button(which)->text() : QString());
                 input.buttons << QString::number(box->buttons().size());
             }

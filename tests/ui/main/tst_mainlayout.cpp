@@ -10,7 +10,7 @@ Q_DECLARE_METATYPE(MainLayout::Control)
 
 namespace {
 
-const C BottomRow[] = {C::Label1, C::Label2, C::Label3, C::Label4, C::Label5, C::Label6,
+const C BottomRow[] = {C::Label1, C::Label2,  C::Label3,  C::Label4,  C::Label5,   C::Label6,
                        C::Label7, C::Option1, C::Option2, C::Option3, C::Command2, C::Command3};
 
 int bottomOf(const QRect &r)
@@ -213,10 +213,10 @@ void tst_MainLayout::leftEdgesFollowHeadings_data()
 {
     QTest::addColumn<C>("widened");
     QTest::addColumn<QList<C>>("moved");
-    const QList<C> afterLabel6 = {C::Label2, C::Label3, C::Label4, C::Label5,
-                                  C::Option1, C::Option2, C::Option3, C::Command2, C::Command3};
-    const QList<C> afterLabel2 = {C::Label4, C::Label5, C::Option1, C::Option2, C::Option3,
-                                  C::Command2, C::Command3};
+    const QList<C> afterLabel6 = {C::Label2,  C::Label3,  C::Label4,   C::Label5,  C::Option1,
+                                  C::Option2, C::Option3, C::Command2, C::Command3};
+    const QList<C> afterLabel2 = {C::Label4,  C::Label5,   C::Option1, C::Option2,
+                                  C::Option3, C::Command2, C::Command3};
     const QList<C> afterLabel4 = {C::Option1, C::Option2, C::Option3, C::Command2, C::Command3};
     QTest::addRow("Label6 wider") << C::Label6 << afterLabel6;
     QTest::addRow("Label7 wider") << C::Label7 << QList<C>();

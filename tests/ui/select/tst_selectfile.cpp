@@ -141,18 +141,15 @@ void tst_SelectFile::listsQuestionFiles_data()
     QTest::addRow("txt in any letter case, not other names")
         << QStringList{"a.txt", "B.TXT", "c.doc", "notes.TxT", "a.txt.bak", "txt", "xtxt"}
         << QStringList{"a.txt", "B.TXT", "notes.TxT"};
-    QTest::addRow("sorted by name regardless of case")
-        << QStringList{"b.txt", "C.txt", "A.txt", "a2.txt"}
-        << QStringList{"A.txt", "a2.txt", "b.txt", "C.txt"};
+    QTest::addRow("sorted by name regardless of case") << QStringList{"b.txt", "C.txt", "A.txt", "a2.txt"}
+                                                       << QStringList{"A.txt", "a2.txt", "b.txt", "C.txt"};
     QTest::addRow("no folders, FIFOs or dangling links")
         << QStringList{"a.txt", "B.TXT", "c.doc", "d.txt/", "e.txt|", "f.txt>missing.txt"}
         << QStringList{"a.txt", "B.TXT"};
     QTest::addRow("a link to a regular file is a file")
-        << QStringList{"a.txt", "g.txt>a.txt", "h.txt>sub", "sub/"}
-        << QStringList{"a.txt", "g.txt"};
+        << QStringList{"a.txt", "g.txt>a.txt", "h.txt>sub", "sub/"} << QStringList{"a.txt", "g.txt"};
     QTest::addRow("names with blanks and Japanese")
-        << QStringList{"-my 単語 list.txt", "英単語.TXT"}
-        << QStringList{"-my 単語 list.txt", "英単語.TXT"};
+        << QStringList{"-my 単語 list.txt", "英単語.TXT"} << QStringList{"-my 単語 list.txt", "英単語.TXT"};
     QTest::addRow("empty folder") << QStringList{} << QStringList{};
 }
 
@@ -208,8 +205,8 @@ void tst_SelectFile::doubleClickReportsTheBareName_data()
 void tst_SelectFile::doubleClickReportsTheBareName()
 {
     QFETCH(QString, name);
-    for (const QString &entry : {QStringLiteral("a.txt"), QStringLiteral("B.TXT"),
-                                 QStringLiteral("-my 単語 list.txt")})
+    for (const QString &entry :
+         {QStringLiteral("a.txt"), QStringLiteral("B.TXT"), QStringLiteral("-my 単語 list.txt")})
         makeEntry(m_folder->path(), entry);
     showWindow();
     QSignalSpy chosen(m_window.get(), &SelectFile::fileChosen);
@@ -244,8 +241,8 @@ void tst_SelectFile::doubleClickReportsTheListedBytes()
 
     const ByteFolder folder;
     QVERIFY(folder.isValid());
-    for (const QByteArray &entry : {B("\xff.txt"), B("a\nb.txt"), B("\xe3\x81\x82.txt"),
-                                    B("\x82\xa0.txt"), B("\xe2\x80\xaetxt.txt")})
+    for (const QByteArray &entry :
+         {B("\xff.txt"), B("a\nb.txt"), B("\xe3\x81\x82.txt"), B("\x82\xa0.txt"), B("\xe2\x80\xaetxt.txt")})
         QVERIFY(makeByteEntry(folder.path(), entry));
     showWindowOn(folder.path());
     QSignalSpy chosen(m_window.get(), &SelectFile::fileChosen);
@@ -265,10 +262,8 @@ void tst_SelectFile::folderThatCannotBeListedIsExplained_data()
     QTest::addColumn<QString>("reason");
 
     QTest::addRow("deleted while open") << "deleted" << expected::FolderNotFound;
-    QTest::addRow("no read permission") << "unreadable"
-                                        << expected::FolderNoPermission;
-    QTest::addRow("readable, not searchable") << "unsearchable"
-                                              << expected::FolderNoPermission;
+    QTest::addRow("no read permission") << "unreadable" << expected::FolderNoPermission;
+    QTest::addRow("readable, not searchable") << "unsearchable" << expected::FolderNoPermission;
 }
 
 void tst_SelectFile::folderThatCannotBeListedIsExplained()
@@ -280,7 +275,8 @@ void tst_SelectFile::folderThatCannotBeListedIsExplained()
     QVERIFY(base.isValid());
     QCOMPARE(::chmod(base.path().constData(), 0711), 0);
     // A long folder name that is not UTF-8, as the explanation shows it.
-    const QByteArray folder = base.path() + "/" + QByteArray("question files ").repeated(6) + B("\x82\xa0\xff");
+    const QByteArray folder =
+        base.path() + "/" + QByteArray("question files ").repeated(6) + B("\x82\xa0\xff");
     QCOMPARE(::mkdir(folder.constData(), 0755), 0);
     QVERIFY(makeByteEntry(folder, "a.txt"));
     auto *problem = static_cast<QLabel *>(nullptr);
@@ -317,7 +313,9 @@ void tst_SelectFile::folderThatCannotBeListedIsExplained()
     QVERIFY(box->rect().contains(problem->geometry()));
     QVERIFY(problem->heightForWidth(problem->width()) <= problem->height());
     QVERIFY2(problem->fontMetrics().horizontalAdvance(lines[1]) <= problem->contentsRect().width(),
-             qPrintable(QStringLiteral("%1 > %2").arg(problem->fontMetrics().horizontalAdvance(lines[1])).arg(problem->contentsRect().width())));
+             qPrintable(QStringLiteral("%1 > %2")
+                            .arg(problem->fontMetrics().horizontalAdvance(lines[1]))
+                            .arg(problem->contentsRect().width())));
 
     // Once the folder can be read again, a click on the prompt lists it.
     if (setup == u"deleted")
@@ -344,13 +342,11 @@ void tst_SelectFile::returnChoosesTheHighlightedEntry_data()
     QTest::addRow("Return after the arrow keys")
         << -1 << 2 << Qt::Key_Return << Qt::KeyboardModifiers() << QStringLiteral("B.TXT");
     QTest::addRow("keypad Enter after the arrow keys")
-        << -1 << 1 << Qt::Key_Enter << Qt::KeyboardModifiers(Qt::KeypadModifier)
-        << QStringLiteral("a.txt");
+        << -1 << 1 << Qt::Key_Enter << Qt::KeyboardModifiers(Qt::KeypadModifier) << QStringLiteral("a.txt");
     QTest::addRow("Return after a single click")
         << 2 << 0 << Qt::Key_Return << Qt::KeyboardModifiers() << QStringLiteral("B.TXT");
     QTest::addRow("keypad Enter after a click and an arrow key")
-        << 0 << 1 << Qt::Key_Enter << Qt::KeyboardModifiers(Qt::KeypadModifier)
-        << QStringLiteral("a.txt");
+        << 0 << 1 << Qt::Key_Enter << Qt::KeyboardModifiers(Qt::KeypadModifier) << QStringLiteral("a.txt");
 }
 
 void tst_SelectFile::returnChoosesTheHighlightedEntry()
@@ -360,8 +356,8 @@ void tst_SelectFile::returnChoosesTheHighlightedEntry()
     QFETCH(Qt::Key, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(QString, expected);
-    for (const QString &entry : {QStringLiteral("a.txt"), QStringLiteral("B.TXT"),
-                                 QStringLiteral("-my 単語 list.txt")})
+    for (const QString &entry :
+         {QStringLiteral("a.txt"), QStringLiteral("B.TXT"), QStringLiteral("-my 単語 list.txt")})
         makeEntry(m_folder->path(), entry);
     showWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
@@ -427,8 +423,7 @@ void tst_SelectFile::returnOnAnEmptyListChoosesNothing()
 
 void tst_SelectFile::arrowKeysMoveTheHighlight()
 {
-    for (const QString &entry : {QStringLiteral("a.txt"), QStringLiteral("b.txt"),
-                                 QStringLiteral("c.txt")})
+    for (const QString &entry : {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")})
         makeEntry(m_folder->path(), entry);
     showWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
@@ -504,8 +499,8 @@ void tst_SelectFile::colours()
     QVERIFY2(white > 20, "the prompt is drawn in white");
 
     // File1 keeps the platform's colours, not the window's black.
-    const QPoint listCorner = m_file1->mapTo(m_window.get(), m_file1->viewport()->geometry().bottomRight()
-                                                                  - QPoint(2, 2));
+    const QPoint listCorner =
+        m_file1->mapTo(m_window.get(), m_file1->viewport()->geometry().bottomRight() - QPoint(2, 2));
     QCOMPARE(at(listCorner), m_file1->palette().color(QPalette::Base));
     QVERIFY(m_file1->palette().color(QPalette::Base) != QColor(Qt::black));
 }
@@ -517,8 +512,7 @@ void tst_SelectFile::accessibleNamesAndDescriptions()
         QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(control);
         QVERIFY(accessible);
         QVERIFY2(!accessible->text(QAccessible::Name).isEmpty(), qPrintable(control->objectName()));
-        QVERIFY2(!accessible->text(QAccessible::Description).isEmpty(),
-                 qPrintable(control->objectName()));
+        QVERIFY2(!accessible->text(QAccessible::Description).isEmpty(), qPrintable(control->objectName()));
     }
 }
 
