@@ -44,22 +44,35 @@ double logicalDpi(const QWidget *widget, Qt::Orientation axis)
 
 } // namespace
 
+int twipsToPixels(int twips, double dotsPerInch)
+{
+    return qRound(twips * dotsPerInch / TwipsPerInch);
+}
+
+int pixelsToTwips(int pixels, double dotsPerInch)
+{
+    return qRound(pixels * TwipsPerInch / dotsPerInch);
+}
+
+QRect twipsToPixels(const QRect &twips, double dotsPerInchX, double dotsPerInchY)
+{
+    return QRect(twipsToPixels(twips.x(), dotsPerInchX), twipsToPixels(twips.y(), dotsPerInchY),
+                 twipsToPixels(twips.width(), dotsPerInchX), twipsToPixels(twips.height(), dotsPerInchY));
+}
+
 int twipsToPixels(int twips, const QWidget *widget, Qt::Orientation axis)
 {
-    return qRound(twips * logicalDpi(widget, axis) / TwipsPerInch);
+    return twipsToPixels(twips, logicalDpi(widget, axis));
 }
 
 int pixelsToTwips(int pixels, const QWidget *widget, Qt::Orientation axis)
 {
-    return qRound(pixels * TwipsPerInch / logicalDpi(widget, axis));
+    return pixelsToTwips(pixels, logicalDpi(widget, axis));
 }
 
 QRect twipsToPixels(const QRect &twips, const QWidget *widget)
 {
-    return QRect(twipsToPixels(twips.x(), widget, Qt::Horizontal),
-                 twipsToPixels(twips.y(), widget, Qt::Vertical),
-                 twipsToPixels(twips.width(), widget, Qt::Horizontal),
-                 twipsToPixels(twips.height(), widget, Qt::Vertical));
+    return twipsToPixels(twips, logicalDpi(widget, Qt::Horizontal), logicalDpi(widget, Qt::Vertical));
 }
 
 OuterGeometry::OuterGeometry(const QRect &outer, const QSize &minClient, int minOuterHeight)

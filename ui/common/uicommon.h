@@ -23,6 +23,10 @@ namespace ui {
 int twipsToPixels(int twips, const QWidget *widget, Qt::Orientation axis = Qt::Vertical);
 int pixelsToTwips(int pixels, const QWidget *widget, Qt::Orientation axis = Qt::Vertical);
 QRect twipsToPixels(const QRect &twips, const QWidget *widget);
+// The same at a given logical DPI, one for each axis.
+int twipsToPixels(int twips, double dotsPerInch);
+int pixelsToTwips(int pixels, double dotsPerInch);
+QRect twipsToPixels(const QRect &twips, double dotsPerInchX, double dotsPerInchY);
 
 // A window's design position and outer size, frame included, in twips. A
 // window manager tells the frame only after it has mapped the window, so
