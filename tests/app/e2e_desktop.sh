@@ -25,14 +25,8 @@ name=$(basename "$test_script" .py)
 
 say() { echo "$name: $*" >&2; }
 
-if [ -z "${VELKARO_E2E_DISPLAY:-}" ]; then
-    if [ "${CI:-}" = true ]; then
-        say "VELKARO_E2E_DISPLAY is not set; CI needs the end-to-end tests"
-        exit 1
-    fi
-    echo "$name: skipped, VELKARO_E2E_DISPLAY is not set"
-    exit 77
-fi
+source "$(dirname "$0")/e2e_lib.sh"
+[ -n "${VELKARO_E2E_DISPLAY:-}" ] || e2e_skip "$name" "VELKARO_E2E_DISPLAY is not set"
 
 needed=(dbus-daemon dbus-send xdotool import compare /usr/bin/python3
         /usr/libexec/at-spi-bus-launcher /usr/libexec/at-spi2-registryd)

@@ -6,20 +6,24 @@
 # one). Without it a script is skipped (77), except under CI, where it fails.
 # Set VELKARO_E2E_SHOTS to a folder to keep the screenshots.
 
+# e2e_skip NAME REASON: a test that cannot run here is skipped (77), except
+# under CI, which needs every end-to-end test and so fails.
+e2e_skip() {
+    if [ "${CI:-}" = true ]; then
+        echo "$1: $2; CI needs the end-to-end tests" >&2
+        exit 1
+    fi
+    echo "$1: skipped, $2"
+    exit 77
+}
+
 # e2e_setup NAME PROGRAM TOOL...: checks the display and the tools, then
 # copies PROGRAM into the scratch folder $work.
 e2e_setup() {
     e2e_name=$1
     local program=$2
     shift 2
-    if [ -z "${VELKARO_E2E_DISPLAY:-}" ]; then
-        if [ "${CI:-}" = true ]; then
-            echo "$e2e_name: VELKARO_E2E_DISPLAY is not set; CI needs the end-to-end test" >&2
-            exit 1
-        fi
-        echo "$e2e_name: skipped, VELKARO_E2E_DISPLAY is not set"
-        exit 77
-    fi
+    [ -n "${VELKARO_E2E_DISPLAY:-}" ] || e2e_skip "$e2e_name" "VELKARO_E2E_DISPLAY is not set"
     for tool in xdotool xwininfo import "$@"; do
         command -v "$tool" >/dev/null || { echo "$e2e_name: $tool is missing" >&2; exit 1; }
     done

@@ -23,14 +23,8 @@ for tool in weston xfreerdp Xvfb xdotool openssl dbus-daemon import convert "$bu
     command -v "$tool" >/dev/null || missing+=" $tool"
 done
 [ -n "$missing" ] || "$python" -c 'import pyatspi' 2>/dev/null || missing+=" python3-pyatspi"
-if [ -n "$missing" ]; then
-    if [ "${CI:-}" = true ]; then
-        echo "e2e_wayland: missing:$missing; CI needs the Wayland end-to-end test" >&2
-        exit 1
-    fi
-    echo "e2e_wayland: skipped, missing:$missing"
-    exit 77
-fi
+source "$(dirname "$0")/e2e_lib.sh"
+[ -z "$missing" ] || e2e_skip e2e_wayland "missing:$missing"
 
 work=$(mktemp -d)
 weston_pid= xvfb_pid= rdp_pid= bus_pid= a11y_pid= pid=
