@@ -6,6 +6,9 @@
 
 #include <QTest>
 
+#include <QFile>
+#include <QtEndian>
+
 #include <algorithm>
 
 class TestJudging : public QObject {
@@ -38,6 +41,8 @@ private slots:
     void clockTick();
     void normalizeAnswer_data();
     void normalizeAnswer();
+    void normalizeRealJapaneseText_data();
+    void normalizeRealJapaneseText();
     void typedVariantsScore_data();
     void typedVariantsScore();
     void wrongAnswerShowsStoredAnswerAsStored_data();
@@ -59,6 +64,39 @@ const QString TryNext = expected::TryNext;
 // 値段 and 100 after the byte 5C, which a Windows user wrote as ¥100: Shift-JIS.
 const QByteArray PriceFile("\x92\x6C\x92\x69\t\x5C"
                            "100\r\n");
+// The translated messages of a gettext catalogue (.mo), one line each.
+QStringList catalogueLines(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray mo = file.readAll();
+    const auto word = [&mo](qsizetype at) {
+        return at + 4 <= mo.size() ? qFromLittleEndian<quint32>(mo.constData() + at) : 0u;
+    };
+    if (word(0) != 0x950412deu)
+        return {};
+    QStringList lines;
+    const quint32 count = word(8), table = word(16);
+    for (quint32 i = 0; i < count; ++i) {
+        const quint32 length = word(table + 8 * qsizetype(i)), offset = word(table + 8 * qsizetype(i) + 4);
+        if (qsizetype(offset) + length > mo.size())
+            return {};
+        // Plural forms are NUL-separated.
+        const QString text = QString::fromUtf8(mo.mid(offset, length)).replace(QChar(0), u'\n');
+        lines += text.split(u'\n', Qt::SkipEmptyParts);
+    }
+    return lines;
+}
+
+bool foldedAway(char32_t c)
+{
+    return (c >= 0x2010 && c <= 0x2015) || c == 0x2212 || c == 0xFE58 || c == 0xFE63 || c == 0xFF0D
+           || c == 0x02DC || c == 0x223C || c == 0x301C || c == 0xFF5E || c == 0x00A5 || c == 0xFFE5
+           || c == 0x200B || c == 0xFEFF || c == 0x00AD || (QChar::isSpace(c) && c != u' ')
+           || QChar::category(c) == QChar::Other_Control;
+}
+
 } // namespace
 
 void TestJudging::init()
@@ -635,6 +673,41 @@ void TestJudging::normalizeAnswer()
     QFETCH(QString, text);
     QFETCH(QString, normalized);
     QCOMPARE(NormalizeAnswer(text), normalized);
+}
+
+void TestJudging::normalizeRealJapaneseText_data()
+{
+    QTest::addColumn<QString>("catalogue");
+    // Japanese written by Debian's translators, full of kana, long vowels,
+    // dashes and full-width forms.
+    for (const char *package : {"coreutils", "dpkg", "apt"})
+        QTest::addRow("%s", package) << QStringLiteral("/usr/share/locale/ja/LC_MESSAGES/%1.mo").arg(package);
+}
+
+void TestJudging::normalizeRealJapaneseText()
+{
+    QFETCH(QString, catalogue);
+    if (!QFile::exists(catalogue))
+        QSKIP("this package's Japanese catalogue is not installed");
+    const QStringList lines = catalogueLines(catalogue);
+    QVERIFY2(!lines.isEmpty(), "the catalogue could not be read");
+
+    int longVowels = 0;
+    for (const QString &line : lines) {
+        const QString once = NormalizeAnswer(line);
+        // One normalisation leaves nothing for a second to change, so both
+        // sides of a comparison meet in one form.
+        QCOMPARE(NormalizeAnswer(once), once);
+        // The long vowel mark is a kana: none is lost, the half-width ones join.
+        const auto marks = [](const QString &text, QChar mark) { return text.count(mark); };
+        QCOMPARE(marks(once, u'\u30FC'), marks(line, u'\u30FC') + marks(line, u'\uFF70'));
+        longVowels += marks(line, u'\u30FC');
+        for (const uint c : once.toUcs4())
+            QVERIFY2(!foldedAway(char32_t(c)),
+                     qPrintable(QStringLiteral("U+%1 left in %2").arg(c, 4, 16, QChar(u'0')).arg(once)));
+        QVERIFY(!once.startsWith(u' ') && !once.endsWith(u' ') && !once.contains(QStringLiteral("  ")));
+    }
+    QVERIFY2(longVowels > 0, "no long vowel mark in the whole catalogue: not Japanese text");
 }
 
 void TestJudging::typedVariantsScore_data()
