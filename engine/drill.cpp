@@ -180,6 +180,8 @@ void Drill::OnWait()
             NextQuestion();
         } else if (s.Mode == DrillMode::Normal) {
             m_view.setMessage(answerOf(s.CurQ));
+            // The wrong answer stays in the box, ready to be typed over.
+            m_view.selectAnswer();
         } else if (s.Mode == DrillMode::TryAgain) {
             m_view.setMessage(questionOf(s.CurQ));
             m_view.setAnswer(QString());

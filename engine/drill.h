@@ -75,6 +75,7 @@ private:
 };
 
 // One normalisation applied to both the typed and the stored answer: NFKC,
-// case folding, blanks trimmed and inner runs folded, look-alike dashes and
-// tildes made one.
+// case folding, every white space a blank, blanks trimmed and inner runs
+// folded, control characters and invisible code points dropped, look-alike
+// dashes, tildes and the yen sign with the backslash made one.
 QString NormalizeAnswer(const QString &text);

@@ -16,6 +16,9 @@ public:
     virtual void setMessage(const QString &text) = 0;
     virtual QString answer() const = 0; // as typed
     virtual void setAnswer(const QString &text) = 0;
+    // Marks all of the answer as typed, so that what the user types next
+    // replaces it; the text and the focus stay.
+    virtual void selectAnswer() = 0;
     virtual void setAskedCount(const QString &text) = 0; // "Q." and the count
     virtual void setScore(const QString &text) = 0;
     virtual void setElapsedSeconds(const QString &text) = 0;
@@ -44,6 +47,7 @@ public:
     void setMessage(const QString &) override {}
     QString answer() const override { return {}; }
     void setAnswer(const QString &) override {}
+    void selectAnswer() override {}
     void setAskedCount(const QString &) override {}
     void setScore(const QString &) override {}
     void setElapsedSeconds(const QString &) override {}

@@ -4,7 +4,10 @@ what the program shows read over the accessibility bus.
 
 Romaji typed into Text2 stays a preedit and judges nothing; Return while
 composing only commits the kana; the next Return judges, and a right answer in
-kana scores. Played in NORMAL, MEMORIZE and SPEEDY, then again while a
+kana scores. A click on OK while composing commits the composition and judges
+it: a right answer scores, a wrong one shows the wrong-answer text and then the
+correct answer over the kept one, all selected, so that composing the correct
+one replaces it. Played in NORMAL, MEMORIZE and SPEEDY, then again while a
 nine-second pause runs, composing across one of its ticks (the pause length
 typed through the input method too).
 
@@ -184,11 +187,104 @@ def choose_mode(caption):
     wait_composing(text2)
 
 
+def composition_settled(romaji, label):
+    """Waits until the composition of romaji typed into Text2 is drawn and
+    stays: two pictures a moment apart differ by no more than a blinking
+    caret, and neither shows the box empty."""
+    def settled():
+        first = drive.shot(f'{label}-composing', crop=text2)
+        time.sleep(0.3)
+        second = drive.shot(f'{label}-composing', crop=text2)
+        return (differing_pixels(empty_box, first) > DRAWN_PIXELS
+                and differing_pixels(empty_box, second) > DRAWN_PIXELS
+                and differing_pixels(first, second) < DRAWN_PIXELS / 2)
+    drive.poll(f'the composition of {romaji!r} drawn in Text2 and done', settled)
+
+
+def click_ok_while_composing(romaji, kana, label):
+    """Composes kana in the empty Text2 and clicks OK with it still composing:
+    the click must commit it and judge it. Returns the mark from before the
+    click."""
+    message, points = text(text1), score()
+    drive.xdotool('type', '--delay', 100, romaji)
+    composition_settled(romaji, label)
+    drive.check(text(text2) == '', f'typing {romaji!r} put {text(text2)!r} straight into Text2: '
+                                   'the program is not composing through the input method')
+    drive.check(text(text1) == message and score() == points,
+                f'composing {kana} judged before OK was clicked: Text1 shows {text(text1)!r}')
+    mark = drive.mark()
+    drive.click(ok_button)
+    drive.shot(f'{label}-ok-clicked')
+    commit = drive.wait_event(f'{kana} committed into Text2 by the click on OK', mark, 'Answer',
+                              'object:text-changed:insert', lambda e: e.data == kana)
+    judged = drive.wait_event('the judgement of the click on OK', mark, 'Message',
+                              'object:text-changed:insert')
+    drive.check(drive.events.index(commit) < drive.events.index(judged),
+                f'the click on OK judged {judged.data!r} before {kana} was committed')
+    committed = [e.data for e in drive.events_since(mark, 'Answer', 'object:text-changed:insert')]
+    drive.check(committed == [kana], f'the click on OK put {committed} into Text2, not the '
+                                     f'composed {kana} once')
+    return mark
+
+
+def right_answer_composed_scores_by_ok():
+    question, kana, romaji = asked()
+    points = score()
+    mark = click_ok_while_composing(romaji, kana, 'ok-right')
+    feedback = drive.wait_event(f'OK: the right-answer feedback for the composed {kana}', mark,
+                                'Message', 'object:text-changed:insert',
+                                lambda e: RIGHT.fullmatch(e.data))
+    expected = points + 1 + int(RIGHT.fullmatch(feedback.data).group(1))
+    drive.wait_event(f'OK: the score raised to {expected}', mark, None,
+                     'object:property-change:accessible-name', lambda e: e.name == f'Score {expected}')
+    next_question(mark, f'the composed right answer judged by OK')
+
+
+def wrong_answer_composed_by_ok_then_shown_one_typed_over_it():
+    """NORMAL: the composed wrong answer judged by OK shows the wrong-answer
+    text, then the correct answer with the wrong one kept and all selected;
+    the correct one composed straight away replaces it and moves on."""
+    question, kana, romaji = asked()
+    wrong_kana, wrong_romaji = other_than(question)
+    points = score()
+    mark = click_ok_while_composing(wrong_romaji, wrong_kana, 'ok-wrong')
+    drive.wait_event(f'OK: the wrong-answer text for the composed {wrong_kana}', mark, 'Message',
+                     'object:text-changed:insert', lambda e: e.data == WRONG_NORMAL)
+    drive.wait_event(f'the correct answer {kana} shown after the pause', mark, 'Message',
+                     'object:text-changed:insert', lambda e: e.data == kana)
+    drive.shot('ok-wrong-answer-shown')
+    drive.check(text(text2) == wrong_kana,
+                f'Text2 holds {text(text2)!r} when the answer shows, not the kept {wrong_kana!r}')
+    selection = text2.queryText()
+    drive.check(selection.getNSelections() == 1
+                and tuple(selection.getSelection(0)) == (0, len(wrong_kana)),
+                f'the kept {wrong_kana!r} is not all selected when the answer shows')
+    drive.check(drive.focused(text2), 'Text2 lost the focus when the answer showed')
+    drive.check(score() == points, f'the wrong answer changed the score to {score()}')
+
+    drive.xdotool('type', '--delay', 100, romaji)
+    drive.poll(f'the kept {wrong_kana!r} replaced as {romaji!r} is composed',
+               lambda: text(text2) == '')
+    composition_settled(romaji, 'over-kept')
+    drive.xdotool('key', 'Return')
+    drive.poll(f'{kana} committed over the kept answer', lambda: text(text2) == kana)
+    settle()
+    mark = judge('over-kept')
+    drive.wait_event(f'the judgement of {kana} typed over the kept answer', mark, 'Message',
+                     'object:text-changed:insert', lambda e: e.data == TRY_NEXT)
+    next_question(mark, 'the shown answer typed over the kept one')
+    drive.check(score() == points, f'the shown answer typed again changed the score to {score()}')
+
+
 wait_composing(text2)
 empty_box = drive.shot('empty-answer-box', crop=text2)
+ok_button = drive.find(quiz, 'push button', 'OK')
 
 # NORMAL, the mode a file opens in.
 right_answer_scores('NORMAL')
+# OK clicked while the answer is still composed judges the composed answer.
+right_answer_composed_scores_by_ok()
+wrong_answer_composed_by_ok_then_shown_one_typed_over_it()
 
 choose_mode('MEMORIZE')
 right_answer_scores('MEMORIZE')

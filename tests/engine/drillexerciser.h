@@ -301,6 +301,13 @@ private:
                 }
                 break;
             }
+            case ViewCall::Text2Selected:
+                // Only when the correct answer is shown after a wrong one.
+                if (m_event != DrillEvent::Timer1Tick || s.Mode != DrillMode::Normal || k == 0
+                    || log[k - 1].kind != ViewCall::Text1 || log[k - 1].text != answer(s.CurQ)
+                    || c.text != m_before.Text2)
+                    fail(QStringLiteral("Text2 selected, not right after the correct answer was shown"));
+                break;
             case ViewCall::Label1: {
                 ++presentations;
                 const int q = s.CurQ;

@@ -25,7 +25,7 @@
 
 // Every write the drill makes, in order, so a check can follow one event step by step.
 struct ViewCall {
-    enum Kind { Text1, Text2, Label1, Label3, Label4, Label7, Timer1, Timer2, Arrange };
+    enum Kind { Text1, Text2, Text2Selected, Label1, Label3, Label4, Label7, Timer1, Timer2, Arrange };
     Kind kind;
     QString text;
     int interval = 0;
@@ -39,6 +39,7 @@ struct FakeView final : DrillView {
     int Timer2 = 0;
     int SelectedOption = 1; // a freshly created window has Option1 selected
     int ArrangeCalls = 0;
+    bool Text2Selected = false; // all of Text2 marked; typing or setting it clears the mark
     bool Recording = false;
     std::vector<ViewCall> Log;
 
@@ -52,7 +53,13 @@ struct FakeView final : DrillView {
     void setAnswer(const QString &text) override
     {
         Text2 = text;
+        Text2Selected = false;
         record(ViewCall::Text2, text);
+    }
+    void selectAnswer() override
+    {
+        Text2Selected = true;
+        record(ViewCall::Text2Selected, Text2);
     }
     void setAskedCount(const QString &text) override
     {
@@ -129,6 +136,7 @@ struct DrillRig {
     void typeAndEnter(const QString &typed)
     {
         view.Text2 = typed;
+        view.Text2Selected = false;
         drill->answerKeyDown(VkReturn);
     }
     void answerRightly() { typeAndEnter(state.Answers.at(state.CurQ)); }

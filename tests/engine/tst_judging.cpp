@@ -6,6 +6,9 @@
 
 #include <QTest>
 
+#include <QFile>
+#include <QtEndian>
+
 #include <algorithm>
 
 class TestJudging : public QObject {
@@ -38,8 +41,12 @@ private slots:
     void clockTick();
     void normalizeAnswer_data();
     void normalizeAnswer();
+    void normalizeRealJapaneseText_data();
+    void normalizeRealJapaneseText();
     void typedVariantsScore_data();
     void typedVariantsScore();
+    void wrongAnswerShowsStoredAnswerAsStored_data();
+    void wrongAnswerShowsStoredAnswerAsStored();
 
 private:
     // Three questions, question 2 on screen.
@@ -54,6 +61,42 @@ const QString Note = expected::RepetitionNote;
 const QString WrongShowAnswer = expected::WrongShowAnswer;
 const QString WrongTryAgain = expected::WrongTryAgain;
 const QString TryNext = expected::TryNext;
+// 値段 and 100 after the byte 5C, which a Windows user wrote as ¥100: Shift-JIS.
+const QByteArray PriceFile("\x92\x6C\x92\x69\t\x5C"
+                           "100\r\n");
+// The translated messages of a gettext catalogue (.mo), one line each.
+QStringList catalogueLines(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray mo = file.readAll();
+    const auto word = [&mo](qsizetype at) {
+        return at + 4 <= mo.size() ? qFromLittleEndian<quint32>(mo.constData() + at) : 0u;
+    };
+    if (word(0) != 0x950412deu)
+        return {};
+    QStringList lines;
+    const quint32 count = word(8), table = word(16);
+    for (quint32 i = 0; i < count; ++i) {
+        const quint32 length = word(table + 8 * qsizetype(i)), offset = word(table + 8 * qsizetype(i) + 4);
+        if (qsizetype(offset) + length > mo.size())
+            return {};
+        // Plural forms are NUL-separated.
+        const QString text = QString::fromUtf8(mo.mid(offset, length)).replace(QChar(0), u'\n');
+        lines += text.split(u'\n', Qt::SkipEmptyParts);
+    }
+    return lines;
+}
+
+bool foldedAway(char32_t c)
+{
+    return (c >= 0x2010 && c <= 0x2015) || c == 0x2212 || c == 0xFE58 || c == 0xFE63 || c == 0xFF0D
+           || c == 0x02DC || c == 0x223C || c == 0x301C || c == 0xFF5E || c == 0x00A5 || c == 0xFFE5
+           || c == 0x200B || c == 0xFEFF || c == 0x00AD || (QChar::isSpace(c) && c != u' ')
+           || QChar::category(c) == QChar::Other_Control;
+}
+
 } // namespace
 
 void TestJudging::init()
@@ -180,21 +223,23 @@ void TestJudging::pauseEnd_data()
     QTest::addColumn<bool>("moveOn");
     QTest::addColumn<QString>("text1"); // when the drill stays on the question
     QTest::addColumn<QString>("text2");
+    QTest::addColumn<bool>("text2Selected");
     QTest::addColumn<int>("points");
     QTest::addColumn<int>("completions");
 
     // Each judgement is made with Enter; right answers score 1 + 0 first.
-    QTest::addRow("yes_normal_next") << DrillMode::Normal << true << true << QString() << QString() << 1 << 1;
+    QTest::addRow("yes_normal_next") << DrillMode::Normal << true << true << QString() << QString() << false
+                                     << 1 << 1;
     QTest::addRow("yes_try_again_next")
-        << DrillMode::TryAgain << true << true << QString() << QString() << 1 << 1;
+        << DrillMode::TryAgain << true << true << QString() << QString() << false << 1 << 1;
     QTest::addRow("yes_speedy_point_and_next")
-        << DrillMode::SpeedyCheck << true << true << QString() << QString() << 1 << 1;
-    QTest::addRow("no_normal_shows_answer") << DrillMode::Normal << false << false << "a2"
-                                            << "typed" << 0 << 0;
+        << DrillMode::SpeedyCheck << true << true << QString() << QString() << false << 1 << 1;
+    QTest::addRow("no_normal_shows_answer_kept_one_selected") << DrillMode::Normal << false << false << "a2"
+                                                              << "typed" << true << 0 << 0;
     QTest::addRow("no_try_again_bare_question") << DrillMode::TryAgain << false << false << "q2"
-                                                << "" << 0 << 0;
+                                                << "" << false << 0 << 0;
     QTest::addRow("no_speedy_marked_next_stays_open")
-        << DrillMode::SpeedyCheck << false << true << QString() << QString() << 0 << 0;
+        << DrillMode::SpeedyCheck << false << true << QString() << QString() << false << 0 << 0;
 }
 
 void TestJudging::pauseEnd()
@@ -204,6 +249,7 @@ void TestJudging::pauseEnd()
     QFETCH(bool, moveOn);
     QFETCH(QString, text1);
     QFETCH(QString, text2);
+    QFETCH(bool, text2Selected);
     QFETCH(int, points);
     QFETCH(int, completions);
 
@@ -222,6 +268,7 @@ void TestJudging::pauseEnd()
     QCOMPARE(rig->state.KeyLock, LockState::Unlock);
     QCOMPARE(rig->state.Score, qint64(points));
     QCOMPARE(rig->state.Pass.DoneCount, completions);
+    QCOMPARE(rig->view.Text2Selected, text2Selected);
     if (moveOn) {
         // After a completion of 2 the open ones are 1 and 3; otherwise all three.
         const int next = completions > 0 ? 1 : 2;
@@ -243,14 +290,18 @@ void TestJudging::wrongAnswerInNormalNeedsRightOneWithoutPoints()
     start(DrillMode::Normal);
     rig->typeAndEnter(QStringLiteral("a9"));
     QCOMPARE(rig->view.Text1, WrongShowAnswer);
+    QVERIFY(!rig->view.Text2Selected);
     rig->drill->pauseTick();
     QCOMPARE(rig->view.Text1, QStringLiteral("a2"));
     QCOMPARE(rig->view.Text2, QStringLiteral("a9"));
+    QVERIFY(rig->view.Text2Selected);
 
     // Another wrong one keeps the drill on the question.
     rig->typeAndEnter(QStringLiteral("a8"));
     rig->drill->pauseTick();
     QCOMPARE(rig->view.Text1, QStringLiteral("a2"));
+    QCOMPARE(rig->view.Text2, QStringLiteral("a8"));
+    QVERIFY(rig->view.Text2Selected);
 
     rig->random.Values = {DrillRig::pick(2, 3)};
     rig->typeAndEnter(QStringLiteral("a2"));
@@ -558,8 +609,21 @@ void TestJudging::normalizeAnswer_data()
                                                << "new york";
     QTest::addRow("ideographic_spaces") << "\u3000ringo\u3000\u3000no ki\u3000"
                                         << "ringo no ki";
-    QTest::addRow("tab_is_not_a_blank") << "a\tb"
-                                        << "a\tb";
+    QTest::addRow("tab_is_a_blank") << "\ta\t\tb\t"
+                                    << "a b";
+    QTest::addRow("every_white_space_a_blank") << "\u00A0a\u1680b\u2028c\u2029d\u0085e\x0B\x0C\r\n"
+                                               << "a b c d e";
+    QTest::addRow("invisible_code_points_dropped") << "\u200Ba\u200C\u200D\u2060b\uFEFF\u00AD\u034F"
+                                                   << "ab";
+    QTest::addRow("bidirectional_controls_dropped") << "\u202Ea\u202C\u200E\u200F\u061C\u2066b\u2069"
+                                                    << "ab";
+    QTest::addRow("variation_selectors_dropped") << "\u845B\U000E0100\u8FBB\uFE00"
+                                                 << "\u845B\u8FBB";
+    QTest::addRow("control_characters_dropped") << QStringLiteral("a\x01\x1A\x1B\x7F\u0080\u009Fb") << "ab";
+    QTest::addRow("invisible_between_blanks_one_blank") << "a \u200B b"
+                                                        << "a b";
+    QTest::addRow("invisible_does_not_block_composition") << "\u304B\u200B\u3099"
+                                                          << "\u304C";
     QTest::addRow("full_width_letters_digits") << "ＡＢＣ１２３"
                                                << "abc123";
     QTest::addRow("half_width_katakana") << "ｲﾇ"
@@ -584,8 +648,22 @@ void TestJudging::normalizeAnswer_data()
                                              << "-5";
     QTest::addRow("hyphen_minus") << "-5"
                                   << "-5";
-    QTest::addRow("other_dash_untouched") << "a\u2014b"
-                                          << "a\u2014b";
+    QTest::addRow("dash_family") << "\u2010\u2011\u2012\u2013\u2014\u2015\uFE58\uFE63"
+                                 << "--------";
+    QTest::addRow("vertical_dashes_through_nfkc") << "\uFE31\uFE32"
+                                                  << "--";
+    QTest::addRow("prolonged_sound_mark_untouched") << "\u30B3\u30FC\u30D2\u30FC"
+                                                    << "\u30B3\u30FC\u30D2\u30FC";
+    QTest::addRow("half_width_prolonged_sound_mark") << "\uFF70"
+                                                     << "\u30FC";
+    QTest::addRow("small_tilde_stays_whole") << "1\u02DC2"
+                                             << "1~2";
+    QTest::addRow("tilde_operator") << "1\u223C2"
+                                    << "1~2";
+    QTest::addRow("yen_signs_as_backslash") << "\u00A5100\uFFE5"
+                                            << "\\100\\";
+    QTest::addRow("other_lines_untouched") << "a_b=c|d"
+                                           << "a_b=c|d";
     QTest::addRow("kanji") << "林檎"
                            << "林檎";
 }
@@ -597,42 +675,150 @@ void TestJudging::normalizeAnswer()
     QCOMPARE(NormalizeAnswer(text), normalized);
 }
 
+void TestJudging::normalizeRealJapaneseText_data()
+{
+    QTest::addColumn<QString>("catalogue");
+    // Japanese written by Debian's translators, full of kana, long vowels,
+    // dashes and full-width forms.
+    for (const char *package : {"coreutils", "dpkg", "apt"})
+        QTest::addRow("%s", package) << QStringLiteral("/usr/share/locale/ja/LC_MESSAGES/%1.mo").arg(package);
+}
+
+void TestJudging::normalizeRealJapaneseText()
+{
+    QFETCH(QString, catalogue);
+    if (!QFile::exists(catalogue))
+        QSKIP("this package's Japanese catalogue is not installed");
+    const QStringList lines = catalogueLines(catalogue);
+    QVERIFY2(!lines.isEmpty(), "the catalogue could not be read");
+
+    int longVowels = 0;
+    for (const QString &line : lines) {
+        const QString once = NormalizeAnswer(line);
+        // One normalisation leaves nothing for a second to change, so both
+        // sides of a comparison meet in one form.
+        QCOMPARE(NormalizeAnswer(once), once);
+        // The long vowel mark is a kana: none is lost, the half-width ones join.
+        const auto marks = [](const QString &text, QChar mark) { return text.count(mark); };
+        QCOMPARE(marks(once, u'\u30FC'), marks(line, u'\u30FC') + marks(line, u'\uFF70'));
+        longVowels += marks(line, u'\u30FC');
+        for (const uint c : once.toUcs4())
+            QVERIFY2(!foldedAway(char32_t(c)),
+                     qPrintable(QStringLiteral("U+%1 left in %2").arg(c, 4, 16, QChar(u'0')).arg(once)));
+        QVERIFY(!once.startsWith(u' ') && !once.endsWith(u' ') && !once.contains(QStringLiteral("  ")));
+    }
+    QVERIFY2(longVowels > 0, "no long vowel mark in the whole catalogue: not Japanese text");
+}
+
 void TestJudging::typedVariantsScore_data()
 {
-    QTest::addColumn<QString>("stored");
+    // The whole question file, one record, and what the user types for it.
+    QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("scores");
+    const auto utf8 = [](const QString &stored) {
+        return questionFileBytes({{QStringLiteral("q"), stored}});
+    };
 
-    QTest::addRow("case") << "Tokyo"
-                          << "tOKYO" << true;
-    QTest::addRow("full_width_typed") << "Tokyo"
-                                      << "Ｔｏｋｙｏ" << true;
-    QTest::addRow("blanks_around_stored") << " ringo "
-                                          << "ringo" << true;
-    QTest::addRow("tilde_forms") << "1\u301C2"
-                                 << "1\uFF5E2" << true;
-    QTest::addRow("minus_forms") << "\u22121"
-                                 << "-1" << true;
-    QTest::addRow("katakana_for_hiragana") << "いぬ"
-                                           << "イヌ" << false;
-    QTest::addRow("unvoiced_for_voiced") << "がっこう"
-                                         << "かっこう" << false;
-    QTest::addRow("inner_blank_missing") << "New York"
-                                         << "NewYork" << false;
+    QTest::addRow("case") << utf8("Tokyo") << "tOKYO" << true;
+    QTest::addRow("full_width_typed") << utf8("Tokyo") << "Ｔｏｋｙｏ" << true;
+    QTest::addRow("blanks_around_stored") << utf8(" ringo ") << "ringo" << true;
+    QTest::addRow("tilde_forms") << utf8("1\u301C2") << "1\uFF5E2" << true;
+    QTest::addRow("minus_forms") << utf8("\u22121") << "-1" << true;
+    QTest::addRow("katakana_for_hiragana") << utf8("いぬ") << "イヌ" << false;
+    QTest::addRow("unvoiced_for_voiced") << utf8("がっこう") << "かっこう" << false;
+    QTest::addRow("inner_blank_missing") << utf8("New York") << "NewYork" << false;
+
+    // What spreadsheets and editors leave in a file, which nobody can type.
+    QTest::addRow("trailing_tab_of_spreadsheet_export") << QByteArray("q\tringo\t\r\n") << "ringo" << true;
+    QTest::addRow("tab_inside_typed_as_blank") << QByteArray("q\tNew\tYork\r\n") << "new york" << true;
+    QTest::addRow("end_of_file_mark_glued_to_last_answer")
+        << QByteArray("p\tpen\r\nq\thon\x1A") << "hon" << true;
+    QTest::addRow("zero_width_space_inside") << utf8("ring\u200Bo") << "ringo" << true;
+    QTest::addRow("byte_order_mark_inside") << utf8("rin\uFEFFgo") << "ringo" << true;
+    QTest::addRow("soft_hyphen") << utf8("ap\u00ADple") << "apple" << true;
+    QTest::addRow("control_character_inside") << QByteArray("q\tri\x01ngo\x7F\r\n") << "ringo" << true;
+    QTest::addRow("word_joiner_and_bidirectional_marks") << utf8("\u200Fab\u2060c\u202C") << "abc" << true;
+    QTest::addRow("variation_selector") << utf8("\u845B\U000E0100") << "\u845B" << true;
+    QTest::addRow("invisible_typed_not_stored") << utf8("ringo") << "\u200Bri\u00ADngo\uFEFF" << true;
+    QTest::addRow("no_break_space_typed_for_blank") << utf8("New York") << "New\u00A0York" << true;
+    QTest::addRow("invisible_is_no_blank") << utf8("New York") << "New\u200BYork" << false;
+
+    // Look-alike dashes, tildes and the yen sign, the Shift-JIS ones as CP932 holds them.
+    QTest::addRow("hyphen_shift_jis_815d") << QByteArray("q\t1\x81\x5D"
+                                                         "2\r\n")
+                                           << "1-2" << true;
+    QTest::addRow("non_breaking_hyphen") << utf8("1\u20112") << "1-2" << true;
+    QTest::addRow("figure_dash") << utf8("1\u20122") << "1-2" << true;
+    QTest::addRow("en_dash") << utf8("1\u20132") << "1-2" << true;
+    QTest::addRow("em_dash") << utf8("1\u20142") << "1-2" << true;
+    QTest::addRow("horizontal_bar_shift_jis_815c") << QByteArray("q\t1\x81\x5C"
+                                                                 "2\r\n")
+                                                   << "1-2" << true;
+    QTest::addRow("full_width_minus_shift_jis_817c") << QByteArray("q\t\x81\x7C"
+                                                                   "5\r\n")
+                                                     << "-5" << true;
+    QTest::addRow("small_em_dash") << utf8("1\uFE582") << "1-2" << true;
+    QTest::addRow("small_hyphen_minus") << utf8("1\uFE632") << "1-2" << true;
+    QTest::addRow("en_dash_typed_for_em_dash") << utf8("1\u20142") << "1\u20132" << true;
+    QTest::addRow("small_tilde") << utf8("1\u02DC2") << "1~2" << true;
+    QTest::addRow("tilde_operator") << utf8("1\u223C2") << "1\uFF5E2" << true;
+    QTest::addRow("full_width_tilde_shift_jis_8160") << QByteArray("q\t1\x81\x60"
+                                                                   "2\r\n")
+                                                     << "1~2" << true;
+    QTest::addRow("yen_typed_for_shift_jis_5c") << PriceFile << "\u00A5100" << true;
+    QTest::addRow("full_width_yen_typed_for_shift_jis_5c") << PriceFile << "\uFFE5100" << true;
+    QTest::addRow("backslash_typed_for_shift_jis_5c") << PriceFile << "\\100" << true;
+    QTest::addRow("prolonged_sound_mark_not_a_dash") << utf8("コーヒー") << "コ-ヒ-" << false;
+    QTest::addRow("dash_not_a_prolonged_sound_mark") << utf8("コ\u2015ヒ\u2015") << "コーヒー" << false;
 }
 
 void TestJudging::typedVariantsScore()
 {
-    QFETCH(QString, stored);
+    QFETCH(QByteArray, file);
     QFETCH(QString, typed);
     QFETCH(bool, scores);
 
-    rig->random.Values = {0.0, DrillRig::extra(4)};
-    QCOMPARE(rig->loadFile(QStringLiteral("v.txt"), {{QStringLiteral("q"), stored}}),
-             LoadOutcome::DrillStarted);
+    QVERIFY(writeQuestionFile(rig->folder.path(), QStringLiteral("v.txt"), file));
+    rig->state.DrillFileName = "v.txt";
+    rig->state.FileChosen = Token::Yes;
+    // Draw the last record, then 4 extra points.
+    rig->random.Values = {0.99, DrillRig::extra(4)};
+    QCOMPARE(rig->drill->load(), LoadOutcome::DrillStarted);
+    QCOMPARE(rig->state.CurQ, rig->state.TotalQ);
     rig->typeAndEnter(typed);
     QCOMPARE(rig->state.Pass.DoneCount, scores ? 1 : 0);
     QCOMPARE(rig->view.Text1, scores ? rightFeedback(4) : WrongShowAnswer);
+}
+
+void TestJudging::wrongAnswerShowsStoredAnswerAsStored_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("shown");
+
+    QTest::addRow("trailing_tab") << QByteArray("q\tringo\t\r\n") << "ringo\t";
+    QTest::addRow("end_of_file_mark") << QByteArray("q\thon\x1A") << "hon\x1A";
+    QTest::addRow("zero_width_space") << questionFileBytes({{"q", "ring\u200Bo"}}) << "ring\u200Bo";
+    QTest::addRow("horizontal_bar_shift_jis") << QByteArray("q\t1\x81\x5C"
+                                                            "2\r\n")
+                                              << "1\u20152";
+    QTest::addRow("yen_shift_jis_5c") << PriceFile << "\\100";
+}
+
+void TestJudging::wrongAnswerShowsStoredAnswerAsStored()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, shown);
+
+    QVERIFY(writeQuestionFile(rig->folder.path(), QStringLiteral("s.txt"), file));
+    rig->state.DrillFileName = "s.txt";
+    rig->state.FileChosen = Token::Yes;
+    rig->random.Values = {0.0};
+    QCOMPARE(rig->drill->load(), LoadOutcome::DrillStarted);
+    rig->typeAndEnter(QStringLiteral("wrong"));
+    rig->drill->pauseTick();
+    QCOMPARE(rig->view.Text1, shown);
+    QCOMPARE(rig->view.Text2, QStringLiteral("wrong"));
 }
 
 QTEST_GUILESS_MAIN(TestJudging)

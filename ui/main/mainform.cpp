@@ -5,7 +5,9 @@
 #include "ui/main/mainformtexts.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QInputDialog>
+#include <QInputMethod>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -262,7 +264,10 @@ void MainForm::createControls()
     connect(Option2, &QRadioButton::clicked, this, [this] { m_drill->optionClicked(2); });
     connect(Option3, &QRadioButton::clicked, this, [this] { m_drill->optionClicked(3); });
     connect(Command2, &QPushButton::clicked, this, &MainForm::end);
-    connect(Command3, &QPushButton::clicked, this, [this] { m_drill->okClicked(); });
+    connect(Command3, &QPushButton::clicked, this, [this] {
+        prepareJudgement();
+        m_drill->okClicked();
+    });
 }
 
 void MainForm::applyGeometry()
@@ -331,6 +336,7 @@ bool MainForm::eventFilter(QObject *watched, QEvent *event)
         switch (key->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
+            prepareJudgement();
             m_drill->answerKeyDown(VkReturn);
             break;
         case Qt::Key_F3:
@@ -342,6 +348,19 @@ bool MainForm::eventFilter(QObject *watched, QEvent *event)
         // The answer box still does its own editing.
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void MainForm::prepareJudgement()
+{
+    // A click on OK leaves the focus in the answer box, and with it what the
+    // input method is still composing there: that belongs to the answer. ibus
+    // commits it on commit() and drops it on reset(); fcitx5 commits it on
+    // reset() only.
+    QInputMethod *inputMethod = QGuiApplication::inputMethod();
+    inputMethod->commit();
+    inputMethod->reset();
+    // From here on an edit of the box is a new answer (see selectAnswer).
+    Text2->setModified(false);
 }
 
 void MainForm::open()
@@ -400,6 +419,13 @@ QString MainForm::answer() const
 void MainForm::setAnswer(const QString &text)
 {
     Text2->setText(text);
+}
+
+void MainForm::selectAnswer()
+{
+    // Only the answer as judged: what the user has typed since stays as it is.
+    if (!Text2->isModified())
+        Text2->selectAll();
 }
 
 void MainForm::setAskedCount(const QString &caption)

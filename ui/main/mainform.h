@@ -65,6 +65,7 @@ private:
     void setMessage(const QString &text) override;
     QString answer() const override;
     void setAnswer(const QString &text) override;
+    void selectAnswer() override;
     void setAskedCount(const QString &caption) override;
     void setScore(const QString &caption) override;
     void setElapsedSeconds(const QString &caption) override;
@@ -77,6 +78,7 @@ private:
     int selectedOption() const override;
     void arrange() override;
 
+    void prepareJudgement();
     void createControls();
     void createMenus();
     void applyGeometry();

@@ -216,6 +216,9 @@ private slots:
     void heldF3MarksNothing();
     void otherKeysOnlyEdit();
     void wrongAnswerByCommand3();
+    void shownAnswerTypedOverKeptOne_data();
+    void shownAnswerTypedOverKeptOne();
+    void answerEditedDuringPauseStaysUnselected();
     void command3JudgesWhileLocked();
     void speedyF3BringsQuestionBack();
     void pauseLengthTakesEffect();
@@ -968,6 +971,69 @@ void tst_MainForm::wrongAnswerByCommand3()
     QTRY_COMPARE_WITH_TIMEOUT(text1()->toPlainText(), Answer1, 5000);
     QCOMPARE(text2()->text(), QStringLiteral("cat"));
     QCOMPARE(label("Label3")->text(), QStringLiteral("0"));
+}
+
+void tst_MainForm::shownAnswerTypedOverKeptOne_data()
+{
+    QTest::addColumn<bool>("byCommand3");
+    QTest::addColumn<bool>("throughInputMethod");
+    QTest::addRow("enter_then_keys") << false << false;
+    QTest::addRow("command3_then_keys") << true << false;
+    QTest::addRow("enter_then_input_method") << false << true;
+}
+
+void tst_MainForm::shownAnswerTypedOverKeptOne()
+{
+    QFETCH(bool, byCommand3);
+    QFETCH(bool, throughInputMethod);
+    const QString wrong = QStringLiteral("ねこ");
+    typeInto(text2(), wrong);
+    if (byCommand3)
+        QTest::mouseClick(control<QPushButton>("Command3"), Qt::LeftButton);
+    else
+        QTest::keyClick(text2(), Qt::Key_Return);
+    QCOMPARE(text1()->toPlainText(), expected::WrongShowAnswer);
+    QVERIFY(!text2()->hasSelectedText());
+
+    // The correct answer shown, the kept one is all selected, as it was.
+    QTRY_COMPARE_WITH_TIMEOUT(text1()->toPlainText(), Answer1, 5000);
+    QCOMPARE(text2()->text(), wrong);
+    QCOMPARE(text2()->selectedText(), wrong);
+    QVERIFY(text2()->hasFocus());
+
+    // Typed straight away, the shown answer takes its place.
+    if (throughInputMethod) {
+        QInputMethodEvent composing(QStringLiteral("りん"), {});
+        QApplication::sendEvent(text2(), &composing);
+        QInputMethodEvent committed;
+        committed.setCommitString(Answer1);
+        QApplication::sendEvent(text2(), &committed);
+    } else {
+        typeInto(text2(), Answer1);
+    }
+    QCOMPARE(text2()->text(), Answer1);
+    m_random.Values = {0.5}; // question 2 of the three still open
+    QTest::keyClick(text2(), Qt::Key_Return);
+    QCOMPARE(text1()->toPlainText(), expected::TryNext);
+    QTRY_COMPARE_WITH_TIMEOUT(text1()->toPlainText(), QuestionForm2, 5000);
+    QCOMPARE(label("Label3")->text(), QStringLiteral("0"));
+}
+
+void tst_MainForm::answerEditedDuringPauseStaysUnselected()
+{
+    // A pause of two ticks, time enough to mend a slip before the answer shows.
+    m_state->WaitSec = 2;
+    typeInto(text2(), QStringLiteral("ringo"));
+    QTest::keyClick(text2(), Qt::Key_Return);
+    QCOMPARE(text1()->toPlainText(), expected::WrongShowAnswer);
+    QTest::keyClick(text2(), Qt::Key_Backspace);
+    typeInto(text2(), QStringLiteral("u"));
+
+    QTRY_COMPARE_WITH_TIMEOUT(text1()->toPlainText(), Answer1, 5000);
+    QCOMPARE(text2()->text(), QStringLiteral("ringu"));
+    QVERIFY(!text2()->hasSelectedText());
+    typeInto(text2(), QStringLiteral("x"));
+    QCOMPARE(text2()->text(), QStringLiteral("ringux"));
 }
 
 void tst_MainForm::command3JudgesWhileLocked()
