@@ -64,6 +64,8 @@ CommandLine readCommandLine(const QList<QByteArray> &arguments)
                                   QStringLiteral("Show this help and end."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Show the version and end."));
+    // "-platform" and kin are Qt's options, which a program of its own does not take: one unknown option.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     parser.addOption(help);
     parser.addOption(version);
     parser.addPositionalArgument(QStringLiteral("FILE | FOLDER"),
