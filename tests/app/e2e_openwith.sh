@@ -75,13 +75,6 @@ stop_launched() {
     pid=
 }
 
-# A pointer already where it is sent never reports the motion that
-# `mousemove --sync` waits for.
-click_first_entry() { # click_first_entry WINDOW-ID
-    xdotool mousemove 0 0
-    double_click_first_entry "$1"
-}
-
 # --- a file -----------------------------------------------------------------
 launch "$words/"$'\x89\x70\x8c\xea.txt'
 quiz_id=$(wait_for_window "QUIZ.......") || fail "the file given through the entry opened no drill"
@@ -101,7 +94,7 @@ xdotool key Return
 select_id=$(wait_for_window "SELECT VL FILE") || fail "開く opened no SELECT VL FILE"
 wait_until_active "$select_id" || fail "SELECT VL FILE did not get the keyboard after 開く"
 import -window root "$work/openwith-reopened.png"
-click_first_entry "$select_id"
+double_click_first_entry "$select_id"
 wait_for_window "VELKARO!" >/dev/null || fail "after 開く the list was not of the file's folder"
 stop_launched
 
@@ -111,7 +104,7 @@ select_id=$(wait_for_window "SELECT VL FILE") || fail "the folder given through 
 adopt "$select_id"
 visible "QUIZ......." && fail "the folder given through the entry opened a drill"
 import -window root "$work/openwith-folder.png"
-click_first_entry "$select_id"
+double_click_first_entry "$select_id"
 wait_for_window "VELKARO!" >/dev/null || fail "the list was not of the folder given"
 import -window root "$work/openwith-refused.png"
 stop_launched
