@@ -1,4 +1,5 @@
 #include "app/applicationsetup.h"
+#include "app/commandline.h"
 #include "app/programfolder.h"
 #include "app/windowmanager.h"
 #include "engine/drillstate.h"
@@ -7,8 +8,21 @@
 #include <QApplication>
 #include <QFile>
 
+#include <cstdio>
+
 int main(int argc, char *argv[])
 {
+    // Before anything needs a display: --help, --version and a bad argument open no window.
+    QList<QByteArray> arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QByteArray(argv[i]));
+    const CommandLine command = readCommandLine(arguments);
+    if (command.action == CommandLine::Action::Exit) {
+        std::fputs(command.output.toLocal8Bit().constData(), stdout);
+        std::fputs(command.error.toLocal8Bit().constData(), stderr);
+        return command.exitStatus;
+    }
+
     QByteArray folder = executableFolder();
     keepOutOfPluginPaths(folder);
     QApplication app(argc, argv);
@@ -18,9 +32,12 @@ int main(int argc, char *argv[])
 
     DrillState state;
     ClockSeededRandom random;
-    WindowManager windows(state, random, folder);
+    WindowManager windows(state, random, command.folder.isEmpty() ? folder : command.folder);
     QObject::connect(&windows, &WindowManager::noWindowLeft, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
-    windows.start();
+    if (command.action == CommandLine::Action::DrillFile)
+        windows.startDrilling(command.fileName);
+    else
+        windows.start();
     return app.exec();
 }

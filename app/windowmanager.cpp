@@ -37,6 +37,11 @@ void WindowManager::start()
     showMainForm();
 }
 
+void WindowManager::startDrilling(const QByteArray &fileName)
+{
+    handOver(fileName);
+}
+
 void WindowManager::showMainForm()
 {
     if (m_mainForm) {
@@ -55,6 +60,7 @@ void WindowManager::showMainForm()
     connect(form, &MainForm::openRequested, this, &WindowManager::reopen);
     connect(form, &MainForm::endRequested, this, &WindowManager::endProgram);
     connect(form, &MainForm::closed, this, &WindowManager::unloadMainForm);
+    connect(form, &MainForm::fileDropped, this, &WindowManager::reopenDropped);
 
     // A file has been chosen, so the load step starts the drill or refuses the file.
     if (form->load() == LoadOutcome::DrillStarted) {
@@ -82,6 +88,8 @@ void WindowManager::showSelectFile()
         m_selectFile = select;
         connect(select, &SelectFile::fileChosen, this, &WindowManager::handOver);
         connect(select, &SelectFile::closed, this, &WindowManager::unloadSelectFile);
+        connect(select, &SelectFile::fileDropped, this, &WindowManager::chooseDropped);
+        connect(select, &SelectFile::folderDropped, this, &WindowManager::listDropped);
     }
     m_noWindowReported = false;
     m_selectFile->show();
@@ -136,6 +144,28 @@ void WindowManager::reopen()
     unloadMainForm();
     unloadSelectFile();
     showSelectFile();
+}
+
+void WindowManager::chooseDropped(const QByteArray &folder, const QByteArray &fileName)
+{
+    m_folder = folder;
+    handOver(fileName);
+}
+
+void WindowManager::listDropped(const QByteArray &folder)
+{
+    m_folder = folder;
+    if (m_selectFile)
+        m_selectFile->showFolder(folder);
+}
+
+void WindowManager::reopenDropped(const QByteArray &folder, const QByteArray &fileName)
+{
+    // "開く" and then the choice, without showing SELECTFILE only to unload it
+    // again; a refused file still ends at a fresh one.
+    unloadMainForm();
+    unloadSelectFile();
+    chooseDropped(folder, fileName);
 }
 
 void WindowManager::endProgram()

@@ -24,6 +24,10 @@ public:
     // Program start: shows MAINFORM, whose load step hands over to SELECTFILE
     // while no file has been chosen.
     void start();
+    // Program start on a question file of the folder (named on the command
+    // line): drills it at once, or lists the folder with the refusal, as a
+    // choice of it does.
+    void startDrilling(const QByteArray &fileName);
 
     void showMainForm();
     void showSelectFile();
@@ -41,6 +45,12 @@ private:
     void handOver(const QByteArray &fileName); // SELECTFILE's double-click
     void reopen();                             // "開く"
     void endProgram();                         // "終了"
+    // A file or folder dropped; its folder is the one listed from then on.
+    // On SELECTFILE a file is chosen and a folder listed; on MAINFORM a file
+    // is "開く" and then that choice.
+    void chooseDropped(const QByteArray &folder, const QByteArray &fileName);
+    void listDropped(const QByteArray &folder);
+    void reopenDropped(const QByteArray &folder, const QByteArray &fileName);
     void retire(QWidget *window);
     // Run after the current event: ends the program once neither window is loaded.
     void checkWindowsLeft();
@@ -48,7 +58,7 @@ private:
 
     DrillState &m_state;
     RandomSource &m_random;
-    QByteArray m_folder; // as the file system gives it
+    QByteArray m_folder; // the folder listed, as the file system gives it
     QPointer<MainForm> m_mainForm;
     QPointer<SelectFile> m_selectFile;
     QList<QPointer<QWidget>> m_unloaded; // waiting for their deferred delete

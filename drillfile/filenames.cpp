@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <optional>
 
 #include <dirent.h>
@@ -199,6 +200,71 @@ FolderListing listQuestionFiles(const QByteArray &folder)
         return a.name < b.name;
     });
     return listing;
+}
+
+namespace {
+
+// The path without ".", ".." or links; empty (with errno set) when it cannot be resolved.
+QByteArray realPath(const QByteArray &path)
+{
+    char *resolved = ::realpath(path.constData(), nullptr);
+    if (!resolved)
+        return QByteArray();
+    QByteArray result(resolved);
+    ::free(resolved);
+    return result;
+}
+
+// errno of opening the path for reading, 0 when it opens.
+int openError(const QByteArray &path, int flags)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | flags);
+    if (fd < 0)
+        return errno;
+    ::close(fd);
+    return 0;
+}
+
+} // namespace
+
+NamedPath resolvePath(const QByteArray &path)
+{
+    NamedPath named;
+    // A NUL (from a percent-encoded URL) would cut the name short and name another file.
+    if (path.isEmpty() || path.contains('\0')) {
+        named.error = ENOENT;
+        return named;
+    }
+    struct stat info {};
+    if (::stat(path.constData(), &info) != 0) {
+        named.error = errno;
+        return named;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        named.folder = realPath(path);
+        if (named.folder.isEmpty()) {
+            named.error = errno;
+            return named;
+        }
+        named.kind = PathKind::Folder;
+        named.error = openError(path, O_DIRECTORY);
+        return named;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        named.kind = PathKind::Other;
+        return named;
+    }
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray parent = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+    named.folder = realPath(parent);
+    if (named.folder.isEmpty()) {
+        named.error = errno;
+        return named;
+    }
+    named.kind = PathKind::File;
+    named.fileName = path.mid(slash + 1);
+    named.error = openError(path, 0);
+    return named;
 }
 
 } // namespace drillfile

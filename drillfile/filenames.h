@@ -36,4 +36,23 @@ struct FolderListing {
 // gives the error instead.
 FolderListing listQuestionFiles(const QByteArray &folder);
 
+// What a path named by the user (given on the command line or dropped on a
+// window) leads to. Links are followed; a regular file is a File, a directory
+// a Folder, a device, pipe or socket Other.
+enum class PathKind { Missing, File, Folder, Other };
+
+struct NamedPath {
+    PathKind kind = PathKind::Missing;
+    // errno: why the path could not be looked up (Missing), or why the file or
+    // folder cannot be opened for reading; 0 when it can.
+    int error = 0;
+    // The folder to list: the Folder itself, or the one holding the File, as
+    // an absolute path without links, so it reads the same place whatever the
+    // working folder. The File keeps its own name (a link stays a link).
+    QByteArray folder;
+    QByteArray fileName;
+};
+
+NamedPath resolvePath(const QByteArray &path);
+
 } // namespace drillfile

@@ -30,6 +30,13 @@ while IFS= read -r line || [ -n "$line" ]; do
 done < "$dir/share/velkaro.desktop.in" > "$entry.new"
 mv -f "$entry.new" "$entry"
 
+# Beside the entry, for software centres. The entry only offers the program
+# in "Open with"; no default handler is set (that is mimeapps.list, the user's).
+mkdir -p "$data/metainfo"
+for metainfo in "$dir"/share/*.metainfo.xml; do
+    [ -f "$metainfo" ] && cp "$metainfo" "$data/metainfo/"
+done
+
 for size in 16 32 48 256; do
     mkdir -p "$data/icons/hicolor/${size}x${size}/apps"
     cp "$dir/share/icons/velkaro-$size.png" "$data/icons/hicolor/${size}x${size}/apps/velkaro.png"

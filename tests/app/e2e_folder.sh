@@ -7,6 +7,10 @@
 #  2. A program folder whose name is not UTF-8, holding a file with a
 #     Shift-JIS name, under the C locale: the file is listed and a double-click
 #     opens it.
+#  3. Both folders named on the command line of a program started from a
+#     folder of its own: the planted one is listed and a file of it drilled,
+#     and neither its qt.conf nor its plugin is used; the one named in no
+#     encoding is listed and its file opens.
 #
 #   e2e_folder.sh PATH-TO-VELKARO PATH-TO-MARK-PLUGIN
 set -euo pipefail
@@ -21,6 +25,14 @@ e2e_setup e2e_folder "$program"
 start() { # folder env...
     local folder=$1; shift
     (cd "$folder" && exec env "$@" ./velkaro) &
+    pid=$!
+}
+
+# Starts the program of the scratch folder with extra environment and one
+# argument; sets pid.
+start_with() { # argument env...
+    local argument=$1; shift
+    (cd "$work" && exec env "$@" ./velkaro "$argument") &
     pid=$!
 }
 
@@ -58,5 +70,28 @@ import -window root "$work/non-utf8.png"
 double_click_first_entry "$select_id"
 wait_for_window "QUIZ......." >/dev/null \
     || fail "the Shift-JIS-named file in a folder named in no encoding did not open"
+stop_program
+
+rm -f "$mark" # left by the run with QT_PLUGIN_PATH
+start_with "$planted" QT_QPA_PLATFORMTHEME=velkaromark VELKARO_PLUGIN_MARK="$mark"
+select_id=$(wait_for_window "SELECT VL FILE") || fail "the planted folder named on the command line was not listed"
+[ -e "$mark" ] && fail "the plugin of the folder named on the command line was loaded"
+double_click_first_entry "$select_id"
+wait_for_window "QUIZ......." >/dev/null || fail "the file listed from the named folder did not open"
+[ -e "$mark" ] && fail "the plugin of the folder named on the command line was loaded by the drill"
+stop_program
+
+start_with "$planted/capitals.txt" QT_QPA_PLATFORMTHEME=velkaromark VELKARO_PLUGIN_MARK="$mark"
+wait_for_window "QUIZ......." >/dev/null || fail "a file of the planted folder named on the command line did not open"
+visible "SELECT VL FILE" && fail "a file named on the command line showed the list"
+import -window root "$work/named-file.png"
+[ -e "$mark" ] && fail "the plugin beside the file named on the command line was loaded"
+stop_program
+
+start_with "$folder" LC_ALL=C LANG=C
+select_id=$(wait_for_window "SELECT VL FILE") || fail "the folder named in no encoding was not listed"
+double_click_first_entry "$select_id"
+wait_for_window "QUIZ......." >/dev/null \
+    || fail "the file of the folder named in no encoding on the command line did not open"
 stop_program
 echo "$e2e_name: passed"

@@ -102,8 +102,11 @@ client_origin() {
 
 # Double-clicks the first entry of File1: it starts 120 twips from the left
 # and 720 from the top of the client area (8 and 48 pixels at 96 dpi).
+# The pointer leaves first: one already there reports no motion, which
+# `mousemove --sync` would wait for in vain.
 double_click_first_entry() {
     client_origin "$1"
+    xdotool mousemove 0 0
     xdotool mousemove --sync $((X + 8 + 30)) $((Y + 48 + 8))
     xdotool click --repeat 2 --delay 80 1
 }

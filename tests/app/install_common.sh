@@ -23,13 +23,14 @@ check() { # check DESCRIPTION COMMAND...
 }
 
 # Starts PROGRAM from FOLDER on the offscreen platform, with VAR=VALUE pairs
-# added to its environment and its output in LOG, and stops it after three
-# seconds. SELECTFILE stays open until it is closed, so a healthy start returns
-# timeout's 124.
+# added to its environment, the arguments in the array run_args, and its
+# output in LOG, and stops it after three seconds. Its windows stay open until
+# they are closed, so a healthy start returns timeout's 124.
+run_args=()
 start_in() { # start_in FOLDER LOG PROGRAM [VAR=VALUE...]
     local folder=$1 log=$2 program=$3
     shift 3
-    (cd "$folder" && timeout 3 env QT_QPA_PLATFORM=offscreen "$@" "$program") >"$log" 2>&1
+    (cd "$folder" && timeout 3 env QT_QPA_PLATFORM=offscreen "$@" "$program" "${run_args[@]}") >"$log" 2>&1
 }
 
 finish() {

@@ -69,11 +69,17 @@ string_value() {
     printf '%s' "$unescaped"
 }
 
-# The program an Exec value of one quoted argument starts: the string escapes
-# undone, then the quoting (\" \` \$ \\ inside the quotes) and the doubled %.
+# The program an Exec value of one quoted argument and the field code %f
+# starts: the string escapes undone, then the quoting (\" \` \$ \\ inside
+# the quotes) and the doubled %.
 exec_path() {
     local unescaped i ch
     unescaped=$(string_value "$1")
+    if [ "${unescaped% %f}" = "$unescaped" ]; then
+        echo "<no %f to pass the file>"
+        return
+    fi
+    unescaped=${unescaped% %f}
     if [ "${unescaped:0:1}" != '"' ] || [ "${unescaped: -1}" != '"' ] || [ ${#unescaped} -lt 2 ]; then
         echo "<not one quoted argument>"
         return
@@ -98,6 +104,9 @@ exec_path() {
 check "the executable at the prefix root" test -x "$prefix/velkaro"
 check "the desktop-entry script beside it" test -x "$prefix/install-desktop-entry.sh"
 check "the desktop entry template" test -f "$prefix/share/velkaro.desktop.in"
+metainfos=("$prefix"/share/*.metainfo.xml)
+check "one AppStream metainfo file (${metainfos[*]##*/})" test ${#metainfos[@]} -eq 1 -a -f "${metainfos[0]}"
+metainfo_name=${metainfos[0]##*/}
 sample_count=0
 for sample in "$samples"/*.txt; do
     name=$(basename "$sample")
@@ -140,6 +149,37 @@ else
     echo "skipped: desktop-file-validate is not installed (Debian package desktop-file-utils)"
 fi
 
+# --- "Open with", and never the default ------------------------------------
+check "MimeType offers plain text and tab-separated files ($(entry_value "$desktop" MimeType))" \
+    test "$(entry_value "$desktop" MimeType)" = "text/plain;text/tab-separated-values;"
+if command -v update-desktop-database >/dev/null; then
+    for type in text/plain text/tab-separated-values; do
+        check "mimeinfo.cache offers velkaro.desktop for $type" \
+            grep -qxF "$type=velkaro.desktop;" "$data/applications/mimeinfo.cache"
+    done
+fi
+defaults=$(find "$work" -name 'mimeapps.list' -o -name '*-mimeapps.list' | head -n 3)
+check "no default handler is set (no mimeapps.list: ${defaults:-none})" test -z "$defaults"
+
+# --- the AppStream metainfo beside the entry --------------------------------
+installed_metainfo=$data/metainfo/$metainfo_name
+check "the metainfo is registered beside the entry" cmp -s "${metainfos[0]}" "$installed_metainfo"
+check "the metainfo launches the entry" \
+    grep -qF '<launchable type="desktop-id">velkaro.desktop</launchable>' "$installed_metainfo"
+check "the metainfo has a content rating" grep -qF '<content_rating type="oars-1.1"' "$installed_metainfo"
+check "the metainfo is named by its id" \
+    grep -qF "<id>${metainfo_name%.metainfo.xml}</id>" "$installed_metainfo"
+mapfile -t shots < <(sed -n 's|.*<image>.*/\(docs/[^<]*\)</image>.*|\1|p' "$installed_metainfo")
+check "the metainfo shows screenshots from docs/ (${shots[*]})" test ${#shots[@]} -gt 0
+for shot in "${shots[@]}"; do
+    check "$shot is a picture of the project" test -f "$(dirname "$samples")/$shot"
+done
+if command -v appstreamcli >/dev/null; then
+    check "appstreamcli validate accepts the metainfo" appstreamcli validate --no-net "$installed_metainfo"
+else
+    echo "skipped: appstreamcli is not installed (Debian package appstream)"
+fi
+
 # A folder name with every character the entry has to escape.
 odd="$work/odd \$HOME \"quoted\" \`tick\` 50% back\\slash ドリル"
 cp -a "$prefix" "$odd"
@@ -157,6 +197,15 @@ status=0
 start_in "$(entry_value "$desktop" Path)" "$work/run.log" "$program" || status=$?
 check "the installed program keeps running until stopped (exit $status)" test "$status" -eq 124
 [ "$status" -eq 124 ] || cat "$work/run.log" >&2
+# With a file elsewhere, as "Open with" starts it.
+mkdir -p "$work/my words"
+printf 'Capital of France\tParis\r\n' >"$work/my words/capitals.txt"
+status=0
+run_args=("$work/my words/capitals.txt")
+start_in "$(entry_value "$desktop" Path)" "$work/run-file.log" "$program" || status=$?
+run_args=()
+check "the installed program given a file keeps running until stopped (exit $status)" test "$status" -eq 124
+[ "$status" -eq 124 ] || cat "$work/run-file.log" >&2
 
 # --- cpack -G TGZ ----------------------------------------------------------
 mkdir -p "$work/package"
@@ -173,6 +222,7 @@ if [ -f "${archives[0]}" ] && [ ${#archives[@]} -eq 1 ]; then
     done
     check "the archive holds the icons" grep -q '/share/icons/velkaro-256.png$' <<<"$listing"
     check "the archive holds the desktop-entry script" grep -q '/install-desktop-entry.sh$' <<<"$listing"
+    check "the archive holds the metainfo" grep -qF "/share/$metainfo_name" <<<"$listing"
 else
     fail "cpack made no single tar.gz (${archives[*]})"
 fi

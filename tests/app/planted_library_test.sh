@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# A library named like one the program needs, dropped among the question files
-# or into the working folder, is never loaded:
+# A library named like one the program needs, dropped among the question files,
+# into the working folder or into a folder named on the command line, is never
+# loaded:
 #   planted_library_test.sh BUILD_DIR CMAKE CXX VELKARO QT_LIBRARY
 #
 # The bait stands in for QT_LIBRARY (the real file of a Qt library velkaro
@@ -131,5 +132,15 @@ start_clean() { # start_clean LABEL FOLDER PROGRAM
 start_clean "the installed velkaro from the working folder" "$folder" "$prefix/velkaro"
 start_clean "the installed velkaro from its own folder" "$prefix" "$prefix/velkaro"
 start_clean "the built velkaro from the working folder" "$folder" "$built"
+
+# The planted folder named on the command line, from a folder of its own.
+printf 'Capital of France\tParis\r\n' >"$folder/capitals.txt"
+elsewhere=$work/elsewhere
+mkdir -p "$elsewhere"
+run_args=("$folder")
+start_clean "the installed velkaro listing the folder named" "$elsewhere" "$prefix/velkaro"
+run_args=("$folder/capitals.txt")
+start_clean "the installed velkaro drilling a file of that folder" "$elsewhere" "$prefix/velkaro"
+run_args=()
 
 finish

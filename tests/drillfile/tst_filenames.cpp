@@ -56,6 +56,9 @@ private slots:
     void folderThatCannotBeListed_data();
     void folderThatCannotBeListed();
     void refusalShowsTheNameMadeVisible();
+    void namedPathLeadsToItsFolder_data();
+    void namedPathLeadsToItsFolder();
+    void namedPathFromTheWorkingFolder();
 
 private:
     QByteArray folder() const { return m_dir->path(); }
@@ -269,6 +272,154 @@ void TestFileNames::refusalShowsTheNameMadeVisible()
     QCOMPARE(message, expected::refusal(t(u"x\\n\\u202E\\xFF.txt"), expected::noTab(1)));
     QVERIFY(!message.contains(QChar(10)));
     QVERIFY(!message.contains(QChar(0x202E)));
+}
+
+void TestFileNames::namedPathLeadsToItsFolder_data()
+{
+    using drillfile::PathKind;
+    // entries: made in the test's folder F (makeByteEntry's forms, and
+    // "name|" a FIFO); path: relative to F, or as it stands when it starts
+    // with '/' or is empty; locked: an entry given the mode; folder: where it
+    // leads, relative to F (or absolute).
+    QTest::addColumn<QByteArrayList>("entries");
+    QTest::addColumn<QByteArray>("locked");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<PathKind>("kind");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QByteArray>("folder");
+    QTest::addColumn<QByteArray>("fileName");
+
+    const QByteArrayList none;
+    const QByteArrayList plain{"a.txt", "sub/", "sub/b.txt"};
+    QTest::addRow("file") << plain << QByteArray() << 0 << QByteArray("a.txt") << PathKind::File << 0
+                          << QByteArray("") << QByteArray("a.txt");
+    QTest::addRow("file in a subfolder") << plain << QByteArray() << 0 << QByteArray("sub/b.txt")
+                                         << PathKind::File << 0 << QByteArray("sub") << QByteArray("b.txt");
+    QTest::addRow("file through dot-dot") << plain << QByteArray() << 0 << QByteArray("sub/../sub/./b.txt")
+                                          << PathKind::File << 0 << QByteArray("sub") << QByteArray("b.txt");
+    QTest::addRow("link to a file elsewhere keeps its own name")
+        << QByteArrayList{"sub/", "sub/real.txt", "link.txt>sub/real.txt"} << QByteArray() << 0
+        << QByteArray("link.txt") << PathKind::File << 0 << QByteArray("") << QByteArray("link.txt");
+    QTest::addRow("file in a linked folder")
+        << QByteArrayList{"sub/", "sub/b.txt", "alias>sub"} << QByteArray() << 0 << QByteArray("alias/b.txt")
+        << PathKind::File << 0 << QByteArray("sub") << QByteArray("b.txt");
+    QTest::addRow("folder") << plain << QByteArray() << 0 << QByteArray("sub") << PathKind::Folder << 0
+                            << QByteArray("sub") << QByteArray();
+    QTest::addRow("folder with a trailing slash")
+        << plain << QByteArray() << 0 << QByteArray("sub//") << PathKind::Folder << 0 << QByteArray("sub")
+        << QByteArray();
+    QTest::addRow("linked folder") << QByteArrayList{"sub/", "alias>sub"} << QByteArray() << 0
+                                   << QByteArray("alias") << PathKind::Folder << 0 << QByteArray("sub")
+                                   << QByteArray();
+    QTest::addRow("the root") << none << QByteArray() << 0 << QByteArray("/") << PathKind::Folder << 0
+                              << QByteArray("/") << QByteArray();
+    QTest::addRow("name in no encoding")
+        << QByteArrayList{B("\x82\xa0\xff.txt")} << QByteArray() << 0 << B("\x82\xa0\xff.txt")
+        << PathKind::File << 0 << QByteArray("") << B("\x82\xa0\xff.txt");
+    QTest::addRow("folder named in no encoding")
+        << QByteArrayList{B("\x82\xa0\xff/"), B("\x82\xa0\xff/a.txt")} << QByteArray() << 0
+        << B("\x82\xa0\xff/a.txt") << PathKind::File << 0 << B("\x82\xa0\xff") << QByteArray("a.txt");
+    QTest::addRow("missing") << plain << QByteArray() << 0 << QByteArray("nothing.txt") << PathKind::Missing
+                             << ENOENT << QByteArray() << QByteArray();
+    QTest::addRow("dangling link") << QByteArrayList{"gone.txt>nowhere.txt"} << QByteArray() << 0
+                                   << QByteArray("gone.txt") << PathKind::Missing << ENOENT << QByteArray()
+                                   << QByteArray();
+    QTest::addRow("through a file") << plain << QByteArray() << 0 << QByteArray("a.txt/b.txt")
+                                    << PathKind::Missing << ENOTDIR << QByteArray() << QByteArray();
+    QTest::addRow("empty") << none << QByteArray() << 0 << QByteArray() << PathKind::Missing << ENOENT
+                           << QByteArray() << QByteArray();
+    QTest::addRow("NUL cuts no name short") << plain << QByteArray() << 0 << B("a.txt\0.png")
+                                            << PathKind::Missing << ENOENT << QByteArray() << QByteArray();
+    QTest::addRow("FIFO") << QByteArrayList{"pipe.txt|"} << QByteArray() << 0 << QByteArray("pipe.txt")
+                          << PathKind::Other << 0 << QByteArray() << QByteArray();
+    QTest::addRow("device") << none << QByteArray() << 0 << QByteArray("/dev/null") << PathKind::Other << 0
+                            << QByteArray() << QByteArray();
+    QTest::addRow("unreadable file") << plain << QByteArray("a.txt") << 0200 << QByteArray("a.txt")
+                                     << PathKind::File << EACCES << QByteArray("") << QByteArray("a.txt");
+    QTest::addRow("unreadable folder") << plain << QByteArray("sub") << 0300 << QByteArray("sub")
+                                       << PathKind::Folder << EACCES << QByteArray("sub") << QByteArray();
+    QTest::addRow("file in a folder that cannot be searched")
+        << plain << QByteArray("sub") << 0600 << QByteArray("sub/b.txt") << PathKind::Missing << EACCES
+        << QByteArray() << QByteArray();
+}
+
+void TestFileNames::namedPathLeadsToItsFolder()
+{
+    QFETCH(QByteArrayList, entries);
+    QFETCH(QByteArray, locked);
+    QFETCH(int, mode);
+    QFETCH(QByteArray, path);
+    QFETCH(drillfile::PathKind, kind);
+    QFETCH(int, error);
+    QFETCH(QByteArray, folder);
+    QFETCH(QByteArray, fileName);
+
+    // Resolved once, so that a temporary folder reached through a link still compares.
+    char *resolved = ::realpath(this->folder().constData(), nullptr);
+    QVERIFY(resolved);
+    const QByteArray base(resolved);
+    ::free(resolved);
+    for (const QByteArray &entry : std::as_const(entries)) {
+        if (entry.endsWith('|'))
+            QCOMPARE(::mkfifo((base + '/' + entry.chopped(1)).constData(), 0600), 0);
+        else
+            QVERIFY2(makeByteEntry(base, entry), entry.toHex().constData());
+    }
+    // Nobody may pass through the test's own folder, and read what it holds.
+    QCOMPARE(::chmod(base.constData(), 0711), 0);
+    for (const QByteArray &entry : std::as_const(entries)) {
+        if (!entry.endsWith('/') && !entry.endsWith('|') && !entry.contains('>'))
+            QCOMPARE(::chmod((base + '/' + entry).constData(), 0644), 0);
+        else if (entry.endsWith('/'))
+            QCOMPARE(::chmod((base + '/' + entry.chopped(1)).constData(), 0755), 0);
+    }
+    if (!locked.isEmpty())
+        QCOMPARE(::chmod((base + '/' + locked).constData(), mode_t(mode)), 0);
+    const bool asGiven = path.isEmpty() || path.startsWith('/');
+
+    drillfile::NamedPath named;
+    {
+        const AsNobody nobody;
+        named = drillfile::resolvePath(asGiven ? path : base + '/' + path);
+    }
+    QCOMPARE(named.kind, kind);
+    QCOMPARE(named.error, error);
+    if (kind == drillfile::PathKind::File || kind == drillfile::PathKind::Folder) {
+        const QByteArray expectedFolder = folder.startsWith('/') ? folder
+                                          : folder.isEmpty()     ? base
+                                                                 : base + '/' + folder;
+        QCOMPARE(named.folder, expectedFolder);
+    } else {
+        QCOMPARE(named.folder, QByteArray());
+    }
+    QCOMPARE(named.fileName, fileName);
+}
+
+void TestFileNames::namedPathFromTheWorkingFolder()
+{
+    QVERIFY(makeByteEntry(folder(), "a.txt"));
+    QVERIFY(makeByteEntry(folder(), "sub/"));
+    char *resolved = ::realpath(folder().constData(), nullptr);
+    QVERIFY(resolved);
+    const QByteArray base(resolved);
+    ::free(resolved);
+    const QByteArray before = QFile::encodeName(QDir::currentPath());
+    QCOMPARE(::chdir((base + "/sub").constData()), 0);
+    const drillfile::NamedPath file = drillfile::resolvePath("../a.txt");
+    const drillfile::NamedPath here = drillfile::resolvePath(".");
+    QCOMPARE(::chdir(base.constData()), 0);
+    const drillfile::NamedPath bare = drillfile::resolvePath("a.txt");
+    QCOMPARE(::chdir(before.constData()), 0);
+
+    QCOMPARE(file.kind, drillfile::PathKind::File);
+    QCOMPARE(file.folder, base);
+    QCOMPARE(file.fileName, QByteArray("a.txt"));
+    QCOMPARE(here.kind, drillfile::PathKind::Folder);
+    QCOMPARE(here.folder, base + "/sub");
+    QCOMPARE(bare.kind, drillfile::PathKind::File);
+    QCOMPARE(bare.folder, base);
+    QCOMPARE(bare.fileName, QByteArray("a.txt"));
 }
 
 QTEST_GUILESS_MAIN(TestFileNames)

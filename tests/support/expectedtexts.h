@@ -196,4 +196,52 @@ inline QString answerTooLong(int line)
 }
 inline const QString OutOfMemory = QStringLiteral("メモリが足りないため、ファイルを読み込めませんでした。");
 
+// The command line's output and messages; a shown path is the list's form of it.
+inline const QString CommandLineHelp =
+    QStringLiteral("Usage: velkaro [options] [FILE | FOLDER]\n"
+                   "VELKARO! asks the questions of a question file and judges the answers you type.\n"
+                   "Without an argument it lists the question files of its own folder.\n"
+                   "\n"
+                   "Options:\n"
+                   "  -h, --help     Show this help and end.\n"
+                   "  -v, --version  Show the version and end.\n"
+                   "\n"
+                   "Arguments:\n"
+                   "  FILE | FOLDER  A question file to drill at once, or a folder whose question\n"
+                   "                 files to list instead.\n");
+inline const QString CommandLineVersion = QStringLiteral("VELKARO! 1.0.0\n");
+inline const QString TryHelp = QStringLiteral("Try \"velkaro --help\" for how to use it.\n");
+inline QString unknownOption(const QString &option)
+{
+    return QStringLiteral("velkaro: Unknown option '") + option + QStringLiteral("'.\n") + TryHelp;
+}
+inline QString oneTooMany(const QString &shownPath)
+{
+    return QStringLiteral("velkaro: One file or folder at most; \"") + shownPath
+           + QStringLiteral("\" is one too many.\n") + TryHelp;
+}
+inline QString noSuchPath(const QString &shownPath)
+{
+    return QStringLiteral("velkaro: There is no file or folder \"") + shownPath + QStringLiteral("\".\n");
+}
+inline QString pathNotLookedAt(const QString &shownPath, const QString &systemError)
+{
+    return QStringLiteral("velkaro: \"") + shownPath + QStringLiteral("\" cannot be looked at: ")
+           + systemError + QStringLiteral(".\n");
+}
+inline QString neitherFileNorFolder(const QString &shownPath)
+{
+    return QStringLiteral("velkaro: \"") + shownPath + QStringLiteral("\" is neither a file nor a folder.\n");
+}
+inline QString fileCannotBeRead(const QString &shownPath, const QString &systemError)
+{
+    return QStringLiteral("velkaro: The file \"") + shownPath + QStringLiteral("\" cannot be read: ")
+           + systemError + QStringLiteral(".\n");
+}
+inline QString folderCannotBeRead(const QString &shownPath, const QString &systemError)
+{
+    return QStringLiteral("velkaro: The folder \"") + shownPath + QStringLiteral("\" cannot be read: ")
+           + systemError + QStringLiteral(".\n");
+}
+
 } // namespace expected

@@ -1,10 +1,12 @@
 #include "ui/main/mainform.h"
 
 #include "engine/menucommands.h"
+#include "ui/common/filedrop.h"
 #include "ui/common/uicommon.h"
 #include "ui/main/mainformtexts.h"
 
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QInputMethod>
@@ -12,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -55,6 +58,22 @@ public:
     int selectedOption() const override { return DesignOption; }
 };
 
+// The window takes a drag of one question file, and no other drag naming files.
+std::optional<drillfile::NamedPath> droppedFile(QDropEvent *event)
+{
+    std::optional<drillfile::NamedPath> dropped = ui::droppedPath(event->mimeData());
+    if (dropped && dropped->kind == drillfile::PathKind::File && ui::acceptAsCopy(event))
+        return dropped;
+    event->ignore();
+    return std::nullopt;
+}
+
+bool isDrag(const QEvent *event)
+{
+    return event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove
+           || event->type() == QEvent::Drop;
+}
+
 } // namespace
 
 MainForm::MainForm(DrillState &state, RandomSource &random, const QByteArray &programFolder, QWidget *parent)
@@ -68,6 +87,7 @@ MainForm::MainForm(DrillState &state, RandomSource &random, const QByteArray &pr
     setWindowIcon(QIcon(ui::programIconPixmap(32)));
     setAccessibleDescription(mainformtext::Description);
     setContextMenuPolicy(Qt::NoContextMenu);
+    setAcceptDrops(true);
 
     createMenus();
     createControls();
@@ -158,6 +178,8 @@ void MainForm::createControls()
     Text2->setFont(ui::namedFont(ui::MinchoFace, 13.5));
     setColours(Text2, QPalette::Base, DarkNavy, QPalette::Text, White);
     Text2->installEventFilter(this);
+    // The text boxes take dragged text, but files dropped on them are the window's.
+    Text1->viewport()->installEventFilter(this);
     describe(Text2, mainformtext::Text2Name, mainformtext::Text2Description);
 
     auto makeLabel = [client](QLabel *&label, const char *name, const QString &caption, qreal pointSize,
@@ -326,6 +348,15 @@ void MainForm::closeEvent(QCloseEvent *event)
 
 bool MainForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if ((watched == Text2 || watched == Text1->viewport()) && isDrag(event)
+        && static_cast<QDropEvent *>(event)->mimeData()->hasUrls()) {
+        auto *drag = static_cast<QDropEvent *>(event);
+        if (event->type() == QEvent::Drop)
+            dropEvent(drag);
+        else
+            droppedFile(drag);
+        return true;
+    }
     const bool keyEvent = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
     if (watched == Text2 && keyEvent) {
         const auto *key = static_cast<QKeyEvent *>(event);
@@ -361,6 +392,30 @@ void MainForm::prepareJudgement()
     inputMethod->reset();
     // From here on an edit of the box is a new answer (see selectAnswer).
     Text2->setModified(false);
+}
+
+void MainForm::dragEnterEvent(QDragEnterEvent *event)
+{
+    droppedFile(event);
+}
+
+void MainForm::dragMoveEvent(QDragMoveEvent *event)
+{
+    droppedFile(event);
+}
+
+void MainForm::dropEvent(QDropEvent *event)
+{
+    const std::optional<drillfile::NamedPath> dropped = droppedFile(event);
+    if (!dropped)
+        return;
+    // After the drop: the file manager waits for its end while a file loads.
+    const QByteArray folder = dropped->folder;
+    const QByteArray fileName = dropped->fileName;
+    QTimer::singleShot(0, this, [this, folder, fileName] {
+        m_drill->prepareReopen();
+        emit fileDropped(folder, fileName);
+    });
 }
 
 void MainForm::open()

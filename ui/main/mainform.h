@@ -44,12 +44,18 @@ signals:
     void openRequested(); // "開く": the engine has done its part; unload and reselect
     void endRequested();  // "終了" in the menu or Command2
     void closed();        // closed by its frame
+    // A question file dropped on the window, after the drop has ended: the
+    // engine has done its part of "開く"; unload and choose that file.
+    void fileDropped(const QByteArray &folder, const QByteArray &fileName);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private slots:
     void open();

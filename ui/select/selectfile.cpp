@@ -1,15 +1,18 @@
 #include "ui/select/selectfile.h"
 
 #include "drillfile/filenames.h"
+#include "ui/common/filedrop.h"
 #include "ui/common/uicommon.h"
 #include "ui/select/selectfiletexts.h"
 
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cerrno>
@@ -31,6 +34,15 @@ QString folderProblemText(int error, const QString &folder)
     return reason + u'\n' + folder + u'\n' + selectfiletext::FolderReadAgain;
 }
 
+// The window takes a drag of one file or folder, and nothing else.
+void takeDrag(QDropEvent *event)
+{
+    if (ui::droppedPath(event->mimeData()))
+        ui::acceptAsCopy(event);
+    else
+        event->ignore();
+}
+
 } // namespace
 
 SelectFile::SelectFile(const QByteArray &programFolder, QWidget *parent)
@@ -45,6 +57,7 @@ SelectFile::SelectFile(const QByteArray &programFolder, QWidget *parent)
     black.setColor(QPalette::Window, Qt::black);
     setPalette(black);
     setAutoFillBackground(true);
+    setAcceptDrops(true);
 
     Label1 = new QLabel(selectfiletext::Prompt, this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -101,6 +114,12 @@ void SelectFile::listFolder()
         item->setData(NameRole, file.name);
     }
     showFolderProblem(listing.error);
+}
+
+void SelectFile::showFolder(const QByteArray &folder)
+{
+    m_folder = folder;
+    listFolder();
 }
 
 void SelectFile::choose(const QListWidgetItem *item)
@@ -185,4 +204,30 @@ bool SelectFile::eventFilter(QObject *watched, QEvent *event)
             listFolder();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void SelectFile::dragEnterEvent(QDragEnterEvent *event)
+{
+    takeDrag(event);
+}
+
+void SelectFile::dragMoveEvent(QDragMoveEvent *event)
+{
+    takeDrag(event);
+}
+
+void SelectFile::dropEvent(QDropEvent *event)
+{
+    const std::optional<drillfile::NamedPath> dropped = ui::droppedPath(event->mimeData());
+    if (!dropped || !ui::acceptAsCopy(event)) {
+        event->ignore();
+        return;
+    }
+    // After the drop: the file manager waits for its end while a file loads.
+    const QByteArray folder = dropped->folder;
+    const QByteArray fileName = dropped->fileName;
+    if (dropped->kind == drillfile::PathKind::File)
+        QTimer::singleShot(0, this, [this, folder, fileName] { emit fileDropped(folder, fileName); });
+    else
+        QTimer::singleShot(0, this, [this, folder] { emit folderDropped(folder); });
 }

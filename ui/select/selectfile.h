@@ -2,9 +2,10 @@
 
 // SELECTFILE, the small window that lists the question files of the program's
 // folder. It only reports the choice (a double-click, or Return on the
-// highlighted entry); the hand-over is the application's. The folder and the
-// names are the file system's bytes (drillfile/filenames.h); a folder that
-// cannot be read is explained inside File1 (FolderProblem).
+// highlighted entry, or a file dropped on the window); the hand-over is the
+// application's. The folder and the names are the file system's bytes
+// (drillfile/filenames.h); a folder that cannot be read is explained inside
+// File1 (FolderProblem).
 
 #include "ui/common/uicommon.h"
 #include "ui/select/selectlayout.h"
@@ -22,16 +23,25 @@ public:
 
     // Reads the folder afresh (on load and on a click on Label1).
     void listFolder();
+    // Lists another folder from now on.
+    void showFolder(const QByteArray &folder);
 
 signals:
     void fileChosen(const QByteArray &fileName); // the bare name chosen, as listed
     void closed();                               // closed by its frame
+    // Dropped on the window, after the drop has ended: a file, to be opened as
+    // a choice is, and a folder, to be listed.
+    void fileDropped(const QByteArray &folder, const QByteArray &fileName);
+    void folderDropped(const QByteArray &folder);
 
 protected:
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void choose(const QListWidgetItem *item);

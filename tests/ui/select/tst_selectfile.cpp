@@ -5,6 +5,7 @@
 #include "tests/support/asnobody.h"
 #include "tests/support/bytefolder.h"
 #include "tests/support/expectedtexts.h"
+#include "tests/support/filedrop.h"
 #include "tests/support/heldkey.h"
 #include "tests/support/userinput.h"
 #include "ui/common/uicommon.h"
@@ -90,6 +91,9 @@ private slots:
     void windowDesign();
     void colours();
     void accessibleNamesAndDescriptions();
+    void dropReportsOneFileOrFolder_data();
+    void dropReportsOneFileOrFolder();
+    void showFolderListsAnotherFolder();
 
 private:
     void showWindow();
@@ -514,6 +518,127 @@ void tst_SelectFile::accessibleNamesAndDescriptions()
         QVERIFY2(!accessible->text(QAccessible::Name).isEmpty(), qPrintable(control->objectName()));
         QVERIFY2(!accessible->text(QAccessible::Description).isEmpty(), qPrintable(control->objectName()));
     }
+}
+
+void tst_SelectFile::dropReportsOneFileOrFolder_data()
+{
+    // urls: "@" stands for the fixture folder, percent-encoded; report: what
+    // the window reports ("" for nothing, the drop ignored), with the folder
+    // and the name relative to the fixture folder.
+    QTest::addColumn<QByteArrayList>("urls");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<Qt::DropActions>("offered");
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QByteArray>("folder");
+    QTest::addColumn<QByteArray>("fileName");
+    QTest::addColumn<Qt::DropAction>("action");
+
+    const Qt::DropActions all = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    const QString file = QStringLiteral("file");
+    const QString folder = QStringLiteral("folder");
+    const QString none;
+    const QString list = QStringLiteral("File1");
+    QTest::addRow("file on the list") << QByteArrayList{"file://@/a.txt"} << list << all << file
+                                      << QByteArray() << QByteArray("a.txt") << Qt::CopyAction;
+    QTest::addRow("file on the prompt") << QByteArrayList{"file://@/a.txt"} << QStringLiteral("Label1") << all
+                                        << file << QByteArray() << QByteArray("a.txt") << Qt::CopyAction;
+    QTest::addRow("file in a subfolder") << QByteArrayList{"file://@/sub/b.txt"} << list << all << file
+                                         << QByteArray("/sub") << QByteArray("b.txt") << Qt::CopyAction;
+    QTest::addRow("file named in no encoding")
+        << QByteArrayList{"file://@/%82%A0%FF.txt"} << list << all << file << QByteArray()
+        << B("\x82\xa0\xff.txt") << Qt::CopyAction;
+    QTest::addRow("file on localhost") << QByteArrayList{"file://localhost@/a.txt"} << list << all << file
+                                       << QByteArray() << QByteArray("a.txt") << Qt::CopyAction;
+    QTest::addRow("link offered, no copy")
+        << QByteArrayList{"file://@/a.txt"} << list << (Qt::MoveAction | Qt::LinkAction) << file
+        << QByteArray() << QByteArray("a.txt") << Qt::LinkAction;
+    QTest::addRow("folder") << QByteArrayList{"file://@/sub"} << list << all << folder << QByteArray("/sub")
+                            << QByteArray() << Qt::CopyAction;
+    QTest::addRow("folder named in no encoding")
+        << QByteArrayList{"file://@/%82%A0%20%FF/"} << list << all << folder << B("/\x82\xa0 \xff")
+        << QByteArray() << Qt::CopyAction;
+    QTest::addRow("move only") << QByteArrayList{"file://@/a.txt"} << list << Qt::DropActions(Qt::MoveAction)
+                               << none << QByteArray() << QByteArray() << Qt::IgnoreAction;
+    QTest::addRow("two files") << QByteArrayList{"file://@/a.txt", "file://@/sub/b.txt"} << list << all
+                               << none << QByteArray() << QByteArray() << Qt::IgnoreAction;
+    QTest::addRow("file on another host") << QByteArrayList{"file://elsewhere@/a.txt"} << list << all << none
+                                          << QByteArray() << QByteArray() << Qt::IgnoreAction;
+    QTest::addRow("web address") << QByteArrayList{"https://example.org/a.txt"} << list << all << none
+                                 << QByteArray() << QByteArray() << Qt::IgnoreAction;
+    QTest::addRow("missing file") << QByteArrayList{"file://@/gone.txt"} << list << all << none
+                                  << QByteArray() << QByteArray() << Qt::IgnoreAction;
+    QTest::addRow("FIFO") << QByteArrayList{"file://@/pipe.txt"} << list << all << none << QByteArray()
+                          << QByteArray() << Qt::IgnoreAction;
+    QTest::addRow("NUL in the name") << QByteArrayList{"file://@/a.txt%00.png"} << list << all << none
+                                     << QByteArray() << QByteArray() << Qt::IgnoreAction;
+    QTest::addRow("text, no file") << QByteArrayList() << list << all << none << QByteArray() << QByteArray()
+                                   << Qt::IgnoreAction;
+}
+
+void tst_SelectFile::dropReportsOneFileOrFolder()
+{
+    QFETCH(QByteArrayList, urls);
+    QFETCH(QString, target);
+    QFETCH(Qt::DropActions, offered);
+    QFETCH(QString, report);
+    QFETCH(QByteArray, folder);
+    QFETCH(QByteArray, fileName);
+    QFETCH(Qt::DropAction, action);
+
+    const ByteFolder files;
+    QVERIFY(files.isValid());
+    for (const QByteArray &entry :
+         {B("a.txt"), B("sub/"), B("sub/b.txt"), B("\x82\xa0\xff.txt"), B("\x82\xa0 \xff/")})
+        QVERIFY(makeByteEntry(files.path(), entry));
+    QCOMPARE(::mkfifo((files.path() + "/pipe.txt").constData(), 0600), 0);
+    for (QByteArray &url : urls)
+        url.replace('@', files.path().toPercentEncoding("/"));
+    std::unique_ptr<QMimeData> data = uriList(urls);
+    if (urls.isEmpty()) {
+        data = std::make_unique<QMimeData>();
+        data->setText(QStringLiteral("file://") + QFile::decodeName(files.path()) + QStringLiteral("/a.txt"));
+    }
+    showWindow();
+    QSignalSpy fileDropped(m_window.get(), &SelectFile::fileDropped);
+    QSignalSpy folderDropped(m_window.get(), &SelectFile::folderDropped);
+    const QStringList before = listed(m_file1);
+
+    const DropOutcome outcome = dropOn(m_window->findChild<QWidget *>(target), data.get(), offered);
+
+    QCOMPARE(outcome.entered, !report.isEmpty());
+    QCOMPARE(outcome.dropped, !report.isEmpty());
+    QCOMPARE(outcome.action, action);
+    // Reported once the drop has ended.
+    QCOMPARE(fileDropped.count() + folderDropped.count(), 0);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(fileDropped.count(), report == u"file" ? 1 : 0);
+    QCOMPARE(folderDropped.count(), report == u"folder" ? 1 : 0);
+    if (report == u"file") {
+        QCOMPARE(fileDropped.first().at(0).toByteArray(), files.path() + folder);
+        QCOMPARE(fileDropped.first().at(1).toByteArray(), fileName);
+    } else if (report == u"folder") {
+        QCOMPARE(folderDropped.first().at(0).toByteArray(), files.path() + folder);
+    }
+    // The window itself lists what it listed; the application decides.
+    QCOMPARE(listed(m_file1), before);
+}
+
+void tst_SelectFile::showFolderListsAnotherFolder()
+{
+    makeEntry(m_folder->path(), QStringLiteral("a.txt"));
+    QTemporaryDir other;
+    QVERIFY(other.isValid());
+    makeEntry(other.path(), QStringLiteral("other.txt"));
+    showWindow();
+    QCOMPARE(listed(m_file1), QStringList{QStringLiteral("a.txt")});
+
+    m_window->showFolder(QFile::encodeName(other.path()));
+    QCOMPARE(listed(m_file1), QStringList{QStringLiteral("other.txt")});
+
+    makeEntry(other.path(), QStringLiteral("later.txt"));
+    QTest::mouseClick(m_label1, Qt::LeftButton);
+    QCOMPARE(listed(m_file1), (QStringList{QStringLiteral("later.txt"), QStringLiteral("other.txt")}));
 }
 
 QTEST_MAIN(tst_SelectFile)
