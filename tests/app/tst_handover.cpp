@@ -26,7 +26,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -122,8 +122,9 @@ private:
     void write(const QString &name, const QByteArray &bytes);
     void startProgram();
     void settle();
-    QListWidget *fileList() const;
+    QListView *fileList() const;
     QStringList listed() const;
+    void doubleClickOnly(const QString &name);
     void doubleClick(const QString &name);
     template <typename T>
     T *control(const char *name) const;
@@ -190,28 +191,36 @@ void tst_Handover::settle()
     }
 }
 
-QListWidget *tst_Handover::fileList() const
+QListView *tst_Handover::fileList() const
 {
     SelectFile *select = m_windows ? m_windows->selectFile() : nullptr;
-    return select ? select->findChild<QListWidget *>(QStringLiteral("File1")) : nullptr;
+    return select ? select->findChild<QListView *>(QStringLiteral("File1")) : nullptr;
 }
 
 QStringList tst_Handover::listed() const
 {
     QStringList names;
-    if (const QListWidget *list = fileList())
-        for (int row = 0; row < list->count(); ++row)
-            names.append(list->item(row)->text());
+    if (const QListView *list = fileList())
+        for (int row = 0; row < list->model()->rowCount(); ++row)
+            names.append(list->model()->index(row, 0).data().toString());
     return names;
 }
 
 void tst_Handover::doubleClick(const QString &name)
 {
-    QListWidget *list = fileList();
+    doubleClickOnly(name);
+    // The chosen file loads off the window's thread; MAINFORM comes once it is there.
+    QTRY_VERIFY(!m_windows->loadingFile());
+}
+
+void tst_Handover::doubleClickOnly(const QString &name)
+{
+    QListView *list = fileList();
     QVERIFY(list);
-    const QList<QListWidgetItem *> items = list->findItems(name, Qt::MatchExactly);
-    QCOMPARE(items.size(), 1);
-    doubleClickItem(list, items.first());
+    const QModelIndexList entries =
+        list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, name, -1, Qt::MatchExactly);
+    QCOMPARE(entries.size(), 1);
+    doubleClickEntry(list, entries.first());
 }
 
 template <typename T>
@@ -500,7 +509,7 @@ void tst_Handover::refusedFileEndsAtAFreshSelectFile()
     });
 
     insideDoubleClick = true;
-    doubleClick(QStringLiteral("broken.txt"));
+    doubleClickOnly(QStringLiteral("broken.txt"));
     insideDoubleClick = false;
 
     QTRY_COMPARE(m_modal->boxes.size(), 1);
@@ -611,7 +620,7 @@ void tst_Handover::badInput()
     startProgram();
     const QPointer<SelectFile> chooser = m_windows->selectFile();
     QVERIFY(chooser);
-    QCOMPARE(fileList()->findItems(name, Qt::MatchExactly).size(), listed ? 1 : 0);
+    QCOMPARE(this->listed().count(name), listed ? 1 : 0);
     if (removedAfterListing)
         QVERIFY(QFile::remove(path));
     const auto before = folderSnapshot(dir.path());
@@ -620,6 +629,7 @@ void tst_Handover::badInput()
         doubleClick(name);
     else
         emit chooser->fileChosen(QFile::encodeName(name)); // nothing to double-click: hand over by name
+    QTRY_VERIFY(!m_windows->loadingFile());
 
     if (total > 0) {
         expectDrillAtQ1(total, first);

@@ -82,6 +82,11 @@ LoadOutcome MainForm::load()
     return m_drill->load();
 }
 
+LoadOutcome MainForm::load(drillfile::Loaded file)
+{
+    return m_drill->load(std::move(file));
+}
+
 bool MainForm::loadStepWithoutWindow(DrillState &state, RandomSource &random, const QByteArray &programFolder)
 {
     if (state.FileChosen == Token::Yes)

@@ -26,6 +26,8 @@ public:
 
     // The load step; the window is not shown yet. Display it only on DrillStarted.
     LoadOutcome load();
+    // The same with the chosen file already read and checked.
+    LoadOutcome load(drillfile::Loaded file);
 
     // The load step of a window just created, run without creating it, while
     // no file has been chosen: it then reads nothing of the window but the

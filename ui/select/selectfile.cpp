@@ -2,22 +2,21 @@
 
 #include "drillfile/filenames.h"
 #include "ui/common/uicommon.h"
+#include "ui/select/filelistmodel.h"
 #include "ui/select/selectfiletexts.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <cerrno>
 
 namespace {
-
-// Where each entry keeps the bytes of its name; its text is only what is shown.
-constexpr int NameRole = Qt::UserRole;
 
 QString folderProblemText(int error, const QString &folder)
 {
@@ -60,14 +59,19 @@ SelectFile::SelectFile(const QByteArray &programFolder, QWidget *parent)
     Label1->setAccessibleDescription(selectfiletext::PromptDescription);
     Label1->installEventFilter(this);
 
-    File1 = new QListWidget(this);
+    File1 = new QListView(this);
     File1->setObjectName(QStringLiteral("File1"));
+    // One row height for all: a huge folder is laid out without measuring each name.
+    File1->setUniformItemSizes(true);
+    File1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     File1->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_files = new FileListModel(File1);
+    File1->setModel(m_files);
     File1->setGeometry(ui::twipsToPixels(SelectLayout::File1, this));
     File1->setAccessibleName(selectfiletext::ListName);
     File1->setAccessibleDescription(selectfiletext::ListDescription);
     // Not itemActivated: some styles activate on a single click.
-    connect(File1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) { choose(item); });
+    connect(File1, &QListView::doubleClicked, this, &SelectFile::choose);
 
     // Inside the list's own box, where the names would be: the window keeps
     // its design, and the prompt above stays the way to read the folder again.
@@ -82,6 +86,12 @@ SelectFile::SelectFile(const QByteArray &programFolder, QWidget *parent)
     problemLayout->addWidget(m_folderProblem);
     m_folderProblem->hide();
     m_folderProblem->installEventFilter(this);
+
+    m_loadProgress = new QProgressBar(File1->viewport());
+    m_loadProgress->setObjectName(QStringLiteral("LoadProgress"));
+    m_loadProgress->setAccessibleName(selectfiletext::LoadProgressName);
+    problemLayout->addWidget(m_loadProgress, 0, Qt::AlignBottom);
+    m_loadProgress->hide();
     File1->installEventFilter(this);
 
     setFocusProxy(File1);
@@ -95,17 +105,38 @@ SelectFile::SelectFile(const QByteArray &programFolder, QWidget *parent)
 void SelectFile::listFolder()
 {
     const drillfile::FolderListing listing = drillfile::listQuestionFiles(m_folder);
-    File1->clear();
-    for (const drillfile::ListedFile &file : listing.files) {
-        auto *item = new QListWidgetItem(file.shown, File1);
-        item->setData(NameRole, file.name);
-    }
+    m_files->setFiles(std::move(listing.files));
     showFolderProblem(listing.error);
 }
 
-void SelectFile::choose(const QListWidgetItem *item)
+void SelectFile::choose(const QModelIndex &index)
 {
-    emit fileChosen(item->data(NameRole).toByteArray());
+    if (index.isValid())
+        emit fileChosen(index.data(FileListModel::NameRole).toByteArray());
+}
+
+void SelectFile::showLoadProgress(const QByteArray &fileName, qint64 bytesRead, qint64 fileSize)
+{
+    setCursor(Qt::BusyCursor);
+    const QString shown = drillfile::displayName(fileName);
+    if (fileSize < 0 || bytesRead >= fileSize) {
+        m_loadProgress->setRange(0, 0); // moves to and fro: working, amount unknown
+        m_loadProgress->setAccessibleDescription(selectfiletext::LoadChecking.arg(shown));
+    } else {
+        // In KiB, as the bar counts in int.
+        m_loadProgress->setRange(0, int(fileSize / 1024));
+        m_loadProgress->setValue(int(bytesRead / 1024));
+        m_loadProgress->setAccessibleDescription(
+            selectfiletext::LoadReading.arg(shown).arg(bytesRead).arg(fileSize));
+    }
+    m_loadProgress->show();
+}
+
+void SelectFile::hideLoadProgress()
+{
+    m_loadProgress->hide();
+    m_loadProgress->reset();
+    unsetCursor();
 }
 
 void SelectFile::showFolderProblem(int error)
@@ -174,8 +205,8 @@ bool SelectFile::eventFilter(QObject *watched, QEvent *event)
         // box) must not choose for the user.
         const bool fresh = !m_file1Repeats.repeats(key) && event->type() == QEvent::KeyPress;
         const bool choosing = fresh && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter);
-        if (choosing && File1->currentItem()) {
-            choose(File1->currentItem());
+        if (choosing && File1->currentIndex().isValid()) {
+            choose(File1->currentIndex());
             return true;
         }
     }

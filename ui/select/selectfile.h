@@ -11,9 +11,11 @@
 
 #include <QWidget>
 
+class FileListModel;
 class QLabel;
-class QListWidget;
-class QListWidgetItem;
+class QListView;
+class QModelIndex;
+class QProgressBar;
 
 class SelectFile final : public QWidget {
     Q_OBJECT
@@ -22,6 +24,12 @@ public:
 
     // Reads the folder afresh (on load and on a click on Label1).
     void listFolder();
+
+    // A chosen file that takes a while to load: a busy cursor and a bar by
+    // bytes inside File1's box. fileSize -1 is not known yet; bytesRead equal
+    // to fileSize is decoding and checking, which tell no progress.
+    void showLoadProgress(const QByteArray &fileName, qint64 bytesRead, qint64 fileSize);
+    void hideLoadProgress();
 
 signals:
     void fileChosen(const QByteArray &fileName); // the bare name chosen, as listed
@@ -34,7 +42,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void choose(const QListWidgetItem *item);
+    void choose(const QModelIndex &index);
     void showFolderProblem(int error);
     void elideFolderProblem();
 
@@ -42,7 +50,9 @@ private:
     ui::OuterGeometry m_outer{SelectLayout::Outer, SelectLayout::MinClient};
     ui::KeyRepeats m_file1Repeats;
     QLabel *Label1 = nullptr;
-    QListWidget *File1 = nullptr;
+    QListView *File1 = nullptr;
+    FileListModel *m_files = nullptr;
     QLabel *m_folderProblem = nullptr;
+    QProgressBar *m_loadProgress = nullptr;
     int m_folderError = 0; // errno of the last reading of the folder
 };

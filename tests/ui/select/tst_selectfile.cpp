@@ -15,7 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -48,18 +48,29 @@ void makeEntry(const QString &folder, const QString &entry)
     }
 }
 
-QStringList listed(const QListWidget *list)
+int entryCount(const QListView *list)
+{
+    return list->model()->rowCount();
+}
+
+QModelIndex entry(const QListView *list, int row)
+{
+    return list->model()->index(row, 0);
+}
+
+QStringList listed(const QListView *list)
 {
     QStringList names;
-    for (int row = 0; row < list->count(); ++row)
-        names.append(list->item(row)->text());
+    for (int row = 0; row < entryCount(list); ++row)
+        names.append(entry(list, row).data().toString());
     return names;
 }
 
-QListWidgetItem *itemNamed(QListWidget *list, const QString &name)
+QModelIndex entryNamed(const QListView *list, const QString &name)
 {
-    const QList<QListWidgetItem *> found = list->findItems(name, Qt::MatchExactly);
-    return found.size() == 1 ? found.first() : nullptr;
+    const QModelIndexList found =
+        list->model()->match(entry(list, 0), Qt::DisplayRole, name, -1, Qt::MatchExactly);
+    return found.size() == 1 ? found.first() : QModelIndex();
 }
 
 } // namespace
@@ -98,7 +109,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<SelectFile> m_window;
     QLabel *m_label1 = nullptr;
-    QListWidget *m_file1 = nullptr;
+    QListView *m_file1 = nullptr;
 };
 
 void tst_SelectFile::init()
@@ -126,7 +137,7 @@ void tst_SelectFile::showWindowOn(const QByteArray &folder)
 {
     m_window = std::make_unique<SelectFile>(folder);
     m_label1 = m_window->findChild<QLabel *>(QStringLiteral("Label1"));
-    m_file1 = m_window->findChild<QListWidget *>(QStringLiteral("File1"));
+    m_file1 = m_window->findChild<QListView *>(QStringLiteral("File1"));
     QVERIFY(m_label1);
     QVERIFY(m_file1);
     m_window->show();
@@ -211,9 +222,9 @@ void tst_SelectFile::doubleClickReportsTheBareName()
     showWindow();
     QSignalSpy chosen(m_window.get(), &SelectFile::fileChosen);
 
-    QListWidgetItem *item = itemNamed(m_file1, name);
-    QVERIFY(item);
-    doubleClickAt(m_file1->viewport(), m_file1->visualItemRect(item).center());
+    const QModelIndex item = entryNamed(m_file1, name);
+    QVERIFY(item.isValid());
+    doubleClickAt(m_file1->viewport(), m_file1->visualRect(item).center());
 
     QCOMPARE(chosen.count(), 1);
     QCOMPARE(chosen.first().first().toByteArray(), name.toUtf8());
@@ -247,10 +258,10 @@ void tst_SelectFile::doubleClickReportsTheListedBytes()
     showWindowOn(folder.path());
     QSignalSpy chosen(m_window.get(), &SelectFile::fileChosen);
 
-    QCOMPARE(m_file1->count(), 5);
-    QListWidgetItem *item = m_file1->item(row);
-    QCOMPARE(item->text(), shown);
-    doubleClickAt(m_file1->viewport(), m_file1->visualItemRect(item).center());
+    QCOMPARE(entryCount(m_file1), 5);
+    const QModelIndex item = entry(m_file1, row);
+    QCOMPARE(item.data().toString(), shown);
+    doubleClickAt(m_file1->viewport(), m_file1->visualRect(item).center());
     QCOMPARE(chosen.count(), 1);
     QCOMPARE(chosen.first().first().toByteArray(), name);
     m_window.reset();
@@ -286,7 +297,7 @@ void tst_SelectFile::folderThatCannotBeListedIsExplained()
         problem = m_window->findChild<QLabel *>(QStringLiteral("FolderProblem"));
         QVERIFY(problem);
         QVERIFY(!problem->isVisible());
-        QCOMPARE(m_file1->count(), 1);
+        QCOMPARE(entryCount(m_file1), 1);
         QCOMPARE(::unlink((folder + "/a.txt").constData()), 0);
         QCOMPARE(::rmdir(folder.constData()), 0);
         QTest::mouseClick(m_label1, Qt::LeftButton);
@@ -298,7 +309,7 @@ void tst_SelectFile::folderThatCannotBeListedIsExplained()
         QVERIFY(problem);
     }
 
-    QCOMPARE(m_file1->count(), 0);
+    QCOMPARE(entryCount(m_file1), 0);
     QVERIFY(problem->isVisible());
     const QStringList lines = problem->text().split(u'\n');
     QCOMPARE(lines.size(), 3);
@@ -365,8 +376,8 @@ void tst_SelectFile::returnChoosesTheHighlightedEntry()
     QSignalSpy chosen(m_window.get(), &SelectFile::fileChosen);
 
     if (clickedRow >= 0) {
-        const QRect entry = m_file1->visualItemRect(m_file1->item(clickedRow));
-        QTest::mouseClick(m_file1->viewport(), Qt::LeftButton, {}, entry.center());
+        const QRect clicked = m_file1->visualRect(entry(m_file1, clickedRow));
+        QTest::mouseClick(m_file1->viewport(), Qt::LeftButton, {}, clicked.center());
     }
     for (int i = 0; i < downs; ++i)
         QTest::keyClick(m_file1, Qt::Key_Down);
@@ -390,20 +401,20 @@ void tst_SelectFile::otherKeysAndSingleClicksOnlyMoveTheHighlight()
     showWindow();
     QSignalSpy chosen(m_window.get(), &SelectFile::fileChosen);
 
-    const QRect first = m_file1->visualItemRect(m_file1->item(0));
+    const QRect first = m_file1->visualRect(entry(m_file1, 0));
     QTest::mouseClick(m_file1->viewport(), Qt::LeftButton, {}, first.center());
-    QCOMPARE(m_file1->currentRow(), 0);
+    QCOMPARE(m_file1->currentIndex().row(), 0);
     for (const Qt::Key key : {Qt::Key_Space, Qt::Key_F2, Qt::Key_Escape, Qt::Key_Tab})
         QTest::keyClick(m_file1, key);
     QTest::keyClick(m_file1, Qt::Key_Down);
-    QCOMPARE(m_file1->currentRow(), 1);
+    QCOMPARE(m_file1->currentIndex().row(), 1);
     // Only a fresh press chooses: a Return still held from an earlier window
     // repeats into this one.
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
         HeldKey(m_file1, key).repeats(2);
     // Below the last entry there is nothing to choose.
     const QPoint belowEntries(first.center().x(), m_file1->viewport()->height() - 2);
-    QVERIFY(!m_file1->itemAt(belowEntries));
+    QVERIFY(!m_file1->indexAt(belowEntries).isValid());
     doubleClickAt(m_file1->viewport(), belowEntries);
     doubleClickAt(m_label1, m_label1->rect().center());
 
@@ -429,12 +440,12 @@ void tst_SelectFile::arrowKeysMoveTheHighlight()
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     QTRY_COMPARE(QApplication::focusWidget(), m_file1);
 
-    m_file1->setCurrentRow(0);
+    m_file1->setCurrentIndex(entry(m_file1, 0));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-    QCOMPARE(m_file1->currentItem()->text(), QStringLiteral("c.txt"));
+    QCOMPARE(m_file1->currentIndex().data().toString(), QStringLiteral("c.txt"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
-    QCOMPARE(m_file1->currentItem()->text(), QStringLiteral("b.txt"));
+    QCOMPARE(m_file1->currentIndex().data().toString(), QStringLiteral("b.txt"));
 }
 
 void tst_SelectFile::closingReportsClosed()

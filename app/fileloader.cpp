@@ -1,0 +1,75 @@
+#include "app/fileloader.h"
+
+#include <atomic>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+namespace {
+// Often enough for a progress bar to move smoothly and for a finished load
+// to be taken up without a noticeable delay.
+constexpr int PollMs = 15;
+} // namespace
+
+struct FileLoader::Shared {
+    std::atomic<qint64> bytesRead{0};
+    std::atomic<qint64> fileSize{-1};
+    std::atomic<bool> done{false};
+    drillfile::Loaded result; // written by the worker before done, read after it
+};
+
+FileLoader::FileLoader(QByteArray folder, QByteArray fileName, QObject *parent)
+    : QObject(parent), m_folder(std::move(folder)), m_fileName(std::move(fileName)),
+      m_shared(std::make_shared<Shared>())
+{
+    m_poll.setInterval(PollMs);
+    connect(&m_poll, &QTimer::timeout, this, &FileLoader::poll);
+}
+
+FileLoader::~FileLoader() = default;
+
+void FileLoader::start()
+{
+    m_started.start();
+    m_poll.start();
+    auto work = [shared = m_shared, folder = m_folder, fileName = m_fileName] {
+        shared->result = drillfile::loadQuestionFile(folder, fileName, [&shared](qint64 read, qint64 size) {
+            shared->fileSize.store(size, std::memory_order_relaxed);
+            shared->bytesRead.store(read, std::memory_order_relaxed);
+        });
+        shared->done.store(true, std::memory_order_release);
+    };
+    try {
+        std::thread(work).detach(); // a copy: work must survive a thread that cannot start
+    } catch (const std::system_error &) {
+        // No thread to be had (a process short of memory): the file is then
+        // loaded here, as it would have been without a worker.
+        work();
+    } catch (const std::bad_alloc &) {
+        work();
+    }
+}
+
+bool FileLoader::finishedLoading() const
+{
+    return m_finished;
+}
+
+drillfile::Loaded FileLoader::take()
+{
+    return std::move(m_shared->result);
+}
+
+void FileLoader::poll()
+{
+    if (m_shared->done.load(std::memory_order_acquire)) {
+        m_poll.stop();
+        m_finished = true;
+        emit finished();
+        return;
+    }
+    if (m_started.elapsed() >= AnnounceAfterMs)
+        emit stillLoading(m_shared->bytesRead.load(std::memory_order_relaxed),
+                          m_shared->fileSize.load(std::memory_order_relaxed));
+}

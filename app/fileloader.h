@@ -1,0 +1,48 @@
+#pragma once
+
+// Reads, decodes and checks the chosen question file on a thread of its own,
+// so the window's thread keeps painting and answering while a large file
+// loads. The window's thread polls the load: the worker touches no QObject,
+// and a load that nobody waits for any more (the window was closed) runs to
+// its end on its own and frees what it made, so the program never waits for it.
+
+#include "drillfile/questionfile.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+#include <memory>
+
+class FileLoader final : public QObject {
+    Q_OBJECT
+public:
+    // How long a load goes unannounced: quicker ones would only flash.
+    static constexpr int AnnounceAfterMs = 100;
+
+    FileLoader(QByteArray folder, QByteArray fileName, QObject *parent = nullptr);
+    ~FileLoader() override; // abandons a load still running
+
+    void start();
+    bool finishedLoading() const;
+    // The result, once finished() has been emitted; once.
+    drillfile::Loaded take();
+
+signals:
+    // From AnnounceAfterMs on, while the load lasts. bytesRead reaches
+    // fileSize when reading is done and decoding and checking go on;
+    // fileSize is -1 before the file's size is known.
+    void stillLoading(qint64 bytesRead, qint64 fileSize);
+    void finished();
+
+private:
+    struct Shared;
+    void poll();
+
+    QByteArray m_folder;
+    QByteArray m_fileName;
+    std::shared_ptr<Shared> m_shared;
+    QTimer m_poll;
+    QElapsedTimer m_started;
+    bool m_finished = false;
+};
