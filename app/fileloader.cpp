@@ -10,6 +10,8 @@ namespace {
 // Often enough for a progress bar to move smoothly and for a finished load
 // to be taken up without a noticeable delay.
 constexpr int PollMs = 15;
+
+std::atomic<int> runningWorkers{0};
 } // namespace
 
 struct FileLoader::Shared {
@@ -39,7 +41,9 @@ void FileLoader::start()
             shared->bytesRead.store(read, std::memory_order_relaxed);
         });
         shared->done.store(true, std::memory_order_release);
+        runningWorkers.fetch_sub(1);
     };
+    runningWorkers.fetch_add(1);
     try {
         std::thread(work).detach(); // a copy: work must survive a thread that cannot start
     } catch (const std::system_error &) {
@@ -51,9 +55,9 @@ void FileLoader::start()
     }
 }
 
-bool FileLoader::finishedLoading() const
+int FileLoader::workersRunning()
 {
-    return m_finished;
+    return runningWorkers.load();
 }
 
 drillfile::Loaded FileLoader::take()
@@ -65,7 +69,6 @@ void FileLoader::poll()
 {
     if (m_shared->done.load(std::memory_order_acquire)) {
         m_poll.stop();
-        m_finished = true;
         emit finished();
         return;
     }

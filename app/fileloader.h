@@ -24,9 +24,11 @@ public:
     ~FileLoader() override; // abandons a load still running
 
     void start();
-    bool finishedLoading() const;
     // The result, once finished() has been emitted; once.
     drillfile::Loaded take();
+
+    // Workers still running, abandoned ones included.
+    static int workersRunning();
 
 signals:
     // From AnnounceAfterMs on, while the load lasts. bytesRead reaches
@@ -44,5 +46,4 @@ private:
     std::shared_ptr<Shared> m_shared;
     QTimer m_poll;
     QElapsedTimer m_started;
-    bool m_finished = false;
 };

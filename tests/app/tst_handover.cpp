@@ -2,6 +2,7 @@
 // open and end commands, closing by the frame, and question files that are
 // refused, each in a temporary program folder.
 
+#include "app/fileloader.h"
 #include "app/windowmanager.h"
 #include "drillfile/questionfile.h"
 #include "engine/drillstate.h"
@@ -12,6 +13,7 @@
 #include "tests/support/addressspacelimit.h"
 #include "tests/support/expectedtexts.h"
 #include "tests/support/foldersnapshot.h"
+#include "tests/support/gapprobe.h"
 #include "tests/support/modaldriver.h"
 #include "tests/support/questionfiles.h"
 #include "tests/support/scriptedrandom.h"
@@ -29,6 +31,7 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -117,8 +120,13 @@ private slots:
     void longestFieldsShowWhole_data();
     void longestFieldsShowWhole();
     void outOfMemoryKeepsTheLastDrill();
+    void largeFileLoadsWhileTheWindowAnswers();
+    void choiceDuringALoadIsIgnored();
+    void closingDuringALoadEndsTheProgram_data();
+    void closingDuringALoadEndsTheProgram();
 
 private:
+    void writeSlowFile(const QString &name);
     void write(const QString &name, const QByteArray &bytes);
     void startProgram();
     void settle();
@@ -171,6 +179,14 @@ void tst_Handover::write(const QString &name, const QByteArray &bytes)
     QFile file(QDir(m_dir->path()).filePath(name));
     QVERIFY(file.open(QIODevice::WriteOnly));
     QCOMPARE(file.write(bytes), qint64(bytes.size()));
+}
+
+// One record and then line ends up to the largest size accepted: the file
+// that takes longest to check.
+void tst_Handover::writeSlowFile(const QString &name)
+{
+    const QByteArray record = "q\ta\r\n";
+    write(name, record + QByteArray(drillfile::MaxFileBytes - record.size(), '\n'));
 }
 
 void tst_Handover::startProgram()
@@ -736,6 +752,105 @@ void tst_Handover::outOfMemoryKeepsTheLastDrill()
         doubleClick(QStringLiteral("a.txt"));
         expectDrillAtQ1(3, QStringLiteral("dog"));
     }
+}
+
+void tst_Handover::largeFileLoadsWhileTheWindowAnswers()
+{
+    writeSlowFile(QStringLiteral("large.txt"));
+    startProgram();
+    SelectFile *select = m_windows->selectFile();
+    auto *progress = select->findChild<QProgressBar *>(QStringLiteral("LoadProgress"));
+    QVERIFY(progress);
+    QVERIFY(!progress->isVisible());
+
+    bool announced = false;
+    bool insideFile1 = false;
+    QString spoken;
+    // Only the gaps that end while the file loads: the hand-over after it is
+    // the window's own work.
+    const GapProbe probe([&] {
+        if (!m_windows->loadingFile())
+            return false;
+        if (progress->isVisible() && select->cursor().shape() == Qt::BusyCursor) {
+            announced = true;
+            insideFile1 = progress->parentWidget() == fileList()->viewport()
+                          && fileList()->viewport()->rect().contains(progress->geometry());
+            spoken = progress->accessibleName() + u'|' + progress->accessibleDescription();
+        }
+        return true;
+    });
+    doubleClickOnly(QStringLiteral("large.txt"));
+    QVERIFY(m_windows->loadingFile());
+    QCOMPARE(m_shows->mainFormShows, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_windows->loadingFile(), 60000);
+
+    QVERIFY2(probe.longestGapMs() < 200, qPrintable(QStringLiteral("%1 ms").arg(probe.longestGapMs())));
+    QVERIFY(probe.ticks() > 5);
+    QVERIFY2(announced, "a busy cursor and the bar inside File1 while the file loads");
+    QVERIFY2(spoken.startsWith(QStringLiteral("Loading the question file|"))
+                 && spoken.contains(QStringLiteral("large.txt")),
+             qPrintable(spoken));
+    QVERIFY(insideFile1);
+    expectDrillAtQ1(1, QStringLiteral("q"));
+    QCOMPARE(m_state->DrillFileName, QByteArray("large.txt"));
+}
+
+void tst_Handover::choiceDuringALoadIsIgnored()
+{
+    writeSlowFile(QStringLiteral("large.txt"));
+    write(QStringLiteral("a.txt"), Animals);
+    startProgram();
+    doubleClickOnly(QStringLiteral("large.txt"));
+    QVERIFY(m_windows->loadingFile());
+
+    doubleClickOnly(QStringLiteral("a.txt"));
+    QTest::keyClick(fileList(), Qt::Key_Return);
+    QCOMPARE(m_state->DrillFileName, QByteArray("large.txt"));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_windows->loadingFile(), 60000);
+
+    expectDrillAtQ1(1, QStringLiteral("q"));
+    QCOMPARE(m_state->DrillFileName, QByteArray("large.txt"));
+    settle();
+    QCOMPARE(m_shows->mainFormShows, 1);
+    QVERIFY(!m_windows->selectFile());
+    QCOMPARE(m_modal->boxes.size(), 0);
+}
+
+void tst_Handover::closingDuringALoadEndsTheProgram_data()
+{
+    QTest::addColumn<bool>("byFrame"); // else the program quits with its windows
+    QTest::addRow("SELECTFILE closed by its frame") << true;
+    QTest::addRow("the program quits") << false;
+}
+
+void tst_Handover::closingDuringALoadEndsTheProgram()
+{
+    QFETCH(bool, byFrame);
+    writeSlowFile(QStringLiteral("large.txt"));
+    startProgram();
+    doubleClickOnly(QStringLiteral("large.txt"));
+    QVERIFY(m_windows->loadingFile());
+    QVERIFY(FileLoader::workersRunning() > 0);
+
+    if (byFrame) {
+        QVERIFY(m_windows->selectFile()->close());
+        QVERIFY(!m_windows->loadingFile());
+        QTRY_COMPARE(m_noWindowLeft->count(), 1);
+    } else {
+        m_noWindowLeft.reset();
+        m_windows.reset();
+    }
+    // Nothing waited for the worker; once it is done, nothing comes of it.
+    QVERIFY(FileLoader::workersRunning() > 0);
+    QTRY_COMPARE_WITH_TIMEOUT(FileLoader::workersRunning(), 0, 60000);
+    settle();
+    QCOMPARE(m_shows->mainFormShows, 0);
+    if (m_windows) {
+        QVERIFY(!m_windows->mainForm());
+        QVERIFY(!m_windows->selectFile());
+        QCOMPARE(m_noWindowLeft->count(), 1);
+    }
+    QVERIFY(QApplication::topLevelWidgets().isEmpty());
 }
 
 QTEST_MAIN(tst_Handover)

@@ -3,6 +3,7 @@
 #include "drillfile/filenames.h"
 #include "ui/common/uicommon.h"
 #include "ui/select/filelistmodel.h"
+#include "ui/select/folderreader.h"
 #include "ui/select/selectfiletexts.h"
 
 #include <QCloseEvent>
@@ -17,6 +18,12 @@
 #include <cerrno>
 
 namespace {
+
+// How long the window waits for its folder: an ordinary folder is read well
+// within it, and so appears with the window, as if read on the window's
+// thread; a huge one fills the list later, the window answering meanwhile.
+constexpr int ListingWaitMs = 30;
+constexpr int ListingPollMs = 15;
 
 QString folderProblemText(int error, const QString &folder)
 {
@@ -99,12 +106,36 @@ SelectFile::SelectFile(const QByteArray &programFolder, QWidget *parent)
 
     m_outer.place(this);
 
+    m_listingPoll.setInterval(ListingPollMs);
+    connect(&m_listingPoll, &QTimer::timeout, this, [this] {
+        if (m_reader->waitFor(0))
+            takeListing();
+    });
     listFolder();
 }
 
+SelectFile::~SelectFile() = default;
+
 void SelectFile::listFolder()
 {
-    const drillfile::FolderListing listing = drillfile::listQuestionFiles(m_folder);
+    // A reading still under way saw the folder as it was before this one was asked for.
+    m_reader = std::make_unique<FolderReader>(m_folder);
+    if (m_reader->waitFor(ListingWaitMs))
+        takeListing();
+    else
+        m_listingPoll.start();
+}
+
+bool SelectFile::listingFolder() const
+{
+    return m_reader != nullptr;
+}
+
+void SelectFile::takeListing()
+{
+    m_listingPoll.stop();
+    drillfile::FolderListing listing = m_reader->take();
+    m_reader.reset();
     m_files->setFiles(std::move(listing.files));
     showFolderProblem(listing.error);
 }

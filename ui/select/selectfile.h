@@ -9,9 +9,13 @@
 #include "ui/common/uicommon.h"
 #include "ui/select/selectlayout.h"
 
+#include <QTimer>
 #include <QWidget>
 
+#include <memory>
+
 class FileListModel;
+class FolderReader;
 class QLabel;
 class QListView;
 class QModelIndex;
@@ -21,9 +25,13 @@ class SelectFile final : public QWidget {
     Q_OBJECT
 public:
     explicit SelectFile(const QByteArray &programFolder, QWidget *parent = nullptr);
+    ~SelectFile() override;
 
-    // Reads the folder afresh (on load and on a click on Label1).
+    // Reads the folder afresh (on load and on a click on Label1). The list
+    // shows it at once unless the folder takes long to read; then the list
+    // fills when it is read (see listingFolder).
     void listFolder();
+    bool listingFolder() const;
 
     // A chosen file that takes a while to load: a busy cursor and a bar by
     // bytes inside File1's box. fileSize -1 is not known yet; bytesRead equal
@@ -43,6 +51,7 @@ protected:
 
 private:
     void choose(const QModelIndex &index);
+    void takeListing();
     void showFolderProblem(int error);
     void elideFolderProblem();
 
@@ -54,5 +63,7 @@ private:
     FileListModel *m_files = nullptr;
     QLabel *m_folderProblem = nullptr;
     QProgressBar *m_loadProgress = nullptr;
-    int m_folderError = 0; // errno of the last reading of the folder
+    int m_folderError = 0;                  // errno of the last reading of the folder
+    std::unique_ptr<FolderReader> m_reader; // the folder while it is read
+    QTimer m_listingPoll;
 };

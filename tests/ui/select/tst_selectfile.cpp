@@ -5,6 +5,7 @@
 #include "tests/support/asnobody.h"
 #include "tests/support/bytefolder.h"
 #include "tests/support/expectedtexts.h"
+#include "tests/support/gapprobe.h"
 #include "tests/support/heldkey.h"
 #include "tests/support/userinput.h"
 #include "ui/common/uicommon.h"
@@ -101,6 +102,7 @@ private slots:
     void windowDesign();
     void colours();
     void accessibleNamesAndDescriptions();
+    void hugeFolderListsEveryName();
 
 private:
     void showWindow();
@@ -525,6 +527,49 @@ void tst_SelectFile::accessibleNamesAndDescriptions()
         QVERIFY2(!accessible->text(QAccessible::Name).isEmpty(), qPrintable(control->objectName()));
         QVERIFY2(!accessible->text(QAccessible::Description).isEmpty(), qPrintable(control->objectName()));
     }
+}
+
+void tst_SelectFile::hugeFolderListsEveryName()
+{
+    // Made out of order, in both letter cases; shown sorted by number.
+    constexpr int Count = 100000;
+    QStringList expected(Count);
+    const QByteArray folder = QFile::encodeName(m_folder->path());
+    for (int i = 0; i < Count; ++i) {
+        const int number = int(qint64(i) * 7919 % Count);
+        const QString name = QStringLiteral("%1%2.%3")
+                                 .arg(i % 3 ? QStringLiteral("word") : QStringLiteral("Word"))
+                                 .arg(number, 6, 10, QLatin1Char('0'))
+                                 .arg(i % 2 ? QStringLiteral("TXT") : QStringLiteral("txt"));
+        expected[number] = name;
+        const int fd = ::open((folder + '/' + QFile::encodeName(name)).constData(), O_WRONLY | O_CREAT, 0600);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+    }
+    showWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->listingFolder(), 60000);
+    QCOMPARE(entryCount(m_file1), Count);
+    QCOMPARE(listed(m_file1), expected);
+
+    // Read again while a timer on the window's thread must keep firing,
+    // until the list shows the folder read.
+    const GapProbe probe;
+    QTest::mouseClick(m_label1, Qt::LeftButton);
+    QVERIFY2(m_window->listingFolder(), "a huge folder is still being read when the click has been handled");
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->listingFolder(), 60000);
+    const int ticksWhenListed = probe.ticks();
+    QTRY_VERIFY(probe.ticks() > ticksWhenListed);
+    QVERIFY2(probe.longestGapMs() < 200, qPrintable(QStringLiteral("%1 ms").arg(probe.longestGapMs())));
+    QCOMPARE(listed(m_file1), expected);
+
+    // Type-ahead, then Return, through the whole list.
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QSignalSpy chosen(m_window.get(), &SelectFile::fileChosen);
+    QTest::keyClicks(m_file1, QStringLiteral("word0999"));
+    QCOMPARE(m_file1->currentIndex().data().toString(), expected[99900]);
+    QTest::keyClick(m_file1, Qt::Key_Return);
+    QCOMPARE(chosen.count(), 1);
+    QCOMPARE(chosen.first().first().toByteArray(), QFile::encodeName(expected[99900]));
 }
 
 QTEST_MAIN(tst_SelectFile)
