@@ -21,9 +21,9 @@ struct FileLoader::Shared {
     drillfile::Loaded result; // written by the worker before done, read after it
 };
 
-FileLoader::FileLoader(QByteArray folder, QByteArray fileName, QObject *parent)
+FileLoader::FileLoader(QByteArray folder, QByteArray fileName, Prepare prepare, QObject *parent)
     : QObject(parent), m_folder(std::move(folder)), m_fileName(std::move(fileName)),
-      m_shared(std::make_shared<Shared>())
+      m_prepare(std::move(prepare)), m_shared(std::make_shared<Shared>())
 {
     m_poll.setInterval(PollMs);
     connect(&m_poll, &QTimer::timeout, this, &FileLoader::poll);
@@ -35,11 +35,17 @@ void FileLoader::start()
 {
     m_started.start();
     m_poll.start();
-    auto work = [shared = m_shared, folder = m_folder, fileName = m_fileName] {
+    auto work = [shared = m_shared, folder = m_folder, fileName = m_fileName, prepare = m_prepare] {
         shared->result = drillfile::loadQuestionFile(folder, fileName, [&shared](qint64 read, qint64 size) {
             shared->fileSize.store(size, std::memory_order_relaxed);
             shared->bytesRead.store(read, std::memory_order_relaxed);
         });
+        try {
+            if (prepare && shared->result.problem == drillfile::Problem::None)
+                prepare(shared->result);
+        } catch (const std::bad_alloc &) {
+            // Only a head start: the window does the same when it first draws.
+        }
         shared->done.store(true, std::memory_order_release);
         runningWorkers.fetch_sub(1);
     };

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 class FileLoader final : public QObject {
@@ -20,7 +21,10 @@ public:
     // How long a load goes unannounced: quicker ones would only flash.
     static constexpr int AnnounceAfterMs = 100;
 
-    FileLoader(QByteArray folder, QByteArray fileName, QObject *parent = nullptr);
+    // Run on the worker after a file has loaded without a refusal, as part of the load.
+    using Prepare = std::function<void(const drillfile::Loaded &)>;
+
+    FileLoader(QByteArray folder, QByteArray fileName, Prepare prepare = {}, QObject *parent = nullptr);
     ~FileLoader() override; // abandons a load still running
 
     void start();
@@ -43,6 +47,7 @@ private:
 
     QByteArray m_folder;
     QByteArray m_fileName;
+    Prepare m_prepare;
     std::shared_ptr<Shared> m_shared;
     QTimer m_poll;
     QElapsedTimer m_started;

@@ -145,7 +145,12 @@ void WindowManager::handOver(const QByteArray &fileName)
     m_state.FileChosen = Token::Yes;
     // MAINFORM's load step takes the file read off the window's thread, and
     // the window is shown once it is there.
-    m_load = new FileLoader(m_folder, fileName, this);
+    // Before the worker asks for any face.
+    ui::installFontSubstitutions();
+    const auto prepareFonts = [](const drillfile::Loaded &file) {
+        MainForm::prepareFieldFonts(file.records.questions.text());
+    };
+    m_load = new FileLoader(m_folder, fileName, prepareFonts, this);
     connect(m_load, &FileLoader::stillLoading, this, [this](qint64 bytesRead, qint64 fileSize) {
         if (m_selectFile)
             m_selectFile->showLoadProgress(m_state.DrillFileName, bytesRead, fileSize);

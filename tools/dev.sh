@@ -13,8 +13,9 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
 
+# Noto covers the scripts the Mincho face lacks (Devanagari, Thai, Hangul ...).
 run_packages=(build-essential cmake qt6-base-dev
-              fonts-ipafont-mincho fonts-ipafont-gothic fonts-liberation2)
+              fonts-ipafont-mincho fonts-ipafont-gothic fonts-liberation2 fonts-noto-core fonts-noto-cjk)
 test_packages=("${run_packages[@]}" xvfb xdotool x11-utils x11-xserver-utils openbox xclip imagemagick
                clang libclang-rt-14-dev clang-format desktop-file-utils binutils
                libxcb1-dev pkg-config)

@@ -43,6 +43,12 @@ QString valueName(const QString &name, const QString &caption)
     return name + u' ' + caption;
 }
 
+// Text1's and Text2's.
+QFont fieldFont()
+{
+    return ui::namedFont(ui::MinchoFace, 13.5);
+}
+
 // The option button selected in a window just created.
 constexpr int DesignOption = 1;
 
@@ -94,6 +100,11 @@ bool MainForm::loadStepWithoutWindow(DrillState &state, RandomSource &random, co
     DesignView design;
     Drill(state, design, random, programFolder).load();
     return true;
+}
+
+void MainForm::prepareFieldFonts(const QString &text)
+{
+    ui::prepareFontsFor(text, fieldFont());
 }
 
 QString MainForm::refusalMessage() const
@@ -148,7 +159,7 @@ void MainForm::createControls()
 
     Text1 = new QPlainTextEdit(client);
     Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setFont(ui::namedFont(ui::MinchoFace, 13.5));
+    Text1->setFont(fieldFont());
     setColours(Text1, QPalette::Base, Black, QPalette::Text, White);
     Text1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -158,7 +169,7 @@ void MainForm::createControls()
 
     Text2 = new QLineEdit(client);
     Text2->setObjectName(QStringLiteral("Text2"));
-    Text2->setFont(ui::namedFont(ui::MinchoFace, 13.5));
+    Text2->setFont(fieldFont());
     setColours(Text2, QPalette::Base, DarkNavy, QPalette::Text, White);
     Text2->installEventFilter(this);
     describe(Text2, mainformtext::Text2Name, mainformtext::Text2Description);

@@ -39,6 +39,10 @@ public:
 
     QString refusalMessage() const;
 
+    // Finds and loads the fonts Text1 and Text2 need for the characters of
+    // `text` (see ui::prepareFontsFor); safe off the window's thread.
+    static void prepareFieldFonts(const QString &text);
+
     // Stops both timers; part of unloading the window.
     void stopTimers();
 
