@@ -135,7 +135,7 @@ void prepareFontsFor(const QString &text, const QFont &font)
     // Characters beyond the Basic Multilingual Plane, kept to a few: a file
     // of emoji need not lay out every one of them.
     constexpr qsizetype MostPairs = 512;
-    std::vector<bool> seen(0x10000);
+    const auto seen = std::make_unique<bool[]>(0x10000);
     QSet<char32_t> pairs;
     QString sample;
     for (qsizetype i = 0; i < text.size(); ++i) {
