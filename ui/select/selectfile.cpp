@@ -137,6 +137,12 @@ void SelectFile::takeListing()
     drillfile::FolderListing listing = m_reader->take();
     m_reader.reset();
     m_files->setFiles(std::move(listing.files));
+    // The list took the focus while still empty, so the first entry did not
+    // become the current one, as it does when the list has entries by then:
+    // Return would choose nothing.
+    if (m_firstListing && File1->hasFocus() && !File1->currentIndex().isValid() && m_files->rowCount() > 0)
+        File1->selectionModel()->setCurrentIndex(m_files->index(0), QItemSelectionModel::NoUpdate);
+    m_firstListing = false;
     showFolderProblem(listing.error);
 }
 
@@ -157,8 +163,7 @@ void SelectFile::showLoadProgress(const QByteArray &fileName, qint64 bytesRead, 
         // In KiB, as the bar counts in int.
         m_loadProgress->setRange(0, int(fileSize / 1024));
         m_loadProgress->setValue(int(bytesRead / 1024));
-        m_loadProgress->setAccessibleDescription(
-            selectfiletext::LoadReading.arg(shown).arg(bytesRead).arg(fileSize));
+        m_loadProgress->setAccessibleDescription(selectfiletext::LoadReading.arg(shown).arg(fileSize));
     }
     m_loadProgress->show();
 }

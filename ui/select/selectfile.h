@@ -66,4 +66,5 @@ private:
     int m_folderError = 0;                  // errno of the last reading of the folder
     std::unique_ptr<FolderReader> m_reader; // the folder while it is read
     QTimer m_listingPoll;
+    bool m_firstListing = true;
 };

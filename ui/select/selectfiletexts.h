@@ -29,8 +29,8 @@ inline const QString FolderReadAgain = QStringLiteral("上の文字のクリッ�
 
 // The bar inside the list while a chosen file loads; %1 is the file's shown name.
 inline const QString LoadProgressName = QStringLiteral("Loading the question file");
-inline const QString LoadReading =
-    QStringLiteral("Reading %1: %2 of %3 bytes"); // %2, %3: bytes read and the file's size
+// The bar itself tells how far the reading is; the texts change only between the steps.
+inline const QString LoadReading = QStringLiteral("Reading %1, %2 bytes"); // %2: the file's size
 inline const QString LoadChecking = QStringLiteral("Checking %1");
 
 } // namespace selectfiletext

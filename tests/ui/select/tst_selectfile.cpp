@@ -547,9 +547,16 @@ void tst_SelectFile::hugeFolderListsEveryName()
         ::close(fd);
     }
     showWindow();
+    QSignalSpy chosen(m_window.get(), &SelectFile::fileChosen);
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->listingFolder(), 60000);
     QCOMPARE(entryCount(m_file1), Count);
     QCOMPARE(listed(m_file1), expected);
+    // Return as the window opens chooses the first entry, as in a small folder.
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QCOMPARE(QApplication::focusWidget(), m_file1);
+    QTest::keyClick(m_file1, Qt::Key_Return);
+    QCOMPARE(chosen.count(), 1);
+    QCOMPARE(chosen.takeFirst().first().toByteArray(), QFile::encodeName(expected.first()));
 
     // Read again while a timer on the window's thread must keep firing,
     // until the list shows the folder read.
@@ -563,8 +570,6 @@ void tst_SelectFile::hugeFolderListsEveryName()
     QCOMPARE(listed(m_file1), expected);
 
     // Type-ahead, then Return, through the whole list.
-    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-    QSignalSpy chosen(m_window.get(), &SelectFile::fileChosen);
     QTest::keyClicks(m_file1, QStringLiteral("word0999"));
     QCOMPARE(m_file1->currentIndex().data().toString(), expected[99900]);
     QTest::keyClick(m_file1, Qt::Key_Return);
