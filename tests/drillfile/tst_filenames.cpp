@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTest>
 
 #include <algorithm>
@@ -56,6 +57,7 @@ private slots:
     void listedBytesAreTheBytesOpened();
     void sortedRegardlessOfLetterCase_data();
     void sortedRegardlessOfLetterCase();
+    void realNamesSortAsQtComparesThem();
     void folderThatCannotBeListed_data();
     void folderThatCannotBeListed();
     void refusalShowsTheNameMadeVisible();
@@ -227,6 +229,35 @@ void TestFileNames::sortedRegardlessOfLetterCase()
         return a.shown != b.shown ? a.shown < b.shown : a.name < b.name;
     });
     QCOMPARE(shownNames({byQt, 0}), shown);
+}
+
+void TestFileNames::realNamesSortAsQtComparesThem()
+{
+    // Names nobody here chose: the programs, documented packages and
+    // catalogues' languages of this system, each made a question file.
+    QSet<QByteArray> names;
+    for (const char *where : {"/usr/bin", "/usr/share/doc", "/usr/share/locale", "/usr/share/fonts/truetype"})
+        for (const QString &entry :
+             QDir(QString::fromLatin1(where)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+            names.insert(QFile::encodeName(entry) + (names.size() % 2 ? ".txt" : ".TXT"));
+    if (names.size() < 100)
+        QSKIP("too few names on this system");
+    for (const QByteArray &name : std::as_const(names))
+        QVERIFY2(makeByteEntry(folder(), name), name.constData());
+
+    const drillfile::FolderListing listing = drillfile::listQuestionFiles(folder());
+    QCOMPARE(listing.error, 0);
+    QList<drillfile::ListedFile> byQt = listing.files;
+    std::sort(byQt.begin(), byQt.end(), [](const drillfile::ListedFile &a, const drillfile::ListedFile &b) {
+        if (const int folded = QString::compare(a.shown, b.shown, Qt::CaseInsensitive); folded != 0)
+            return folded < 0;
+        return a.shown != b.shown ? a.shown < b.shown : a.name < b.name;
+    });
+    QCOMPARE(listing.files.size(),
+             qsizetype(names.size() - std::count_if(names.begin(), names.end(), [](const QByteArray &n) {
+                           return n.startsWith('.');
+                       })));
+    QCOMPARE(shownNames(listing), shownNames({byQt, 0}));
 }
 
 void TestFileNames::listedBytesAreTheBytesOpened()
