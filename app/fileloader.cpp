@@ -18,7 +18,8 @@ struct FileLoader::Shared {
     std::atomic<qint64> bytesRead{0};
     std::atomic<qint64> fileSize{-1};
     std::atomic<bool> done{false};
-    drillfile::Loaded result; // written by the worker before done, read after it
+    std::atomic<bool> abandoned{false}; // nobody waits for the result any more
+    drillfile::Loaded result;           // written by the worker before done, read after it
 };
 
 FileLoader::FileLoader(QByteArray folder, QByteArray fileName, Prepare prepare, QObject *parent)
@@ -29,7 +30,10 @@ FileLoader::FileLoader(QByteArray folder, QByteArray fileName, Prepare prepare, 
     connect(&m_poll, &QTimer::timeout, this, &FileLoader::poll);
 }
 
-FileLoader::~FileLoader() = default;
+FileLoader::~FileLoader()
+{
+    m_shared->abandoned.store(true);
+}
 
 void FileLoader::start()
 {
@@ -41,7 +45,7 @@ void FileLoader::start()
             shared->bytesRead.store(read, std::memory_order_relaxed);
         });
         try {
-            if (prepare && shared->result.problem == drillfile::Problem::None)
+            if (prepare && shared->result.problem == drillfile::Problem::None && !shared->abandoned.load())
                 prepare(shared->result);
         } catch (const std::bad_alloc &) {
             // Only a head start: the window does the same when it first draws.

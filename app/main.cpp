@@ -1,4 +1,5 @@
 #include "app/applicationsetup.h"
+#include "app/fileloader.h"
 #include "app/programfolder.h"
 #include "app/windowmanager.h"
 #include "engine/drillstate.h"
@@ -6,6 +7,8 @@
 
 #include <QApplication>
 #include <QFile>
+
+#include <cstdlib>
 
 int main(int argc, char *argv[])
 {
@@ -22,5 +25,11 @@ int main(int argc, char *argv[])
     QObject::connect(&windows, &WindowManager::noWindowLeft, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     windows.start();
-    return app.exec();
+    const int code = app.exec();
+    // A file still loading when the last window closed is of no use: the
+    // program keeps and writes nothing, so it ends at once rather than wait
+    // for the worker or take Qt down under its feet.
+    if (FileLoader::workersRunning() > 0)
+        std::_Exit(code);
+    return code;
 }

@@ -85,16 +85,19 @@ void tst_FileLoader::droppedDuringItsLoadEndsOnItsOwn()
     QVERIFY(writeQuestionFile(m_dir->path(), QStringLiteral("f.txt"), questionFileBytes(numberedRecords(3))));
     // Shared with the worker, which may outlive a failed check.
     const auto release = std::make_shared<std::atomic<bool>>(false);
+    const auto entered = std::make_shared<std::atomic<bool>>(false);
     const auto ran = std::make_shared<std::atomic<bool>>(false);
     const auto releaseOnReturn = qScopeGuard([release] { *release = true; });
     auto loader = std::make_unique<FileLoader>(QFile::encodeName(m_dir->path()), "f.txt",
-                                               [release, ran](const drillfile::Loaded &) {
+                                               [entered, release, ran](const drillfile::Loaded &) {
+                                                   *entered = true;
                                                    while (!*release)
                                                        QThread::msleep(1);
                                                    *ran = true;
                                                });
     loader->start();
-    QTRY_COMPARE(FileLoader::workersRunning(), 1);
+    QTRY_VERIFY(*entered);
+    QCOMPARE(FileLoader::workersRunning(), 1);
     // Dropping it does not wait for the worker, which is still held.
     loader.reset();
     QCOMPARE(FileLoader::workersRunning(), 1);
