@@ -19,6 +19,7 @@
 #include "tests/support/scriptedrandom.h"
 #include "tests/support/userinput.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -765,17 +766,22 @@ void tst_Handover::largeFileLoadsWhileTheWindowAnswers()
 
     bool announced = false;
     bool insideFile1 = false;
+    bool mainFormWhileLoading = false;
     QString spoken;
     // Only the gaps that end while the file loads: the hand-over after it is
     // the window's own work.
     const GapProbe probe([&] {
         if (!m_windows->loadingFile())
             return false;
+        mainFormWhileLoading = mainFormWhileLoading || m_windows->mainForm() || m_shows->mainFormShows > 0;
         if (progress->isVisible() && select->cursor().shape() == Qt::BusyCursor) {
             announced = true;
             insideFile1 = progress->parentWidget() == fileList()->viewport()
                           && fileList()->viewport()->rect().contains(progress->geometry());
-            spoken = progress->accessibleName() + u'|' + progress->accessibleDescription();
+            // As a screen reader is told: a progress bar with its name and what it loads.
+            if (QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(progress);
+                bar && bar->role() == QAccessible::ProgressBar && bar->valueInterface())
+                spoken = bar->text(QAccessible::Name) + u'|' + bar->text(QAccessible::Description);
         }
         return true;
     });
@@ -791,6 +797,7 @@ void tst_Handover::largeFileLoadsWhileTheWindowAnswers()
                  && spoken.contains(QStringLiteral("large.txt")),
              qPrintable(spoken));
     QVERIFY(insideFile1);
+    QVERIFY2(!mainFormWhileLoading, "MAINFORM is loaded only with the file read");
     expectDrillAtQ1(1, QStringLiteral("q"));
     QCOMPARE(m_state->DrillFileName, QByteArray("large.txt"));
 }
