@@ -1,5 +1,6 @@
 #include "app/applicationsetup.h"
 #include "app/commandline.h"
+#include "app/fileloader.h"
 #include "app/programfolder.h"
 #include "app/windowmanager.h"
 #include "engine/drillstate.h"
@@ -9,6 +10,7 @@
 #include <QFile>
 
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char *argv[])
 {
@@ -39,5 +41,11 @@ int main(int argc, char *argv[])
         windows.startDrilling(command.fileName);
     else
         windows.start();
-    return app.exec();
+    const int code = app.exec();
+    // A file still loading when the last window closed is of no use: the
+    // program keeps and writes nothing, so it ends at once rather than wait
+    // for the worker or take Qt down under its feet.
+    if (FileLoader::workersRunning() > 0)
+        std::_Exit(code);
+    return code;
 }

@@ -1,5 +1,7 @@
 #include "app/windowmanager.h"
 
+#include "app/fileloader.h"
+
 #include "ui/common/uicommon.h"
 #include "ui/main/mainform.h"
 #include "ui/select/selectfile.h"
@@ -14,6 +16,7 @@ WindowManager::WindowManager(DrillState &state, RandomSource &random, QByteArray
 
 WindowManager::~WindowManager()
 {
+    abandonLoad();
     // Windows unloaded during the last event may still wait for their deferred
     // delete, which no event loop will run any more.
     delete m_mainForm.data();
@@ -32,6 +35,11 @@ SelectFile *WindowManager::selectFile() const
     return m_selectFile;
 }
 
+bool WindowManager::loadingFile() const
+{
+    return m_load != nullptr;
+}
+
 void WindowManager::start()
 {
     showMainForm();
@@ -43,6 +51,11 @@ void WindowManager::startDrilling(const QByteArray &fileName)
 }
 
 void WindowManager::showMainForm()
+{
+    loadMainForm(std::nullopt);
+}
+
+void WindowManager::loadMainForm(std::optional<drillfile::Loaded> file)
 {
     if (m_mainForm) {
         m_mainForm->show();
@@ -63,7 +76,8 @@ void WindowManager::showMainForm()
     connect(form, &MainForm::fileDropped, this, &WindowManager::reopenDropped);
 
     // A file has been chosen, so the load step starts the drill or refuses the file.
-    if (form->load() == LoadOutcome::DrillStarted) {
+    const LoadOutcome outcome = file ? form->load(std::move(*file)) : form->load();
+    if (outcome == LoadOutcome::DrillStarted) {
         m_noWindowReported = false;
         form->show();
         form->activateWindow();
@@ -113,6 +127,8 @@ void WindowManager::unloadSelectFile()
     SelectFile *select = m_selectFile;
     if (!select)
         return;
+    // Its choice is no longer wanted.
+    abandonLoad();
     m_selectFile = nullptr;
     select->hide();
     disconnect(select, nullptr, this, nullptr);
@@ -130,13 +146,47 @@ void WindowManager::retire(QWidget *window)
 
 void WindowManager::handOver(const QByteArray &fileName)
 {
-    QPointer<SelectFile> chooser = m_selectFile;
+    // One file at a time: a choice while one loads is ignored.
+    if (m_load)
+        return;
     m_state.DrillFileName = fileName;
     m_state.FileChosen = Token::Yes;
-    showMainForm();
+    // MAINFORM's load step takes the file read off the window's thread, and
+    // the window is shown once it is there.
+    // Before the worker asks for any face.
+    ui::installFontSubstitutions();
+    const auto prepareFonts = [](const drillfile::Loaded &file) {
+        MainForm::prepareFieldFonts(file.records.questions.text());
+    };
+    m_load = new FileLoader(m_folder, fileName, prepareFonts, this);
+    connect(m_load, &FileLoader::stillLoading, this, [this](qint64 bytesRead, qint64 fileSize) {
+        if (m_selectFile)
+            m_selectFile->showLoadProgress(m_state.DrillFileName, bytesRead, fileSize);
+    });
+    connect(m_load, &FileLoader::finished, this, &WindowManager::fileLoaded);
+    m_load->start();
+}
+
+void WindowManager::fileLoaded()
+{
+    FileLoader *load = m_load;
+    m_load = nullptr;
+    drillfile::Loaded file = load->take();
+    load->deleteLater(); // it is emitting
+    QPointer<SelectFile> chooser = m_selectFile;
+    if (chooser)
+        chooser->hideLoadProgress();
+    loadMainForm(std::move(file));
     // A refused file has already replaced the chooser by a fresh SELECTFILE.
     if (m_selectFile == chooser)
         unloadSelectFile();
+}
+
+void WindowManager::abandonLoad()
+{
+    // The worker runs on to its end unwatched and frees its result itself.
+    delete m_load;
+    m_load = nullptr;
 }
 
 void WindowManager::reopen()
@@ -178,8 +228,10 @@ void WindowManager::endProgram()
 void WindowManager::checkWindowsLeft()
 {
     // Only the program's two windows count: a modal box on its own is no reason
-    // to go on, and no reason to stop while one of them is still loaded.
-    if (!m_mainForm && !m_selectFile)
+    // to go on, and no reason to stop while one of them is still loaded. A
+    // file still loading (named on the command line, or dropped on MAINFORM)
+    // brings its window when it is there.
+    if (!m_mainForm && !m_selectFile && !m_load)
         reportNoWindowLeft();
 }
 

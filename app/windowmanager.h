@@ -4,6 +4,7 @@
 // is modeless; unload destroys a window (safe from its own handlers); the
 // program ends when no window is left.
 
+#include "drillfile/questionfile.h"
 #include "engine/drillstate.h"
 #include "engine/randomsource.h"
 
@@ -11,6 +12,9 @@
 #include <QObject>
 #include <QPointer>
 
+#include <optional>
+
+class FileLoader;
 class MainForm;
 class SelectFile;
 
@@ -37,14 +41,19 @@ public:
     // The loaded windows, or null.
     MainForm *mainForm() const;
     SelectFile *selectFile() const;
+    // Whether a chosen file is being read, before MAINFORM is shown with it.
+    bool loadingFile() const;
 
 signals:
     void noWindowLeft(); // the application quits on it
 
 private:
+    void loadMainForm(std::optional<drillfile::Loaded> file);
     void handOver(const QByteArray &fileName); // SELECTFILE's double-click
-    void reopen();                             // "開く"
-    void endProgram();                         // "終了"
+    void fileLoaded();
+    void abandonLoad();
+    void reopen();     // "開く"
+    void endProgram(); // "終了"
     // A file or folder dropped; its folder is the one listed from then on.
     // On SELECTFILE a file is chosen and a folder listed; on MAINFORM a file
     // is "開く" and then that choice.
@@ -61,6 +70,7 @@ private:
     QByteArray m_folder; // the folder listed, as the file system gives it
     QPointer<MainForm> m_mainForm;
     QPointer<SelectFile> m_selectFile;
+    FileLoader *m_load = nullptr;        // the chosen file while it loads
     QList<QPointer<QWidget>> m_unloaded; // waiting for their deferred delete
     bool m_noWindowReported = false;
 };

@@ -29,6 +29,23 @@ echo "== Showing the longest fields"
 QT_QPA_PLATFORM=offscreen "$bin/bench_longfields" 2>/dev/null
 
 echo
+echo "== The window's thread while the largest files load and a huge folder is listed"
+QT_QPA_PLATFORM=offscreen "$bin/bench_stalls" 2>/dev/null
+
+echo
+echo "== First drawing of a 4000-character question per script, each in a fresh process"
+# median of 7 runs of bench_firstdraw SCRIPT, in milliseconds
+firstdraw() {
+    for _ in 1 2 3 4 5 6 7; do QT_QPA_PLATFORM=offscreen "$bin/bench_firstdraw" "$1" 2>/dev/null; done |
+        sort -n | sed -n 4p
+}
+word=$(firstdraw word)
+for script in Latin Japanese Devanagari Thai Hangul mixed; do
+    awk -v s="$script" -v t="$(firstdraw "$script")" -v w="$word" 'BEGIN {
+        printf "first draw: 4000 characters of %s %.1f ms, one word %.1f ms, ratio %.1f (target < 50 ms)\n", s, t, w, t / w }'
+done
+
+echo
 echo "== Start-up until the file list window is mapped, under Xvfb with openbox"
 if command -v Xvfb >/dev/null && command -v openbox >/dev/null && command -v xprop >/dev/null; then
     # Xvfb picks a free display itself and writes its number once it is ready.

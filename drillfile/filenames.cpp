@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -135,6 +136,12 @@ private:
 
 QString displayName(const QByteArray &name)
 {
+    // Most names are printable ASCII, shown as they are; a huge folder is
+    // listed all the quicker for it.
+    const bool plain =
+        std::all_of(name.begin(), name.end(), [](char c) { return c >= 0x20 && c < 0x7F && c != '\\'; });
+    if (plain)
+        return QString::fromLatin1(name);
     QString shown;
     if (QByteArrayView(name).isValidUtf8()) {
         appendVisible(shown, QString::fromUtf8(name));
@@ -163,6 +170,7 @@ FolderListing listQuestionFiles(const QByteArray &folder)
     const DirCloser closer(dir);
 
     QList<ListedFile> &files = listing.files;
+    bool searchable = false; // whether the kind of an entry has been looked at once
     for (;;) {
         errno = 0;
         const dirent *entry = ::readdir(dir);
@@ -173,6 +181,12 @@ FolderListing listQuestionFiles(const QByteArray &folder)
         const QByteArray name(entry->d_name);
         if (name.startsWith('.') || !endsWithTxt(name))
             continue;
+        // The entry tells a plain regular file; looking at each of a hundred
+        // thousand would take longer than the rest of the listing.
+        if (entry->d_type == DT_REG && searchable) {
+            files.append({name, displayName(name)});
+            continue;
+        }
         // Follows links: a link counts when it ends at a regular file.
         struct stat info {};
         if (::fstatat(fd, entry->d_name, &info, 0) != 0) {
@@ -184,6 +198,7 @@ FolderListing listQuestionFiles(const QByteArray &folder)
             }
             continue; // removed since it was read, or a dangling link
         }
+        searchable = true;
         if (S_ISREG(info.st_mode))
             files.append({name, displayName(name)});
     }
@@ -192,13 +207,37 @@ FolderListing listQuestionFiles(const QByteArray &folder)
         return listing;
     }
 
-    std::sort(files.begin(), files.end(), [](const ListedFile &a, const ListedFile &b) {
-        if (const int folded = QString::compare(a.shown, b.shown, Qt::CaseInsensitive); folded != 0)
+    // Two ASCII names compare regardless of letter case as their lower-case
+    // bytes do; folding each once is what lets a huge folder sort quickly.
+    struct SortKey {
+        QByteArray foldedAscii; // empty when the shown name is not all ASCII
+        qsizetype index;
+    };
+    std::vector<SortKey> keys;
+    keys.reserve(std::size_t(files.size()));
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString &shown = files[i].shown;
+        const bool ascii =
+            std::all_of(shown.begin(), shown.end(), [](QChar c) { return c.unicode() < 0x80; });
+        keys.push_back({ascii ? shown.toLatin1().toLower() : QByteArray(), i});
+    }
+    std::sort(keys.begin(), keys.end(), [&files](const SortKey &x, const SortKey &y) {
+        const ListedFile &a = files[x.index];
+        const ListedFile &b = files[y.index];
+        const int folded = !x.foldedAscii.isEmpty() && !y.foldedAscii.isEmpty()
+                               ? x.foldedAscii.compare(y.foldedAscii)
+                               : QString::compare(a.shown, b.shown, Qt::CaseInsensitive);
+        if (folded != 0)
             return folded < 0;
         if (a.shown != b.shown)
             return a.shown < b.shown;
         return a.name < b.name;
     });
+    QList<ListedFile> sorted;
+    sorted.reserve(files.size());
+    for (const SortKey &key : keys)
+        sorted.append(std::move(files[key.index]));
+    files = std::move(sorted);
     return listing;
 }
 

@@ -38,6 +38,9 @@ private:
     int m_fd;
 };
 
+// How much a read that reports its progress reads at a time.
+constexpr qsizetype ProgressStep = 1024 * 1024;
+
 ReadResult readFailure(Problem problem, int error = 0)
 {
     ReadResult result;
@@ -361,7 +364,7 @@ QByteArray questionFilePath(const QByteArray &folder, const QByteArray &fileName
     return folder + '/' + fileName;
 }
 
-ReadResult readQuestionFile(const QByteArray &native)
+ReadResult readQuestionFile(const QByteArray &native, const ReadProgress &progress)
 {
     // Look before opening: opening a device or a FIFO can have effects of its own.
     struct stat info {};
@@ -395,7 +398,10 @@ ReadResult readQuestionFile(const QByteArray &native)
                 return readFailure(Problem::TooLarge);
             bytes.resize(std::min<qsizetype>(filled + 64 * 1024, MaxFileBytes + 1));
         }
-        const ssize_t got = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
+        // In pieces only for whoever follows the progress: one read is quickest.
+        const qsizetype wanted =
+            progress ? std::min<qsizetype>(bytes.size() - filled, ProgressStep) : bytes.size() - filled;
+        const ssize_t got = ::read(fd, bytes.data() + filled, size_t(wanted));
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -404,6 +410,8 @@ ReadResult readQuestionFile(const QByteArray &native)
         if (got == 0)
             break;
         filled += got;
+        if (progress)
+            progress(filled, qint64(info.st_size));
     }
     bytes.truncate(filled);
 
@@ -541,10 +549,10 @@ Loaded parseQuestionBytes(const QByteArray &bytes)
     }
 }
 
-Loaded loadQuestionFile(const QByteArray &folder, const QByteArray &fileName)
+Loaded loadQuestionFile(const QByteArray &folder, const QByteArray &fileName, const ReadProgress &progress)
 {
     try {
-        ReadResult read = readQuestionFile(questionFilePath(folder, fileName));
+        ReadResult read = readQuestionFile(questionFilePath(folder, fileName), progress);
         if (read.problem != Problem::None) {
             Loaded loaded;
             loaded.problem = read.problem;

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <functional>
 #include <vector>
 
 namespace drillfile {
@@ -47,9 +48,13 @@ struct ReadResult {
 // system's bytes (see filenames.h).
 QByteArray questionFilePath(const QByteArray &folder, const QByteArray &fileName);
 
+// Told the bytes read so far and the file's size while a file is read; it
+// runs on the reading thread.
+using ReadProgress = std::function<void(qint64 bytesRead, qint64 fileSize)>;
+
 // Reads the whole file as raw bytes. Never creates, writes or locks anything
 // and never blocks on a FIFO.
-ReadResult readQuestionFile(const QByteArray &path);
+ReadResult readQuestionFile(const QByteArray &path, const ReadProgress &progress = {});
 
 enum class Encoding {
     ShiftJis, // code page 932; also every pure-ASCII file
@@ -142,7 +147,8 @@ struct Loaded {
 Loaded parseQuestionBytes(const QByteArray &bytes);
 
 // readQuestionFile then parseQuestionBytes.
-Loaded loadQuestionFile(const QByteArray &folder, const QByteArray &fileName);
+Loaded loadQuestionFile(const QByteArray &folder, const QByteArray &fileName,
+                        const ReadProgress &progress = {});
 
 // The Japanese text of the refusal box, naming the file (as displayName shows
 // it), the reason and, where one applies, the line. Line breaks are carriage

@@ -1,6 +1,5 @@
 #include "engine/drill.h"
 
-#include "drillfile/questionfile.h"
 #include "engine/drilltexts.h"
 
 #include <algorithm>
@@ -75,6 +74,14 @@ LoadOutcome Drill::load()
     return LoadOutcome::DrillStarted;
 }
 
+LoadOutcome Drill::load(drillfile::Loaded file)
+{
+    m_readAhead = std::move(file);
+    const LoadOutcome outcome = load();
+    m_readAhead.reset();
+    return outcome;
+}
+
 void Drill::InitMsgs()
 {
     if (s.MsgTable.size() <= Msg::HighestEntry)
@@ -85,7 +92,13 @@ void Drill::InitMsgs()
 
 bool Drill::LoadQuestions()
 {
-    drillfile::Loaded loaded = drillfile::loadQuestionFile(m_folder, s.DrillFileName);
+    drillfile::Loaded loaded;
+    if (m_readAhead) {
+        loaded = std::move(*m_readAhead);
+        m_readAhead.reset();
+    } else {
+        loaded = drillfile::loadQuestionFile(m_folder, s.DrillFileName);
+    }
     // The loader refuses files without records or with more than TotalQ can count.
     if (loaded.problem != drillfile::Problem::None) {
         // The drill in memory stays as it was; the window goes back to the file list.

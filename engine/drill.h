@@ -10,11 +10,14 @@
 // setMessage and starts the pause timer; each tick of Timer1 then calls
 // pauseTick, whose OnWait moves on through NextQuestion.
 
+#include "drillfile/questionfile.h"
 #include "engine/drillstate.h"
 #include "engine/drillview.h"
 #include "engine/randomsource.h"
 
 #include <QString>
+
+#include <optional>
 
 // Windows virtual-key codes the answer box reacts to.
 inline constexpr int VkReturn = 13;
@@ -32,6 +35,9 @@ public:
 
     // The load step of the drill window, run before it is displayed.
     LoadOutcome load();
+    // The same with DrillFileName already read (off the window's thread):
+    // LoadQuestions takes `file` instead of reading it again.
+    LoadOutcome load(drillfile::Loaded file);
     QString refusalMessage() const { return m_refusal; }
 
     void InitMsgs();
@@ -72,6 +78,7 @@ private:
     RandomSource &m_random;
     QByteArray m_folder;
     QString m_refusal;
+    std::optional<drillfile::Loaded> m_readAhead; // taken by the next LoadQuestions
 };
 
 // One normalisation applied to both the typed and the stored answer: NFKC,

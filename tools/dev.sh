@@ -20,6 +20,10 @@ test_packages=("${run_packages[@]}" xvfb xdotool x11-utils x11-xserver-utils ope
                libxcb1-dev pkg-config)
 # The start-up benchmark's stopwatch (built with every build) listens to the X server.
 bench_packages=("${run_packages[@]}" xvfb openbox x11-utils libxcb1-dev pkg-config)
+# The first drawing per script needs faces for the scripts the Mincho face
+# lacks (Devanagari, Thai, Hangul ...). Noto also becomes the desktop's
+# default sans-serif face, which the README pictures were not made with.
+bench_packages+=(fonts-noto-core fonts-noto-cjk)
 # The Wayland end-to-end test: compositor, Qt's platform plugin, the input
 # seat's client, its certificate, and the buses it reads the windows over.
 test_packages+=(weston qt6-wayland freerdp2-x11 openssl dbus-daemon at-spi2-core python3-pyatspi)

@@ -2,6 +2,7 @@
 // open and end commands, closing by the frame, and question files that are
 // refused, each in a temporary program folder.
 
+#include "app/fileloader.h"
 #include "app/windowmanager.h"
 #include "drillfile/questionfile.h"
 #include "engine/drillstate.h"
@@ -12,11 +13,13 @@
 #include "tests/support/addressspacelimit.h"
 #include "tests/support/expectedtexts.h"
 #include "tests/support/foldersnapshot.h"
+#include "tests/support/gapprobe.h"
 #include "tests/support/modaldriver.h"
 #include "tests/support/questionfiles.h"
 #include "tests/support/scriptedrandom.h"
 #include "tests/support/userinput.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -26,9 +29,10 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -117,13 +121,19 @@ private slots:
     void longestFieldsShowWhole_data();
     void longestFieldsShowWhole();
     void outOfMemoryKeepsTheLastDrill();
+    void largeFileLoadsWhileTheWindowAnswers();
+    void choiceDuringALoadIsIgnored();
+    void closingDuringALoadEndsTheProgram_data();
+    void closingDuringALoadEndsTheProgram();
 
 private:
+    void writeSlowFile(const QString &name);
     void write(const QString &name, const QByteArray &bytes);
     void startProgram();
     void settle();
-    QListWidget *fileList() const;
+    QListView *fileList() const;
     QStringList listed() const;
+    void doubleClickOnly(const QString &name);
     void doubleClick(const QString &name);
     template <typename T>
     T *control(const char *name) const;
@@ -172,6 +182,14 @@ void tst_Handover::write(const QString &name, const QByteArray &bytes)
     QCOMPARE(file.write(bytes), qint64(bytes.size()));
 }
 
+// One record and then line ends up to the largest size accepted: the file
+// that takes longest to check.
+void tst_Handover::writeSlowFile(const QString &name)
+{
+    const QByteArray record = "q\ta\r\n";
+    write(name, record + QByteArray(drillfile::MaxFileBytes - record.size(), '\n'));
+}
+
 void tst_Handover::startProgram()
 {
     m_windows = std::make_unique<WindowManager>(*m_state, *m_random, QFile::encodeName(m_dir->path()));
@@ -190,28 +208,36 @@ void tst_Handover::settle()
     }
 }
 
-QListWidget *tst_Handover::fileList() const
+QListView *tst_Handover::fileList() const
 {
     SelectFile *select = m_windows ? m_windows->selectFile() : nullptr;
-    return select ? select->findChild<QListWidget *>(QStringLiteral("File1")) : nullptr;
+    return select ? select->findChild<QListView *>(QStringLiteral("File1")) : nullptr;
 }
 
 QStringList tst_Handover::listed() const
 {
     QStringList names;
-    if (const QListWidget *list = fileList())
-        for (int row = 0; row < list->count(); ++row)
-            names.append(list->item(row)->text());
+    if (const QListView *list = fileList())
+        for (int row = 0; row < list->model()->rowCount(); ++row)
+            names.append(list->model()->index(row, 0).data().toString());
     return names;
 }
 
 void tst_Handover::doubleClick(const QString &name)
 {
-    QListWidget *list = fileList();
+    doubleClickOnly(name);
+    // The chosen file loads off the window's thread; MAINFORM comes once it is there.
+    QTRY_VERIFY(!m_windows->loadingFile());
+}
+
+void tst_Handover::doubleClickOnly(const QString &name)
+{
+    QListView *list = fileList();
     QVERIFY(list);
-    const QList<QListWidgetItem *> items = list->findItems(name, Qt::MatchExactly);
-    QCOMPARE(items.size(), 1);
-    doubleClickItem(list, items.first());
+    const QModelIndexList entries =
+        list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, name, -1, Qt::MatchExactly);
+    QCOMPARE(entries.size(), 1);
+    doubleClickEntry(list, entries.first());
 }
 
 template <typename T>
@@ -500,7 +526,7 @@ void tst_Handover::refusedFileEndsAtAFreshSelectFile()
     });
 
     insideDoubleClick = true;
-    doubleClick(QStringLiteral("broken.txt"));
+    doubleClickOnly(QStringLiteral("broken.txt"));
     insideDoubleClick = false;
 
     QTRY_COMPARE(m_modal->boxes.size(), 1);
@@ -611,7 +637,7 @@ void tst_Handover::badInput()
     startProgram();
     const QPointer<SelectFile> chooser = m_windows->selectFile();
     QVERIFY(chooser);
-    QCOMPARE(fileList()->findItems(name, Qt::MatchExactly).size(), listed ? 1 : 0);
+    QCOMPARE(this->listed().count(name), listed ? 1 : 0);
     if (removedAfterListing)
         QVERIFY(QFile::remove(path));
     const auto before = folderSnapshot(dir.path());
@@ -620,6 +646,7 @@ void tst_Handover::badInput()
         doubleClick(name);
     else
         emit chooser->fileChosen(QFile::encodeName(name)); // nothing to double-click: hand over by name
+    QTRY_VERIFY(!m_windows->loadingFile());
 
     if (total > 0) {
         expectDrillAtQ1(total, first);
@@ -726,6 +753,111 @@ void tst_Handover::outOfMemoryKeepsTheLastDrill()
         doubleClick(QStringLiteral("a.txt"));
         expectDrillAtQ1(3, QStringLiteral("dog"));
     }
+}
+
+void tst_Handover::largeFileLoadsWhileTheWindowAnswers()
+{
+    writeSlowFile(QStringLiteral("large.txt"));
+    startProgram();
+    SelectFile *select = m_windows->selectFile();
+    auto *progress = select->findChild<QProgressBar *>(QStringLiteral("LoadProgress"));
+    QVERIFY(progress);
+    QVERIFY(!progress->isVisible());
+
+    bool announced = false;
+    bool insideFile1 = false;
+    bool mainFormWhileLoading = false;
+    QString spoken;
+    // Only the gaps that end while the file loads: the hand-over after it is
+    // the window's own work.
+    const GapProbe probe([&] {
+        if (!m_windows->loadingFile())
+            return false;
+        mainFormWhileLoading = mainFormWhileLoading || m_windows->mainForm() || m_shows->mainFormShows > 0;
+        if (progress->isVisible() && select->cursor().shape() == Qt::BusyCursor) {
+            announced = true;
+            insideFile1 = progress->parentWidget() == fileList()->viewport()
+                          && fileList()->viewport()->rect().contains(progress->geometry());
+            // As a screen reader is told: a progress bar with its name and what it loads.
+            if (QAccessibleInterface *bar = QAccessible::queryAccessibleInterface(progress);
+                bar && bar->role() == QAccessible::ProgressBar && bar->valueInterface())
+                spoken = bar->text(QAccessible::Name) + u'|' + bar->text(QAccessible::Description);
+        }
+        return true;
+    });
+    doubleClickOnly(QStringLiteral("large.txt"));
+    QVERIFY(m_windows->loadingFile());
+    QCOMPARE(m_shows->mainFormShows, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_windows->loadingFile(), 60000);
+
+    QVERIFY2(probe.longestGapMs() < 200, qPrintable(QStringLiteral("%1 ms").arg(probe.longestGapMs())));
+    QVERIFY(probe.ticks() > 5);
+    QVERIFY2(announced, "a busy cursor and the bar inside File1 while the file loads");
+    QVERIFY2(spoken.startsWith(QStringLiteral("Loading the question file|"))
+                 && spoken.contains(QStringLiteral("large.txt")),
+             qPrintable(spoken));
+    QVERIFY(insideFile1);
+    QVERIFY2(!mainFormWhileLoading, "MAINFORM is loaded only with the file read");
+    expectDrillAtQ1(1, QStringLiteral("q"));
+    QCOMPARE(m_state->DrillFileName, QByteArray("large.txt"));
+}
+
+void tst_Handover::choiceDuringALoadIsIgnored()
+{
+    writeSlowFile(QStringLiteral("large.txt"));
+    write(QStringLiteral("a.txt"), Animals);
+    startProgram();
+    doubleClickOnly(QStringLiteral("large.txt"));
+    QVERIFY(m_windows->loadingFile());
+
+    doubleClickOnly(QStringLiteral("a.txt"));
+    QTest::keyClick(fileList(), Qt::Key_Return);
+    QCOMPARE(m_state->DrillFileName, QByteArray("large.txt"));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_windows->loadingFile(), 60000);
+
+    expectDrillAtQ1(1, QStringLiteral("q"));
+    QCOMPARE(m_state->DrillFileName, QByteArray("large.txt"));
+    settle();
+    QCOMPARE(m_shows->mainFormShows, 1);
+    QVERIFY(!m_windows->selectFile());
+    QCOMPARE(m_modal->boxes.size(), 0);
+}
+
+void tst_Handover::closingDuringALoadEndsTheProgram_data()
+{
+    QTest::addColumn<bool>("byFrame"); // else the program quits with its windows
+    QTest::addRow("SELECTFILE closed by its frame") << true;
+    QTest::addRow("the program quits") << false;
+}
+
+void tst_Handover::closingDuringALoadEndsTheProgram()
+{
+    QFETCH(bool, byFrame);
+    writeSlowFile(QStringLiteral("large.txt"));
+    startProgram();
+    doubleClickOnly(QStringLiteral("large.txt"));
+    QVERIFY(m_windows->loadingFile());
+    QVERIFY(FileLoader::workersRunning() > 0);
+
+    if (byFrame) {
+        QVERIFY(m_windows->selectFile()->close());
+        QVERIFY(!m_windows->loadingFile());
+        QTRY_COMPARE(m_noWindowLeft->count(), 1);
+    } else {
+        m_noWindowLeft.reset();
+        m_windows.reset();
+    }
+    // Nothing waited for the worker; once it is done, nothing comes of it.
+    QVERIFY(FileLoader::workersRunning() > 0);
+    QTRY_COMPARE_WITH_TIMEOUT(FileLoader::workersRunning(), 0, 60000);
+    settle();
+    QCOMPARE(m_shows->mainFormShows, 0);
+    if (m_windows) {
+        QVERIFY(!m_windows->mainForm());
+        QVERIFY(!m_windows->selectFile());
+        QCOMPARE(m_noWindowLeft->count(), 1);
+    }
+    QVERIFY(QApplication::topLevelWidgets().isEmpty());
 }
 
 QTEST_MAIN(tst_Handover)

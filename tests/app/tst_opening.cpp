@@ -21,7 +21,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSignalSpy>
@@ -133,32 +133,42 @@ void tst_Opening::startIn(const QTemporaryDir &dir)
 
 void tst_Opening::settle()
 {
-    for (int round = 0; round < 3; ++round) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
+    const auto runPosted = [] {
+        for (int round = 0; round < 3; ++round) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
+    };
+    runPosted();
+    // A chosen file loads off the window's thread; the windows change once it is there.
+    if (m_windows)
+        QTRY_VERIFY(!m_windows->loadingFile());
+    runPosted();
 }
 
 QStringList tst_Opening::listed() const
 {
     QStringList names;
     SelectFile *select = m_windows->selectFile();
-    const QListWidget *list = select ? select->findChild<QListWidget *>(QStringLiteral("File1")) : nullptr;
+    const QListView *list = select ? select->findChild<QListView *>(QStringLiteral("File1")) : nullptr;
     if (list)
-        for (int row = 0; row < list->count(); ++row)
-            names.append(list->item(row)->text());
+        for (int row = 0; row < list->model()->rowCount(); ++row)
+            names.append(list->model()->index(row, 0).data().toString());
     return names;
 }
 
 void tst_Opening::doubleClick(const QString &name)
 {
     QVERIFY(m_windows->selectFile());
-    auto *list = m_windows->selectFile()->findChild<QListWidget *>(QStringLiteral("File1"));
+    auto *list = m_windows->selectFile()->findChild<QListView *>(QStringLiteral("File1"));
     QVERIFY(list);
-    const QList<QListWidgetItem *> items = list->findItems(name, Qt::MatchExactly);
-    QCOMPARE(items.size(), 1);
-    doubleClickItem(list, items.first());
+    const QModelIndexList entries =
+        list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, name, -1, Qt::MatchExactly);
+    QCOMPARE(entries.size(), 1);
+    doubleClickEntry(list, entries.first());
+    // The chosen file loads off the window's thread; MAINFORM comes once it is there.
+    QTRY_VERIFY(!m_windows->loadingFile());
 }
 
 template <typename T>
@@ -205,7 +215,9 @@ void tst_Opening::expectListAfterOpen(const QStringList &names)
 void tst_Opening::namedFileIsDrilledAtOnce()
 {
     startIn(m_other);
+    QSignalSpy ended(m_windows.get(), &WindowManager::noWindowLeft);
     m_windows->startDrilling("capitals.txt");
+    settle();
 
     expectDrill(QStringLiteral("Capital of France"), 2);
     QCOMPARE(m_state->DrillFileName, QByteArray("capitals.txt"));
@@ -215,6 +227,7 @@ void tst_Opening::namedFileIsDrilledAtOnce()
     QVERIFY(QTest::qWaitForWindowActive(m_windows->mainForm()));
     QTRY_COMPARE(QApplication::focusWidget(), control<QLineEdit>("Text2"));
     QCOMPARE(m_modal->boxes.size(), 0);
+    QCOMPARE(ended.count(), 0);
 
     expectListAfterOpen({QStringLiteral("broken.txt"), QStringLiteral("capitals.txt")});
 }
@@ -317,8 +330,11 @@ void tst_Opening::fileDroppedOnMainFormStartsItsDrill()
     if (refused)
         m_modal->then(clickOk());
 
+    QSignalSpy ended(m_windows.get(), &WindowManager::noWindowLeft);
     drop(control<QWidget>(target.toLatin1().constData()), m_other, name);
 
+    // No window while the dropped file loads is no reason to end.
+    QCOMPARE(ended.count(), 0);
     QVERIFY(!oldForm);
     QVERIFY(!timer1 && !timer2);
     if (refused) {

@@ -11,8 +11,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -53,6 +55,9 @@ private slots:
     void listsEveryQuestionFileByItsBytes_data();
     void listsEveryQuestionFileByItsBytes();
     void listedBytesAreTheBytesOpened();
+    void sortedRegardlessOfLetterCase_data();
+    void sortedRegardlessOfLetterCase();
+    void realNamesSortAsQtComparesThem();
     void folderThatCannotBeListed_data();
     void folderThatCannotBeListed();
     void refusalShowsTheNameMadeVisible();
@@ -186,6 +191,76 @@ void TestFileNames::listsEveryQuestionFileByItsBytes()
     QCOMPARE(shownNames(listing), shown);
     for (const drillfile::ListedFile &file : listing.files)
         QCOMPARE(file.shown, displayName(file.name));
+}
+
+void TestFileNames::sortedRegardlessOfLetterCase_data()
+{
+    QTest::addColumn<QByteArrayList>("entries");
+    QTest::addColumn<QStringList>("shown");
+
+    // Letter case folds to lower case, so the punctuation between the upper
+    // and the lower case letters comes before every letter.
+    QTest::addRow("ascii_letters_digits_punctuation")
+        << QByteArrayList{B("b.txt"), B("A.txt"), B("_u.txt"), B("[x.txt"),
+                          B("a.TXT"), B("Z.txt"), B("~t.txt"), B("1.txt")}
+        << QStringList{"1.txt", "[x.txt", "_u.txt", "A.txt", "a.TXT", "b.txt", "Z.txt", "~t.txt"};
+    QTest::addRow("ascii_among_other_letters")
+        << QByteArrayList{B("\xc3\xa9.txt"), B("f.txt"), B("E.txt"),
+                          B("\xc3\x84.txt"), B("z.txt"), B("e.TXT")}
+        << QStringList{"E.txt", "e.TXT", "f.txt", "z.txt", t(u"Ä.txt"), t(u"é.txt")};
+    QTest::addRow("escaped_names_among_plain_ones")
+        << QByteArrayList{B("a\\b.txt"), B("a\tb.txt"), B("A.txt"), B("ab.txt")}
+        << QStringList{"A.txt", "a\\\\b.txt", "a\\tb.txt", "ab.txt"};
+}
+
+void TestFileNames::sortedRegardlessOfLetterCase()
+{
+    QFETCH(QByteArrayList, entries);
+    QFETCH(QStringList, shown);
+    for (const QByteArray &entry : entries)
+        QVERIFY2(makeByteEntry(folder(), entry), entry.toHex().constData());
+
+    const drillfile::FolderListing listing = drillfile::listQuestionFiles(folder());
+    QCOMPARE(listing.error, 0);
+    QCOMPARE(shownNames(listing), shown);
+    // The order Qt's own comparison regardless of case gives, names shown
+    // alike then by their text and their bytes.
+    QList<drillfile::ListedFile> byQt = listing.files;
+    std::sort(byQt.begin(), byQt.end(), [](const drillfile::ListedFile &a, const drillfile::ListedFile &b) {
+        if (const int folded = QString::compare(a.shown, b.shown, Qt::CaseInsensitive); folded != 0)
+            return folded < 0;
+        return a.shown != b.shown ? a.shown < b.shown : a.name < b.name;
+    });
+    QCOMPARE(shownNames({byQt, 0}), shown);
+}
+
+void TestFileNames::realNamesSortAsQtComparesThem()
+{
+    // Names nobody here chose: the programs, documented packages and
+    // catalogues' languages of this system, each made a question file.
+    QSet<QByteArray> names;
+    for (const char *where : {"/usr/bin", "/usr/share/doc", "/usr/share/locale", "/usr/share/fonts/truetype"})
+        for (const QString &entry :
+             QDir(QString::fromLatin1(where)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+            names.insert(QFile::encodeName(entry) + (names.size() % 2 ? ".txt" : ".TXT"));
+    if (names.size() < 100)
+        QSKIP("too few names on this system");
+    for (const QByteArray &name : std::as_const(names))
+        QVERIFY2(makeByteEntry(folder(), name), name.constData());
+
+    const drillfile::FolderListing listing = drillfile::listQuestionFiles(folder());
+    QCOMPARE(listing.error, 0);
+    QList<drillfile::ListedFile> byQt = listing.files;
+    std::sort(byQt.begin(), byQt.end(), [](const drillfile::ListedFile &a, const drillfile::ListedFile &b) {
+        if (const int folded = QString::compare(a.shown, b.shown, Qt::CaseInsensitive); folded != 0)
+            return folded < 0;
+        return a.shown != b.shown ? a.shown < b.shown : a.name < b.name;
+    });
+    QCOMPARE(listing.files.size(),
+             qsizetype(names.size() - std::count_if(names.begin(), names.end(), [](const QByteArray &n) {
+                           return n.startsWith('.');
+                       })));
+    QCOMPARE(shownNames(listing), shownNames({byQt, 0}));
 }
 
 void TestFileNames::listedBytesAreTheBytesOpened()

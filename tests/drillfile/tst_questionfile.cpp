@@ -93,6 +93,8 @@ private slots:
     void sizeLimit();
     void outOfMemory_data();
     void outOfMemory();
+    void readingTellsItsProgress_data();
+    void readingTellsItsProgress();
 
     void message_data();
     void message();
@@ -862,6 +864,53 @@ void TestQuestionFile::message()
     QFETCH(Loaded, loaded);
     QFETCH(QString, message);
     QCOMPARE(drillfile::refusalMessage(name.toUtf8(), loaded), message);
+}
+
+void TestQuestionFile::readingTellsItsProgress_data()
+{
+    QTest::addColumn<qint64>("size"); // -1: no file
+
+    QTest::addRow("empty") << qint64(0);
+    QTest::addRow("one_byte") << qint64(1);
+    QTest::addRow("one_mebibyte") << qint64(1024 * 1024);
+    QTest::addRow("three_and_a_half_mebibytes") << qint64(3 * 1024 * 1024 + 512 * 1024);
+    QTest::addRow("missing") << qint64(-1);
+}
+
+void TestQuestionFile::readingTellsItsProgress()
+{
+    QFETCH(qint64, size);
+    QByteArray content(std::max<qint64>(size, 0), Qt::Uninitialized);
+    for (qsizetype i = 0; i < content.size(); ++i)
+        content[i] = char('a' + i % 23);
+    if (size >= 0)
+        QVERIFY(writeFile(QStringLiteral("f.txt"), content));
+    const QByteArray path = QFile::encodeName(m_dir->filePath(QStringLiteral("f.txt")));
+
+    QList<QPair<qint64, qint64>> told;
+    const drillfile::ReadResult read =
+        drillfile::readQuestionFile(path, [&told](qint64 bytesRead, qint64 fileSize) {
+            told.append({bytesRead, fileSize});
+        });
+    const drillfile::ReadResult plain = drillfile::readQuestionFile(path);
+    QCOMPARE(read.problem, plain.problem);
+    QCOMPARE(read.bytes, plain.bytes);
+    if (size < 0) {
+        QCOMPARE(read.problem, drillfile::Problem::CannotOpen);
+        QVERIFY(told.isEmpty());
+        return;
+    }
+    QCOMPARE(read.bytes, content);
+    // Rising to the file's size, each step telling that size.
+    qint64 before = 0;
+    for (const auto &[bytesRead, fileSize] : std::as_const(told)) {
+        QCOMPARE(fileSize, size);
+        QVERIFY(bytesRead > before);
+        before = bytesRead;
+    }
+    QCOMPARE(before, size);
+    if (size > 1024 * 1024)
+        QVERIFY2(told.size() > 1, "a large file tells its progress more than once");
 }
 
 QTEST_GUILESS_MAIN(TestQuestionFile)

@@ -5,6 +5,8 @@
 #include "drillfile/questionfile.h"
 #include "tests/engine/enginetestsupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTest>
 
 class TestLoadStep : public QObject {
@@ -26,6 +28,8 @@ private slots:
     void refusalKeepsDrillIntact();
     void optionClick_data();
     void optionClick();
+    void fileReadAheadLoadsAsReadingIt_data();
+    void fileReadAheadLoadsAsReadingIt();
 
 private:
     std::unique_ptr<DrillRig> rig;
@@ -283,6 +287,70 @@ void TestLoadStep::refusalKeepsDrillIntact()
     QCOMPARE(rig->random.Draws, 0);
     QVERIFY(rig->view.Text1.isEmpty());
     QVERIFY(!QFile::exists(QDir(rig->folder.path()).filePath(QStringLiteral("gone.txt"))));
+}
+
+void TestLoadStep::fileReadAheadLoadsAsReadingIt_data()
+{
+    QTest::addColumn<QByteArray>("bytes"); // empty: no file at all
+    QTest::addColumn<LoadOutcome>("outcome");
+
+    QTest::addRow("three_records") << questionFileBytes(numberedRecords(3)) << LoadOutcome::DrillStarted;
+    QTest::addRow("japanese") << questionFileBytes({{"犬", "いぬ"}, {"猫", "ねこ"}})
+                              << LoadOutcome::DrillStarted;
+    QTest::addRow("line_without_tab") << QByteArray("a\tb\r\nno tab here\r\n") << LoadOutcome::Refused;
+    QTest::addRow("missing_file") << QByteArray() << LoadOutcome::Refused;
+}
+
+void TestLoadStep::fileReadAheadLoadsAsReadingIt()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(LoadOutcome, outcome);
+    const QByteArray name = "f.txt";
+
+    // One drill reads the file in its load step, the other is handed it read
+    // beforehand, after which the file is gone: it must not be read again.
+    DrillRig reading, handed;
+    for (DrillRig *rig : {&reading, &handed}) {
+        rig->state.ElapsedSec = 9;
+        rig->state.WaitSec = 3;
+        rig->state.KeyLock = LockState::Lock;
+        rig->state.DrillFileName = name;
+        rig->state.FileChosen = Token::Yes;
+        rig->view.Recording = true;
+        rig->random.Values = {DrillRig::pick(2, 3)};
+        if (!bytes.isEmpty())
+            QVERIFY(writeQuestionFile(rig->folder.path(), QString::fromLatin1(name), bytes));
+    }
+    QCOMPARE(reading.drill->load(), outcome);
+    drillfile::Loaded file = drillfile::loadQuestionFile(QFile::encodeName(handed.folder.path()), name);
+    QFile::remove(QDir(handed.folder.path()).filePath(QString::fromLatin1(name)));
+    QCOMPARE(handed.drill->load(std::move(file)), outcome);
+
+    const DrillState &a = reading.state;
+    const DrillState &b = handed.state;
+    QCOMPARE(b.TotalQ, a.TotalQ);
+    QCOMPARE(b.Questions.toStringList(), a.Questions.toStringList());
+    QCOMPARE(b.Answers.toStringList(), a.Answers.toStringList());
+    QCOMPARE(b.Pass.QState, a.Pass.QState);
+    QCOMPARE(b.Score, a.Score);
+    QCOMPARE(b.AskCount, a.AskCount);
+    QCOMPARE(b.CurQ, a.CurQ);
+    QCOMPARE(b.ElapsedSec, a.ElapsedSec);
+    QCOMPARE(b.WaitSec, a.WaitSec);
+    QCOMPARE(b.KeyLock, a.KeyLock);
+    QCOMPARE(b.Mode, a.Mode);
+    QCOMPARE(b.MsgTable, a.MsgTable);
+    QCOMPARE(handed.random.Draws, reading.random.Draws);
+    QCOMPARE(handed.drill->refusalMessage(), reading.drill->refusalMessage());
+    QCOMPARE(handed.view.Log.size(), reading.view.Log.size());
+    for (std::size_t i = 0; i < reading.view.Log.size(); ++i) {
+        QCOMPARE(handed.view.Log[i].kind, reading.view.Log[i].kind);
+        QCOMPARE(handed.view.Log[i].text, reading.view.Log[i].text);
+    }
+    if (outcome == LoadOutcome::DrillStarted)
+        QVERIFY(!reading.view.Log.empty());
+    else
+        QVERIFY(!reading.drill->refusalMessage().isEmpty());
 }
 
 void TestLoadStep::optionClick_data()

@@ -2,7 +2,7 @@
 
 // Typing and double-clicking as a user does it.
 
-#include <QListWidget>
+#include <QAbstractItemView>
 #include <QString>
 #include <QTest>
 #include <QWidget>
@@ -29,8 +29,8 @@ inline void doubleClickAt(QWidget *widget, QPoint pos)
     QTest::mouseRelease(widget, Qt::LeftButton, {}, pos);
 }
 
-inline void doubleClickItem(QListWidget *list, QListWidgetItem *item)
+inline void doubleClickEntry(QAbstractItemView *list, const QModelIndex &entry)
 {
-    list->scrollToItem(item);
-    doubleClickAt(list->viewport(), list->visualItemRect(item).center());
+    list->scrollTo(entry);
+    doubleClickAt(list->viewport(), list->visualRect(entry).center());
 }

@@ -25,7 +25,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -158,14 +158,14 @@ bool renderSelectFile(const QString &folder, const QDir &out)
     window.show();
     if (!waitUntil([&] { return window.isActiveWindow(); }))
         return fail(QStringLiteral("SELECTFILE never became active"));
-    auto *list = window.findChild<QListWidget *>(QStringLiteral("File1"));
-    if (!list || list->count() == 0)
+    auto *list = window.findChild<QListView *>(QStringLiteral("File1"));
+    if (!list || list->model()->rowCount() == 0)
         return fail(QStringLiteral("SELECTFILE lists no files"));
     // The highlight on the drill's file, moved there by arrow keys.
-    while (list->currentItem() == nullptr || list->currentItem()->text() != DrillFile) {
-        const int row = list->currentRow();
+    while (list->currentIndex().data().toString() != DrillFile) {
+        const int row = list->currentIndex().row();
         sendKey(list, Qt::Key_Down, QString());
-        if (list->currentRow() == row)
+        if (list->currentIndex().row() == row)
             return fail(QStringLiteral("the arrow keys do not reach %1").arg(DrillFile));
     }
     return save(&window, out, QStringLiteral("selectfile.png"));

@@ -4,12 +4,15 @@
 
 #include <QGuiApplication>
 #include <QIconEngine>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QScreen>
+#include <QSet>
+#include <QTextLayout>
 #include <QtMath>
 #include <QWidget>
 #include <QWindow>
@@ -17,6 +20,7 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <vector>
 
 namespace ui {
 
@@ -124,6 +128,36 @@ QFont namedFont(const QString &family, qreal pointSize)
     QFont font(family);
     font.setPointSizeF(pointSize);
     return font;
+}
+
+void prepareFontsFor(const QString &text, const QFont &font)
+{
+    // Characters beyond the Basic Multilingual Plane, kept to a few: a file
+    // of emoji need not lay out every one of them.
+    constexpr qsizetype MostPairs = 512;
+    const auto seen = std::make_unique<bool[]>(0x10000);
+    QSet<char32_t> pairs;
+    QString sample;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            const char32_t pair = QChar::surrogateToUcs4(unit, text[i + 1].unicode());
+            if (pairs.size() < MostPairs && !pairs.contains(pair)) {
+                pairs.insert(pair);
+                sample += text.sliced(i, 2);
+            }
+            ++i;
+        } else if (unit >= 0x20 && !seen[unit]) {
+            seen[unit] = true;
+            sample += QChar(unit);
+        }
+    }
+    QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+    QTextLayout layout(sample, font, &image);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+        line.setLineWidth(1000);
+    layout.endLayout();
 }
 
 QPixmap programIconPixmap(int size)

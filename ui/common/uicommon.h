@@ -60,6 +60,12 @@ inline const QString TimesFace = QStringLiteral("Times New Roman");
 void installFontSubstitutions();
 QFont namedFont(const QString &family, qreal pointSize);
 
+// Lays out each character `text` holds once, in `font`, on an image: the
+// faces of its scripts are then found and their files read, which the first
+// drawing of a long field in a script the face lacks would otherwise do on
+// the window's thread. Meant for a worker thread; draws nothing on screen.
+void prepareFontsFor(const QString &text, const QFont &font);
+
 // The program icon, drawn at the given size in pixels.
 QIcon programIcon();
 QPixmap programIconPixmap(int size);

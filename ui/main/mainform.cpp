@@ -48,6 +48,12 @@ QString valueName(const QString &name, const QString &caption)
     return name + u' ' + caption;
 }
 
+// Text1's and Text2's.
+QFont fieldFont()
+{
+    return ui::namedFont(ui::MinchoFace, 13.5);
+}
+
 // The option button selected in a window just created.
 constexpr int DesignOption = 1;
 
@@ -104,6 +110,11 @@ LoadOutcome MainForm::load()
     return m_drill->load();
 }
 
+LoadOutcome MainForm::load(drillfile::Loaded file)
+{
+    return m_drill->load(std::move(file));
+}
+
 bool MainForm::loadStepWithoutWindow(DrillState &state, RandomSource &random, const QByteArray &programFolder)
 {
     if (state.FileChosen == Token::Yes)
@@ -111,6 +122,11 @@ bool MainForm::loadStepWithoutWindow(DrillState &state, RandomSource &random, co
     DesignView design;
     Drill(state, design, random, programFolder).load();
     return true;
+}
+
+void MainForm::prepareFieldFonts(const QString &text)
+{
+    ui::prepareFontsFor(text, fieldFont());
 }
 
 QString MainForm::refusalMessage() const
@@ -165,7 +181,7 @@ void MainForm::createControls()
 
     Text1 = new QPlainTextEdit(client);
     Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setFont(ui::namedFont(ui::MinchoFace, 13.5));
+    Text1->setFont(fieldFont());
     setColours(Text1, QPalette::Base, Black, QPalette::Text, White);
     Text1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -175,7 +191,7 @@ void MainForm::createControls()
 
     Text2 = new QLineEdit(client);
     Text2->setObjectName(QStringLiteral("Text2"));
-    Text2->setFont(ui::namedFont(ui::MinchoFace, 13.5));
+    Text2->setFont(fieldFont());
     setColours(Text2, QPalette::Base, DarkNavy, QPalette::Text, White);
     Text2->installEventFilter(this);
     // The text boxes take dragged text, but files dropped on them are the window's.

@@ -26,6 +26,8 @@ public:
 
     // The load step; the window is not shown yet. Display it only on DrillStarted.
     LoadOutcome load();
+    // The same with the chosen file already read and checked.
+    LoadOutcome load(drillfile::Loaded file);
 
     // The load step of a window just created, run without creating it, while
     // no file has been chosen: it then reads nothing of the window but the
@@ -36,6 +38,10 @@ public:
                                       const QByteArray &programFolder);
 
     QString refusalMessage() const;
+
+    // Finds and loads the fonts Text1 and Text2 need for the characters of
+    // `text` (see ui::prepareFontsFor); safe off the window's thread.
+    static void prepareFieldFonts(const QString &text);
 
     // Stops both timers; part of unloading the window.
     void stopTimers();

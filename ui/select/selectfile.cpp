@@ -3,14 +3,17 @@
 #include "drillfile/filenames.h"
 #include "ui/common/filedrop.h"
 #include "ui/common/uicommon.h"
+#include "ui/select/filelistmodel.h"
+#include "ui/select/folderreader.h"
 #include "ui/select/selectfiletexts.h"
 
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -19,8 +22,11 @@
 
 namespace {
 
-// Where each entry keeps the bytes of its name; its text is only what is shown.
-constexpr int NameRole = Qt::UserRole;
+// How long the window waits for its folder: an ordinary folder is read well
+// within it, and so appears with the window, as if read on the window's
+// thread; a huge one fills the list later, the window answering meanwhile.
+constexpr int ListingWaitMs = 30;
+constexpr int ListingPollMs = 15;
 
 QString folderProblemText(int error, const QString &folder)
 {
@@ -73,14 +79,19 @@ SelectFile::SelectFile(const QByteArray &programFolder, QWidget *parent)
     Label1->setAccessibleDescription(selectfiletext::PromptDescription);
     Label1->installEventFilter(this);
 
-    File1 = new QListWidget(this);
+    File1 = new QListView(this);
     File1->setObjectName(QStringLiteral("File1"));
+    // One row height for all: a huge folder is laid out without measuring each name.
+    File1->setUniformItemSizes(true);
+    File1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     File1->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_files = new FileListModel(File1);
+    File1->setModel(m_files);
     File1->setGeometry(ui::twipsToPixels(SelectLayout::File1, this));
     File1->setAccessibleName(selectfiletext::ListName);
     File1->setAccessibleDescription(selectfiletext::ListDescription);
     // Not itemActivated: some styles activate on a single click.
-    connect(File1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) { choose(item); });
+    connect(File1, &QListView::doubleClicked, this, &SelectFile::choose);
 
     // Inside the list's own box, where the names would be: the window keeps
     // its design, and the prompt above stays the way to read the folder again.
@@ -95,6 +106,12 @@ SelectFile::SelectFile(const QByteArray &programFolder, QWidget *parent)
     problemLayout->addWidget(m_folderProblem);
     m_folderProblem->hide();
     m_folderProblem->installEventFilter(this);
+
+    m_loadProgress = new QProgressBar(File1->viewport());
+    m_loadProgress->setObjectName(QStringLiteral("LoadProgress"));
+    m_loadProgress->setAccessibleName(selectfiletext::LoadProgressName);
+    problemLayout->addWidget(m_loadProgress, 0, Qt::AlignBottom);
+    m_loadProgress->hide();
     File1->installEventFilter(this);
 
     setFocusProxy(File1);
@@ -102,17 +119,43 @@ SelectFile::SelectFile(const QByteArray &programFolder, QWidget *parent)
 
     m_outer.place(this);
 
+    m_listingPoll.setInterval(ListingPollMs);
+    connect(&m_listingPoll, &QTimer::timeout, this, [this] {
+        if (m_reader->waitFor(0))
+            takeListing();
+    });
     listFolder();
 }
 
+SelectFile::~SelectFile() = default;
+
 void SelectFile::listFolder()
 {
-    const drillfile::FolderListing listing = drillfile::listQuestionFiles(m_folder);
-    File1->clear();
-    for (const drillfile::ListedFile &file : listing.files) {
-        auto *item = new QListWidgetItem(file.shown, File1);
-        item->setData(NameRole, file.name);
-    }
+    // A reading still under way saw the folder as it was before this one was asked for.
+    m_reader = std::make_unique<FolderReader>(m_folder);
+    if (m_reader->waitFor(ListingWaitMs))
+        takeListing();
+    else
+        m_listingPoll.start();
+}
+
+bool SelectFile::listingFolder() const
+{
+    return m_reader != nullptr;
+}
+
+void SelectFile::takeListing()
+{
+    m_listingPoll.stop();
+    drillfile::FolderListing listing = m_reader->take();
+    m_reader.reset();
+    m_files->setFiles(std::move(listing.files));
+    // The list took the focus while still empty, so the first entry did not
+    // become the current one, as it does when the list has entries by then:
+    // Return would choose nothing.
+    if (m_firstListing && File1->hasFocus() && !File1->currentIndex().isValid() && m_files->rowCount() > 0)
+        File1->selectionModel()->setCurrentIndex(m_files->index(0), QItemSelectionModel::NoUpdate);
+    m_firstListing = false;
     showFolderProblem(listing.error);
 }
 
@@ -122,9 +165,33 @@ void SelectFile::showFolder(const QByteArray &folder)
     listFolder();
 }
 
-void SelectFile::choose(const QListWidgetItem *item)
+void SelectFile::choose(const QModelIndex &index)
 {
-    emit fileChosen(item->data(NameRole).toByteArray());
+    if (index.isValid())
+        emit fileChosen(index.data(FileListModel::NameRole).toByteArray());
+}
+
+void SelectFile::showLoadProgress(const QByteArray &fileName, qint64 bytesRead, qint64 fileSize)
+{
+    setCursor(Qt::BusyCursor);
+    const QString shown = drillfile::displayName(fileName);
+    if (fileSize < 0 || bytesRead >= fileSize) {
+        m_loadProgress->setRange(0, 0); // moves to and fro: working, amount unknown
+        m_loadProgress->setAccessibleDescription(selectfiletext::LoadChecking.arg(shown));
+    } else {
+        // In KiB, as the bar counts in int.
+        m_loadProgress->setRange(0, int(fileSize / 1024));
+        m_loadProgress->setValue(int(bytesRead / 1024));
+        m_loadProgress->setAccessibleDescription(selectfiletext::LoadReading.arg(shown).arg(fileSize));
+    }
+    m_loadProgress->show();
+}
+
+void SelectFile::hideLoadProgress()
+{
+    m_loadProgress->hide();
+    m_loadProgress->reset();
+    unsetCursor();
 }
 
 void SelectFile::showFolderProblem(int error)
@@ -193,8 +260,8 @@ bool SelectFile::eventFilter(QObject *watched, QEvent *event)
         // box) must not choose for the user.
         const bool fresh = !m_file1Repeats.repeats(key) && event->type() == QEvent::KeyPress;
         const bool choosing = fresh && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter);
-        if (choosing && File1->currentItem()) {
-            choose(File1->currentItem());
+        if (choosing && File1->currentIndex().isValid()) {
+            choose(File1->currentIndex());
             return true;
         }
     }

@@ -10,21 +10,37 @@
 #include "ui/common/uicommon.h"
 #include "ui/select/selectlayout.h"
 
+#include <QTimer>
 #include <QWidget>
 
+#include <memory>
+
+class FileListModel;
+class FolderReader;
 class QLabel;
-class QListWidget;
-class QListWidgetItem;
+class QListView;
+class QModelIndex;
+class QProgressBar;
 
 class SelectFile final : public QWidget {
     Q_OBJECT
 public:
     explicit SelectFile(const QByteArray &programFolder, QWidget *parent = nullptr);
+    ~SelectFile() override;
 
-    // Reads the folder afresh (on load and on a click on Label1).
+    // Reads the folder afresh (on load and on a click on Label1). The list
+    // shows it at once unless the folder takes long to read; then the list
+    // fills when it is read (see listingFolder).
     void listFolder();
     // Lists another folder from now on.
     void showFolder(const QByteArray &folder);
+    bool listingFolder() const;
+
+    // A chosen file that takes a while to load: a busy cursor and a bar by
+    // bytes inside File1's box. fileSize -1 is not known yet; bytesRead equal
+    // to fileSize is decoding and checking, which tell no progress.
+    void showLoadProgress(const QByteArray &fileName, qint64 bytesRead, qint64 fileSize);
+    void hideLoadProgress();
 
 signals:
     void fileChosen(const QByteArray &fileName); // the bare name chosen, as listed
@@ -44,7 +60,8 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    void choose(const QListWidgetItem *item);
+    void choose(const QModelIndex &index);
+    void takeListing();
     void showFolderProblem(int error);
     void elideFolderProblem();
 
@@ -52,7 +69,12 @@ private:
     ui::OuterGeometry m_outer{SelectLayout::Outer, SelectLayout::MinClient};
     ui::KeyRepeats m_file1Repeats;
     QLabel *Label1 = nullptr;
-    QListWidget *File1 = nullptr;
+    QListView *File1 = nullptr;
+    FileListModel *m_files = nullptr;
     QLabel *m_folderProblem = nullptr;
-    int m_folderError = 0; // errno of the last reading of the folder
+    QProgressBar *m_loadProgress = nullptr;
+    int m_folderError = 0;                  // errno of the last reading of the folder
+    std::unique_ptr<FolderReader> m_reader; // the folder while it is read
+    QTimer m_listingPoll;
+    bool m_firstListing = true;
 };

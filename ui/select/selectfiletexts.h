@@ -27,4 +27,10 @@ inline const QString FolderUnreadable =
     QStringLiteral("フォルダーを読めません（%1）。"); // %1: the system's reason
 inline const QString FolderReadAgain = QStringLiteral("上の文字のクリックで読み直します。");
 
+// The bar inside the list while a chosen file loads; %1 is the file's shown name.
+inline const QString LoadProgressName = QStringLiteral("Loading the question file");
+// The bar itself tells how far the reading is; the texts change only between the steps.
+inline const QString LoadReading = QStringLiteral("Reading %1, %2 bytes"); // %2: the file's size
+inline const QString LoadChecking = QStringLiteral("Checking %1");
+
 } // namespace selectfiletext

@@ -6,6 +6,7 @@
 #include "tests/support/bytefolder.h"
 #include "tests/support/expectedtexts.h"
 #include "tests/support/filedrop.h"
+#include "tests/support/gapprobe.h"
 #include "tests/support/heldkey.h"
 #include "tests/support/userinput.h"
 #include "ui/common/uicommon.h"
@@ -16,7 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -49,18 +50,29 @@ void makeEntry(const QString &folder, const QString &entry)
     }
 }
 
-QStringList listed(const QListWidget *list)
+int entryCount(const QListView *list)
+{
+    return list->model()->rowCount();
+}
+
+QModelIndex entry(const QListView *list, int row)
+{
+    return list->model()->index(row, 0);
+}
+
+QStringList listed(const QListView *list)
 {
     QStringList names;
-    for (int row = 0; row < list->count(); ++row)
-        names.append(list->item(row)->text());
+    for (int row = 0; row < entryCount(list); ++row)
+        names.append(entry(list, row).data().toString());
     return names;
 }
 
-QListWidgetItem *itemNamed(QListWidget *list, const QString &name)
+QModelIndex entryNamed(const QListView *list, const QString &name)
 {
-    const QList<QListWidgetItem *> found = list->findItems(name, Qt::MatchExactly);
-    return found.size() == 1 ? found.first() : nullptr;
+    const QModelIndexList found =
+        list->model()->match(entry(list, 0), Qt::DisplayRole, name, -1, Qt::MatchExactly);
+    return found.size() == 1 ? found.first() : QModelIndex();
 }
 
 } // namespace
@@ -94,6 +106,7 @@ private slots:
     void dropReportsOneFileOrFolder_data();
     void dropReportsOneFileOrFolder();
     void showFolderListsAnotherFolder();
+    void hugeFolderListsEveryName();
 
 private:
     void showWindow();
@@ -102,7 +115,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<SelectFile> m_window;
     QLabel *m_label1 = nullptr;
-    QListWidget *m_file1 = nullptr;
+    QListView *m_file1 = nullptr;
 };
 
 void tst_SelectFile::init()
@@ -130,7 +143,7 @@ void tst_SelectFile::showWindowOn(const QByteArray &folder)
 {
     m_window = std::make_unique<SelectFile>(folder);
     m_label1 = m_window->findChild<QLabel *>(QStringLiteral("Label1"));
-    m_file1 = m_window->findChild<QListWidget *>(QStringLiteral("File1"));
+    m_file1 = m_window->findChild<QListView *>(QStringLiteral("File1"));
     QVERIFY(m_label1);
     QVERIFY(m_file1);
     m_window->show();
@@ -215,9 +228,9 @@ void tst_SelectFile::doubleClickReportsTheBareName()
     showWindow();
     QSignalSpy chosen(m_window.get(), &SelectFile::fileChosen);
 
-    QListWidgetItem *item = itemNamed(m_file1, name);
-    QVERIFY(item);
-    doubleClickAt(m_file1->viewport(), m_file1->visualItemRect(item).center());
+    const QModelIndex item = entryNamed(m_file1, name);
+    QVERIFY(item.isValid());
+    doubleClickAt(m_file1->viewport(), m_file1->visualRect(item).center());
 
     QCOMPARE(chosen.count(), 1);
     QCOMPARE(chosen.first().first().toByteArray(), name.toUtf8());
@@ -251,10 +264,10 @@ void tst_SelectFile::doubleClickReportsTheListedBytes()
     showWindowOn(folder.path());
     QSignalSpy chosen(m_window.get(), &SelectFile::fileChosen);
 
-    QCOMPARE(m_file1->count(), 5);
-    QListWidgetItem *item = m_file1->item(row);
-    QCOMPARE(item->text(), shown);
-    doubleClickAt(m_file1->viewport(), m_file1->visualItemRect(item).center());
+    QCOMPARE(entryCount(m_file1), 5);
+    const QModelIndex item = entry(m_file1, row);
+    QCOMPARE(item.data().toString(), shown);
+    doubleClickAt(m_file1->viewport(), m_file1->visualRect(item).center());
     QCOMPARE(chosen.count(), 1);
     QCOMPARE(chosen.first().first().toByteArray(), name);
     m_window.reset();
@@ -290,7 +303,7 @@ void tst_SelectFile::folderThatCannotBeListedIsExplained()
         problem = m_window->findChild<QLabel *>(QStringLiteral("FolderProblem"));
         QVERIFY(problem);
         QVERIFY(!problem->isVisible());
-        QCOMPARE(m_file1->count(), 1);
+        QCOMPARE(entryCount(m_file1), 1);
         QCOMPARE(::unlink((folder + "/a.txt").constData()), 0);
         QCOMPARE(::rmdir(folder.constData()), 0);
         QTest::mouseClick(m_label1, Qt::LeftButton);
@@ -302,7 +315,7 @@ void tst_SelectFile::folderThatCannotBeListedIsExplained()
         QVERIFY(problem);
     }
 
-    QCOMPARE(m_file1->count(), 0);
+    QCOMPARE(entryCount(m_file1), 0);
     QVERIFY(problem->isVisible());
     const QStringList lines = problem->text().split(u'\n');
     QCOMPARE(lines.size(), 3);
@@ -369,8 +382,8 @@ void tst_SelectFile::returnChoosesTheHighlightedEntry()
     QSignalSpy chosen(m_window.get(), &SelectFile::fileChosen);
 
     if (clickedRow >= 0) {
-        const QRect entry = m_file1->visualItemRect(m_file1->item(clickedRow));
-        QTest::mouseClick(m_file1->viewport(), Qt::LeftButton, {}, entry.center());
+        const QRect clicked = m_file1->visualRect(entry(m_file1, clickedRow));
+        QTest::mouseClick(m_file1->viewport(), Qt::LeftButton, {}, clicked.center());
     }
     for (int i = 0; i < downs; ++i)
         QTest::keyClick(m_file1, Qt::Key_Down);
@@ -394,20 +407,20 @@ void tst_SelectFile::otherKeysAndSingleClicksOnlyMoveTheHighlight()
     showWindow();
     QSignalSpy chosen(m_window.get(), &SelectFile::fileChosen);
 
-    const QRect first = m_file1->visualItemRect(m_file1->item(0));
+    const QRect first = m_file1->visualRect(entry(m_file1, 0));
     QTest::mouseClick(m_file1->viewport(), Qt::LeftButton, {}, first.center());
-    QCOMPARE(m_file1->currentRow(), 0);
+    QCOMPARE(m_file1->currentIndex().row(), 0);
     for (const Qt::Key key : {Qt::Key_Space, Qt::Key_F2, Qt::Key_Escape, Qt::Key_Tab})
         QTest::keyClick(m_file1, key);
     QTest::keyClick(m_file1, Qt::Key_Down);
-    QCOMPARE(m_file1->currentRow(), 1);
+    QCOMPARE(m_file1->currentIndex().row(), 1);
     // Only a fresh press chooses: a Return still held from an earlier window
     // repeats into this one.
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
         HeldKey(m_file1, key).repeats(2);
     // Below the last entry there is nothing to choose.
     const QPoint belowEntries(first.center().x(), m_file1->viewport()->height() - 2);
-    QVERIFY(!m_file1->itemAt(belowEntries));
+    QVERIFY(!m_file1->indexAt(belowEntries).isValid());
     doubleClickAt(m_file1->viewport(), belowEntries);
     doubleClickAt(m_label1, m_label1->rect().center());
 
@@ -433,12 +446,12 @@ void tst_SelectFile::arrowKeysMoveTheHighlight()
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     QTRY_COMPARE(QApplication::focusWidget(), m_file1);
 
-    m_file1->setCurrentRow(0);
+    m_file1->setCurrentIndex(entry(m_file1, 0));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-    QCOMPARE(m_file1->currentItem()->text(), QStringLiteral("c.txt"));
+    QCOMPARE(m_file1->currentIndex().data().toString(), QStringLiteral("c.txt"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
-    QCOMPARE(m_file1->currentItem()->text(), QStringLiteral("b.txt"));
+    QCOMPARE(m_file1->currentIndex().data().toString(), QStringLiteral("b.txt"));
 }
 
 void tst_SelectFile::closingReportsClosed()
@@ -639,6 +652,54 @@ void tst_SelectFile::showFolderListsAnotherFolder()
     makeEntry(other.path(), QStringLiteral("later.txt"));
     QTest::mouseClick(m_label1, Qt::LeftButton);
     QCOMPARE(listed(m_file1), (QStringList{QStringLiteral("later.txt"), QStringLiteral("other.txt")}));
+}
+
+void tst_SelectFile::hugeFolderListsEveryName()
+{
+    // Made out of order, in both letter cases; shown sorted by number.
+    constexpr int Count = 100000;
+    QStringList expected(Count);
+    const QByteArray folder = QFile::encodeName(m_folder->path());
+    for (int i = 0; i < Count; ++i) {
+        const int number = int(qint64(i) * 7919 % Count);
+        const QString name = QStringLiteral("%1%2.%3")
+                                 .arg(i % 3 ? QStringLiteral("word") : QStringLiteral("Word"))
+                                 .arg(number, 6, 10, QLatin1Char('0'))
+                                 .arg(i % 2 ? QStringLiteral("TXT") : QStringLiteral("txt"));
+        expected[number] = name;
+        const int fd = ::open((folder + '/' + QFile::encodeName(name)).constData(), O_WRONLY | O_CREAT, 0600);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+    }
+    showWindow();
+    QSignalSpy chosen(m_window.get(), &SelectFile::fileChosen);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->listingFolder(), 60000);
+    QCOMPARE(entryCount(m_file1), Count);
+    QCOMPARE(listed(m_file1), expected);
+    // Return as the window opens chooses the first entry, as in a small folder.
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QCOMPARE(QApplication::focusWidget(), m_file1);
+    QTest::keyClick(m_file1, Qt::Key_Return);
+    QCOMPARE(chosen.count(), 1);
+    QCOMPARE(chosen.takeFirst().first().toByteArray(), QFile::encodeName(expected.first()));
+
+    // Read again while a timer on the window's thread must keep firing,
+    // until the list shows the folder read.
+    const GapProbe probe;
+    QTest::mouseClick(m_label1, Qt::LeftButton);
+    QVERIFY2(m_window->listingFolder(), "a huge folder is still being read when the click has been handled");
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->listingFolder(), 60000);
+    const int ticksWhenListed = probe.ticks();
+    QTRY_VERIFY(probe.ticks() > ticksWhenListed);
+    QVERIFY2(probe.longestGapMs() < 200, qPrintable(QStringLiteral("%1 ms").arg(probe.longestGapMs())));
+    QCOMPARE(listed(m_file1), expected);
+
+    // Type-ahead, then Return, through the whole list.
+    QTest::keyClicks(m_file1, QStringLiteral("word0999"));
+    QCOMPARE(m_file1->currentIndex().data().toString(), expected[99900]);
+    QTest::keyClick(m_file1, Qt::Key_Return);
+    QCOMPARE(chosen.count(), 1);
+    QCOMPARE(chosen.first().first().toByteArray(), QFile::encodeName(expected[99900]));
 }
 
 QTEST_MAIN(tst_SelectFile)
