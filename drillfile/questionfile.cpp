@@ -1,6 +1,7 @@
 #include "drillfile/questionfile.h"
 
 #include "drillfile/filenames.h"
+#include "drillfile/plausibility.h"
 #include "drillfile/refusaltexts.h"
 
 #include <QByteArrayView>
@@ -10,6 +11,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <utility>
@@ -115,6 +117,17 @@ int utf8SequenceAt(const uchar *p, qsizetype n, qsizetype i)
     return length;
 }
 
+// Bytes of a character that a bad byte cut short, or 1: its lead byte and
+// the continuation bytes that follow it.
+int strayLength(const uchar *p, qsizetype n, qsizetype i)
+{
+    const int wanted = p[i] >= 0xF0 ? 4 : p[i] >= 0xE0 ? 3 : p[i] >= 0xC2 ? 2 : 1;
+    int length = 1;
+    while (length < wanted && i + length < n && (p[i + length] & 0xC0) == 0x80)
+        ++length;
+    return length;
+}
+
 // Offset of the first byte that does not start a well-formed UTF-8 sequence, or -1.
 qsizetype firstBadUtf8(const uchar *p, qsizetype n, qsizetype from)
 {
@@ -127,21 +140,17 @@ qsizetype firstBadUtf8(const uchar *p, qsizetype n, qsizetype from)
     return -1;
 }
 
-// Whether bytes that are not all well-formed UTF-8 still read as UTF-8 with
-// bad bytes rather than as Shift-JIS. Japanese in UTF-8 is almost all
-// three-byte characters; Shift-JIS text forms a well-formed UTF-8 character
-// only now and then (half-width katakana pairs, a level-2 kanji before a
-// lead byte), and most of its lead bytes (0x81-0x9F) fit no UTF-8 character.
-// So it is UTF-8 when a long stretch of UTF-8 comes before the first bad byte
-// (Shift-JIS lines added to a UTF-8 file), or when the first few thousand
-// non-ASCII characters hold more well-formed multi-byte ones than strays.
-bool readsAsDamagedUtf8(const uchar *p, qsizetype n, qsizetype from)
+// Whether bytes that are not well-formed UTF-8 hold few enough bad bytes to
+// be UTF-8 with damage: at most one stray byte for every four well-formed
+// multi-byte characters. Shift-JIS forms a well-formed UTF-8 character only
+// now and then (half-width katakana pairs, a level-2 kanji before a lead
+// byte), and most of its lead bytes (0x81-0x9F) fit none, so it fails this
+// within its first few lines.
+bool fewStrayBytes(const uchar *p, qsizetype n, qsizetype from)
 {
-    constexpr qsizetype LongStretch = 16; // characters, beyond what Shift-JIS makes by chance
-    constexpr qsizetype Sample = 4096;    // characters and strays: enough to tell, cheap on any file
-    qsizetype characters = 0;             // well-formed multi-byte UTF-8 characters
-    qsizetype strays = 0;                 // bytes that belong to none
-    for (qsizetype i = from; i < n && characters + strays < Sample;) {
+    qsizetype characters = 0; // well-formed multi-byte UTF-8 characters
+    qsizetype strays = 0;     // bytes that belong to none
+    for (qsizetype i = from; i < n;) {
         if (p[i] < 0x80) {
             i += asciiPrefix(p + i, n - i);
             continue;
@@ -152,12 +161,14 @@ bool readsAsDamagedUtf8(const uchar *p, qsizetype n, qsizetype from)
             i += length;
             continue;
         }
-        if (strays == 0 && characters >= LongStretch)
-            return true;
+        // A character cut short is one stray, however many bytes are left of it.
         ++strays;
-        ++i;
+        i += strayLength(p, n, i);
+        // Enough strays to tell, wherever in the file they stand.
+        if (strays >= 16 && strays * 4 > characters)
+            return false;
     }
-    return characters > strays;
+    return strays * 4 <= characters + 3;
 }
 
 // Gives back what a decoded text did not use (two units were set aside for
@@ -248,6 +259,210 @@ Decoded decodeCp932(const char *data, qsizetype size)
     return decoded;
 }
 
+Decoded decodeUtf8(const char *data, qsizetype size)
+{
+    Decoded decoded;
+    decoded.encoding = Encoding::Utf8;
+    decoded.text = QString::fromUtf8(data, size);
+    shrinkToFit(decoded.text);
+    return decoded;
+}
+
+// Offset of the first byte from which code page 932 does not decode, or -1.
+qsizetype firstBadCp932(const char *data, qsizetype size)
+{
+    iconv_t cd = iconv_open("WCHAR_T", "CP932");
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        if (errno == ENOMEM)
+            throw std::bad_alloc();
+        return 0;
+    }
+    wchar_t chunk[4096];
+    char *in = const_cast<char *>(data);
+    size_t inLeft = size_t(size);
+    qsizetype bad = -1;
+    while (inLeft > 0) {
+        char *out = reinterpret_cast<char *>(chunk);
+        size_t outLeft = sizeof chunk;
+        if (iconv(cd, &in, &inLeft, &out, &outLeft) == size_t(-1) && errno != E2BIG) {
+            bad = in - data;
+            break;
+        }
+    }
+    iconv_close(cd);
+    return bad;
+}
+
+// Code page 932 with every byte that does not decode as U+FFFD: a reading to
+// weigh, never one to keep.
+QString cp932WithReplacements(const char *data, qsizetype size)
+{
+    QString text;
+    iconv_t cd = iconv_open("WCHAR_T", "CP932");
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        if (errno == ENOMEM)
+            throw std::bad_alloc();
+        return QString(size, QChar::ReplacementCharacter);
+    }
+    text.reserve(size);
+    wchar_t chunk[4096];
+    char16_t units[2 * std::size(chunk)];
+    char *in = const_cast<char *>(data);
+    size_t inLeft = size_t(size);
+    while (inLeft > 0) {
+        char *out = reinterpret_cast<char *>(chunk);
+        size_t outLeft = sizeof chunk;
+        const size_t result = iconv(cd, &in, &inLeft, &out, &outLeft);
+        const int error = errno;
+        const char16_t *end = appendUtf16(chunk, reinterpret_cast<const wchar_t *>(out) - chunk, units);
+        text.append(reinterpret_cast<const QChar *>(units), end - units);
+        if (result == size_t(-1) && error != E2BIG) {
+            text.append(QChar::ReplacementCharacter);
+            ++in;
+            --inLeft;
+        }
+    }
+    iconv_close(cd);
+    return text;
+}
+
+// The UTF-8 reading, each stray (a character cut short counting as one) as U+FFFD.
+qint64 utf8Plausibility(const char *data, qsizetype size)
+{
+    const auto *p = reinterpret_cast<const uchar *>(data);
+    Plausibility plausibility;
+    for (qsizetype i = 0; i < size;) {
+        const int length = utf8SequenceAt(p, size, i);
+        if (length == 0) {
+            plausibility.add(char32_t(QChar::ReplacementCharacter));
+            i += strayLength(p, size, i);
+            continue;
+        }
+        char32_t c = length == 1 ? p[i] : p[i] & (0x7F >> length);
+        for (int k = 1; k < length; ++k)
+            c = c << 6 | (p[i + k] & 0x3F);
+        plausibility.add(c);
+        i += length;
+    }
+    return plausibility.score();
+}
+
+qint64 cp932Plausibility(const char *data, qsizetype size)
+{
+    return Plausibility::of(cp932WithReplacements(data, size));
+}
+
+qsizetype lineStart(const char *data, qsizetype offset)
+{
+    while (offset > 0 && data[offset - 1] != '\n' && data[offset - 1] != '\r')
+        --offset;
+    return offset;
+}
+
+// Where the line before the one at start begins, past its line end.
+qsizetype previousLineStart(const char *data, qsizetype start)
+{
+    qsizetype end = start;
+    if (end > 0 && data[end - 1] == '\n')
+        --end;
+    if (end > 0 && data[end - 1] == '\r')
+        --end;
+    return lineStart(data, end);
+}
+
+bool isAscii(const char *data, qsizetype size)
+{
+    return asciiPrefix(reinterpret_cast<const uchar *>(data), size) == size;
+}
+
+qsizetype nextLineStart(const char *data, qsizetype size, qsizetype offset)
+{
+    while (offset < size && data[offset] != '\n' && data[offset] != '\r')
+        ++offset;
+    if (offset < size && data[offset] == '\r')
+        ++offset;
+    if (offset < size && data[offset] == '\n')
+        ++offset;
+    return offset;
+}
+
+bool validIn(Encoding encoding, const char *data, qsizetype size)
+{
+    return encoding == Encoding::Utf8 ? QByteArrayView(data, size).isValidUtf8()
+                                      : firstBadCp932(data, size) < 0;
+}
+
+// Offset of the last byte that starts no well-formed UTF-8 sequence, or -1.
+qsizetype lastBadUtf8(const uchar *p, qsizetype n, qsizetype from)
+{
+    qsizetype last = -1;
+    while ((from = firstBadUtf8(p, n, from)) >= 0)
+        last = from++;
+    return last;
+}
+
+// Whether the last line that is not all ASCII is well-formed UTF-8.
+bool lastLineIsUtf8(const char *data, qsizetype size)
+{
+    qsizetype last = size - 1;
+    while (last >= 0 && uchar(data[last]) < 0x80)
+        --last;
+    if (last < 0)
+        return false;
+    const qsizetype start = lineStart(data, last);
+    return QByteArrayView(data + start, nextLineStart(data, size, last) - start).isValidUtf8();
+}
+
+// Two files joined, one UTF-8 and one Shift-JIS: the bytes up to some line
+// are valid and read plainly in the first encoding, and the rest in the
+// second. The change lies before the first byte the first encoding cannot
+// read (firstBad) and after the last one the second cannot (lastBad), at the
+// first line that the second reads better; -1 where either is not known. 0
+// when the bytes are not so made.
+int encodingChange(const char *data, qsizetype size, Encoding first, qsizetype firstBad, qsizetype lastBad)
+{
+    const Encoding second = first == Encoding::Utf8 ? Encoding::ShiftJis : Encoding::Utf8;
+    const auto score = [&](Encoding encoding, qsizetype from, qsizetype to) {
+        return encoding == Encoding::Utf8 ? utf8Plausibility(data + from, to - from)
+                                          : cp932Plausibility(data + from, to - from);
+    };
+    // Positive where the first encoding reads the bytes better.
+    const auto preference = [&](qsizetype from, qsizetype to) {
+        return score(first, from, to) - score(second, from, to);
+    };
+    // Each part holds at least a couple of common characters, so that a
+    // character cut off at the end or a stray byte makes no second file.
+    constexpr qint64 PlainText = 4;
+
+    qsizetype start = firstBad >= 0 ? lineStart(data, firstBad) : nextLineStart(data, size, lastBad);
+    // Cheap refusals first: most files that get here are one encoding throughout.
+    if (start == 0 || start == size || isAscii(data, start) || isAscii(data + start, size - start)
+        || score(first, 0, start) < PlainText)
+        return 0;
+    // Lines that the second encoding reads better belong to the second file;
+    // ASCII lines read alike and go with the file they stand in.
+    while (start > 0) {
+        const qsizetype before = previousLineStart(data, start);
+        if (isAscii(data + before, start - before) || !validIn(second, data + before, start - before)
+            || preference(before, start) >= 0)
+            break;
+        start = before;
+    }
+    while (start < size) {
+        const qsizetype after = nextLineStart(data, size, start);
+        if (!isAscii(data + start, after - start)
+            && (!validIn(first, data + start, after - start) || preference(start, after) < 0))
+            break;
+        start = after;
+    }
+    if (start == 0 || start == size || !validIn(first, data, start)
+        || !validIn(second, data + start, size - start) || score(first, 0, start) < PlainText
+        || score(second, start, size) < PlainText || preference(0, start) <= 0
+        || preference(start, size) >= 0)
+        return 0;
+    return lineAt(data, start);
+}
+
 Decoded refusedDecoding(Encoding encoding, Problem problem, int line)
 {
     Decoded decoded;
@@ -314,7 +529,8 @@ bool isBlankLine(const char16_t *p, qsizetype n)
     return std::all_of(p, p + n, [](char16_t c) { return QChar::isSpace(c); });
 }
 
-// What some old editors write as the very last byte of a file.
+// What some old editors write as the very last byte of a file; files joined
+// by copying leave it on a line of its own.
 bool isEndOfFileMark(const char16_t *p, qsizetype n)
 {
     return n == 1 && p[0] == 0x1A;
@@ -417,6 +633,11 @@ Decoded decodeQuestionBytes(const QByteArray &bytes)
     const auto *p = reinterpret_cast<const uchar *>(bytes.constData());
     const qsizetype n = bytes.size();
 
+    // A UTF-16 little-endian file never starts with a NUL, which the UTF-32 mark would be.
+    if (n >= 4
+        && ((p[0] == 0xFF && p[1] == 0xFE && p[2] == 0 && p[3] == 0)
+            || (p[0] == 0 && p[1] == 0 && p[2] == 0xFE && p[3] == 0xFF)))
+        return refusedDecoding(Encoding::Utf16, Problem::Utf32, 0);
     if (n >= 2 && ((p[0] == 0xFF && p[1] == 0xFE) || (p[0] == 0xFE && p[1] == 0xFF)))
         return decodeUtf16(p + 2, n - 2, p[0] == 0xFE);
 
@@ -435,20 +656,51 @@ Decoded decodeQuestionBytes(const QByteArray &bytes)
         decoded.text = QString::fromLatin1(bytes.constData(), n);
         return decoded;
     }
-    // Qt's check scans well-formed UTF-8 faster than firstBadUtf8; only a file
-    // that fails it needs the offset of its first bad byte.
-    const bool wellFormed = QByteArrayView(p + ascii, n - ascii).isValidUtf8();
-    const qsizetype bad = wellFormed ? -1 : firstBadUtf8(p, n, ascii);
-    if (bad >= 0 && (utf8Mark || readsAsDamagedUtf8(p, n, ascii)))
-        return refusedDecoding(Encoding::Utf8, Problem::BadEncoding, lineAt(bytes.constData(), bad));
-    if (bad >= 0)
-        return decodeCp932(bytes.constData(), n);
+    if (utf8Mark) {
+        if (QByteArrayView(p + ascii, n - ascii).isValidUtf8())
+            return decodeUtf8(bytes.constData() + start, n - start);
+        return refusedDecoding(Encoding::Utf8, Problem::BadEncoding,
+                               lineAt(bytes.constData(), firstBadUtf8(p, n, ascii)));
+    }
 
-    Decoded decoded;
-    decoded.encoding = Encoding::Utf8;
-    decoded.text = QString::fromUtf8(bytes.constData() + start, n - start);
-    shrinkToFit(decoded.text);
-    return decoded;
+    // Without a mark, the bytes are read both ways. Qt's check scans
+    // well-formed UTF-8 faster than firstBadUtf8; only a file that fails it
+    // needs the offset of its first bad byte. Japanese UTF-8 fails code page
+    // 932 within a few lines, and Shift-JIS fails UTF-8 as quickly.
+    const char *data = bytes.constData();
+    const bool utf8Valid = QByteArrayView(p + ascii, n - ascii).isValidUtf8();
+    if (utf8Valid) {
+        if (firstBadCp932(data + ascii, n - ascii) >= 0)
+            return decodeUtf8(data, n);
+        // Both readings are valid: short text, half-width katakana.
+        Decoded utf8 = decodeUtf8(data, n);
+        Decoded cp932 = decodeCp932(data, n);
+        if (Plausibility::of(cp932.text) > Plausibility::of(utf8.text))
+            return cp932;
+        return utf8;
+    }
+
+    const qsizetype utf8Bad = firstBadUtf8(p, n, ascii);
+    const bool fewStrays = fewStrayBytes(p, n, ascii);
+    Decoded cp932 = decodeCp932(data, n);
+    const qsizetype cp932Bad = cp932.problem == Problem::None ? -1 : firstBadCp932(data, n);
+    // A Shift-JIS file joined after a UTF-8 one ends in UTF-8: see that its
+    // last line does before looking for the last bad byte in all of it.
+    const qsizetype utf8LastBad = lastLineIsUtf8(data, n) ? lastBadUtf8(p, n, utf8Bad) : -1;
+    if (const int line = encodingChange(data, n, Encoding::Utf8, utf8Bad, -1))
+        return refusedDecoding(Encoding::Utf8, Problem::EncodingChanges, line);
+    if (cp932Bad >= 0 || utf8LastBad >= 0) {
+        if (const int line = encodingChange(data, n, Encoding::ShiftJis, cp932Bad, utf8LastBad))
+            return refusedDecoding(Encoding::ShiftJis, Problem::EncodingChanges, line);
+    }
+    // UTF-8 with a few damaged bytes is refused as what it is, at the first
+    // of them, rather than shown as Shift-JIS nonsense; otherwise the file is
+    // Shift-JIS, refused at its first bad byte if it has one.
+    if (fewStrays
+        && utf8Plausibility(data, n)
+               > (cp932.problem == Problem::None ? Plausibility::of(cp932.text) : cp932Plausibility(data, n)))
+        return refusedDecoding(Encoding::Utf8, Problem::BadEncoding, lineAt(data, utf8Bad));
+    return cp932;
 }
 
 QStringList FieldList::toStringList() const
@@ -503,9 +755,8 @@ Records splitRecords(const QString &text)
                 tab = end;
             ++end;
         }
-        const bool ended = end < n;
         qsizetype next = end + 1;
-        if (ended && p[end] == u'\r' && next < n && p[next] == u'\n')
+        if (end < n && p[end] == u'\r' && next < n && p[next] == u'\n')
             ++next;
 
         if (tab >= 0) {
@@ -518,9 +769,8 @@ Records splitRecords(const QString &text)
             ++count;
             questions.push_back({qint32(start), qint32(tab - start)});
             answers.push_back({qint32(tab + 1), qint32(end - tab - 1)});
-        } else if (!isBlankLine(p + start, end - start)
-                   && !(!ended && isEndOfFileMark(p + start, end - start))) {
-            // Only blank lines and an end-of-file mark closing the file are no records.
+        } else if (!isBlankLine(p + start, end - start) && !isEndOfFileMark(p + start, end - start)) {
+            // Only blank lines and a line of an end-of-file mark are no records.
             return refusedRecords(Problem::NoTab, line);
         }
         start = next;
@@ -608,8 +858,22 @@ QString refusalMessage(const QByteArray &fileName, const Loaded &loaded)
         else
             reason = refusaltext::CannotConvert.arg(encodingName(loaded.encoding));
         break;
+    case Problem::EncodingChanges:
+        reason =
+            refusaltext::EncodingChanges.arg(loaded.line)
+                .arg(encodingName(loaded.encoding))
+                .arg(encodingName(loaded.encoding == Encoding::Utf8 ? Encoding::ShiftJis : Encoding::Utf8))
+            + cr + refusaltext::SaveInOneEncoding;
+        break;
     case Problem::NulCharacter:
-        reason = refusaltext::NulCharacter.arg(loaded.line) + cr + refusaltext::SaveAgain;
+        // A file with its mark is text in a known encoding: no advice about a missing mark.
+        if (loaded.encoding == Encoding::Utf16)
+            reason = refusaltext::NulCharacterInText.arg(loaded.line);
+        else
+            reason = refusaltext::NulCharacter.arg(loaded.line) + cr + refusaltext::SaveAgain;
+        break;
+    case Problem::Utf32:
+        reason = refusaltext::Utf32 + cr + refusaltext::SaveAgainWithUtf16;
         break;
     case Problem::NoTab:
         reason = refusaltext::NoTab.arg(loaded.line) + cr + refusaltext::SeparateByTab;

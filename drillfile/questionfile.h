@@ -23,12 +23,14 @@ inline constexpr int MaxFieldLength = 4000;
 
 enum class Problem {
     None,
-    CannotOpen,     // missing, no permission, or a read error
-    NotRegularFile, // a folder, FIFO, socket or device
-    TooLarge,       // more than MaxFileBytes
-    BadEncoding,    // bytes invalid in the file's encoding
-    NulCharacter,   // a NUL: not text, or UTF-16 without its byte-order mark
-    NoTab,          // a non-empty line without a Tab
+    CannotOpen,      // missing, no permission, or a read error
+    NotRegularFile,  // a folder, FIFO, socket or device
+    TooLarge,        // more than MaxFileBytes
+    BadEncoding,     // bytes invalid in the file's encoding
+    EncodingChanges, // UTF-8 up to a line and Shift-JIS from it, or the other way round
+    NulCharacter,    // a NUL: not text, or UTF-16 without its byte-order mark
+    Utf32,           // UTF-32 with its byte-order mark, which is not read
+    NoTab,           // a non-empty line without a Tab
     NoRecords,
     TooManyRecords,  // more than MaxRecords
     QuestionTooLong, // more than MaxFieldLength
@@ -59,15 +61,20 @@ enum class Encoding {
 
 struct Decoded {
     QString text;
-    Encoding encoding = Encoding::ShiftJis;
+    Encoding encoding = Encoding::ShiftJis; // for EncodingChanges, the one before the change
     Problem problem = Problem::None;
-    int line = 0; // 1-based line of the first bad byte
+    int line = 0; // 1-based line of the first bad byte, or of the change
 };
 
-// UTF-8 or UTF-16 when the bytes start with their byte-order mark. Without
-// one, UTF-8 when they are well-formed UTF-8 or read as UTF-8 with stray bytes
-// (a UTF-8 file with a stray byte is refused at that byte), otherwise
-// Shift-JIS (code page 932). A NUL is refused in every encoding.
+// A byte-order mark decides: UTF-8 or UTF-16 (UTF-32 is refused). Without
+// one the bytes are read strictly both as UTF-8 and as code page 932. When
+// only one reading is valid the file is in that encoding, except that UTF-8
+// with a few bad bytes whose UTF-8 reading is more plausible text than its
+// Shift-JIS one (plausibility.h) is refused as UTF-8 at the first of them.
+// When both are valid the more plausible reading wins. Bytes valid in neither
+// are refused at the line where UTF-8 and Shift-JIS meet (two files joined),
+// or else at the first bad byte of the encoding they read best in. A NUL is
+// refused in every encoding.
 Decoded decodeQuestionBytes(const QByteArray &bytes);
 
 struct Records;

@@ -26,6 +26,10 @@ test_packages+=(weston qt6-wayland freerdp2-x11 openssl dbus-daemon at-spi2-core
 # The input-method and screen-reader tests: ibus with anthy, gsettings to set
 # anthy's mode, and Debian's python bindings of the accessibility bus.
 test_packages+=(ibus ibus-anthy libglib2.0-bin gir1.2-atspi-2.0 python3-gi)
+# Japanese text that no one here wrote, for the encoding corpus: the man
+# pages, the input method's dictionaries, and python3 to make files of them.
+test_packages+=(manpages-ja anthy-common python3)
+bench_packages+=(manpages-ja ibus-anthy anthy-common python3)
 
 install_missing() {
     local missing=()
