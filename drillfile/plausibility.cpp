@@ -56,6 +56,13 @@ bool isCjkPunctuationOrFullWidth(char32_t c)
            || (c >= 0xFFE0 && c <= 0xFFE6);
 }
 
+// Quotation marks, arrows, mathematical signs, box drawing, shapes and stars:
+// what Japanese text sets among its words.
+bool isCommonSymbol(char32_t c)
+{
+    return (c >= 0x2010 && c <= 0x2044) || (c >= 0x2190 && c <= 0x22FF) || (c >= 0x2500 && c <= 0x266F);
+}
+
 bool isKanji(char32_t c)
 {
     return c >= FirstKanji && c <= LastKanji;
@@ -70,7 +77,7 @@ int singleScore(char32_t c)
         return 2;
     if (isKanji(c))
         return commonKanji().test(c - FirstKanji) ? 2 : -1;
-    if (isCjkPunctuationOrFullWidth(c))
+    if (isCjkPunctuationOrFullWidth(c) || isCommonSymbol(c))
         return 1;
     if (c <= 0x9F)
         return -8; // C1 controls
@@ -97,10 +104,10 @@ qint64 Plausibility::runScore() const
         return 0;
     case Group::Latin:
         return m_asciiLetter ? m_nonAscii : -3 * (m_nonAscii + m_marks);
-    case Group::Greek:
-        return n >= 2 ? n : 0; // a lone Greek letter is a symbol of mathematics
-    case Group::Cyrillic:
-        return n >= 2 ? n : -3 * n;
+    case Group::GreekCyrillic:
+        // A lone letter is neither here nor there: a symbol of mathematics, a
+        // row of a code table.
+        return n >= 2 ? n : 0;
     case Group::RightToLeft:
         return n >= 3 ? 0 : -3 * n;
     case Group::Hangul:
@@ -142,10 +149,8 @@ void Plausibility::add(char32_t c)
         group = Group::Latin;
     } else if (c >= 0x300 && c <= 0x36F && m_group == Group::Latin) {
         group = Group::Latin;
-    } else if (c >= 0x370 && c <= 0x3FF && QChar::isLetter(c)) {
-        group = Group::Greek;
-    } else if (c >= 0x400 && c <= 0x52F && QChar::isLetter(c)) {
-        group = Group::Cyrillic;
+    } else if (c >= 0x370 && c <= 0x52F && QChar::isLetter(c)) {
+        group = Group::GreekCyrillic;
     } else if (c >= 0x530 && c <= 0x7FF) {
         group = Group::RightToLeft;
     } else if (c >= 0xAC00 && c <= 0xD7A3) {
@@ -171,7 +176,7 @@ void Plausibility::add(char32_t c)
     if (group == Group::None) {
         const int score = singleScore(c);
         m_score += score;
-        if (kind == Neighbour::Cjk && m_last == Neighbour::AsciiLetter) {
+        if ((isKana(c) || isKanji(c)) && m_last == Neighbour::AsciiLetter) {
             m_wedged = true;
             m_wedgedScore = score;
         }

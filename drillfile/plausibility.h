@@ -8,7 +8,7 @@
 //
 // Kana, common kanji, full-width forms, ASCII words with accented letters in
 // them and words of Greek, Cyrillic or Hangul count for a reading; isolated
-// Latin-Extended, Cyrillic, Arabic or Hebrew letters, combining marks that
+// Latin-Extended, Arabic or Hebrew letters, combining marks that
 // follow no letter, rare kanji, control and private-use characters, kanji or
 // half-width katakana inside ASCII words or against kanji, and bad bytes
 // (U+FFFD) count against it.
@@ -33,7 +33,7 @@ public:
     }
 
 private:
-    enum class Group { None, Latin, Greek, Cyrillic, RightToLeft, Hangul, HalfWidthKana };
+    enum class Group { None, Latin, GreekCyrillic, RightToLeft, Hangul, HalfWidthKana };
     enum class Neighbour { Other, Boundary, AsciiLetter, Cjk }; // Boundary: Tab, a line end, either end
 
     qint64 runScore() const;

@@ -3,7 +3,8 @@
 // decoded from it; a damaged one is refused with the problem, line and
 // encoding the entry names. Prints the counts and every miss.
 //
-//   corpus_check CORPUS [--damaged-must-pass]
+//   make_corpus.py - | corpus_check - [--damaged-must-pass]
+//   corpus_check CORPUS_FILE [--damaged-must-pass]
 //
 // Exits 1 when an honest file is refused or garbled, or, with
 // --damaged-must-pass, when a damaged file is not refused as expected.
@@ -14,6 +15,7 @@
 #include <QList>
 #include <QMap>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -55,6 +57,15 @@ const char *encodingName(Encoding encoding)
     return "ShiftJis";
 }
 
+// Line ends and Tabs written out, so that a miss stays on one line.
+QString visible(QString text)
+{
+    return text.replace(u'\\', QLatin1String("\\\\"))
+        .replace(u'\t', QLatin1String("\\t"))
+        .replace(u'\r', QLatin1String("\\r"))
+        .replace(u'\n', QLatin1String("\\n"));
+}
+
 // The first character where two texts differ, with a few around it.
 QString firstDifference(const QString &actual, const QString &expected)
 {
@@ -64,7 +75,12 @@ QString firstDifference(const QString &actual, const QString &expected)
     const qsizetype from = std::max<qsizetype>(0, i - 8);
     return QStringLiteral("at %1: \"%2\" for \"%3\"")
         .arg(i)
-        .arg(actual.mid(from, 20), expected.mid(from, 20));
+        .arg(visible(actual.mid(from, 20)), visible(expected.mid(from, 20)));
+}
+
+bool isAscii(const QByteArray &bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
 }
 
 struct Tally {
@@ -81,32 +97,42 @@ int main(int argc, char **argv)
         return 2;
     }
     const bool damagedMustPass = argc > 2 && std::strcmp(argv[2], "--damaged-must-pass") == 0;
-    QFile file(QFile::decodeName(argv[1]));
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Read entry by entry: the whole corpus is larger than it is worth holding.
+    QFile file;
+    bool opened = false;
+    if (std::strcmp(argv[1], "-") == 0) {
+        opened = file.open(stdin, QIODevice::ReadOnly);
+    } else {
+        file.setFileName(QFile::decodeName(argv[1]));
+        opened = file.open(QIODevice::ReadOnly);
+    }
+    if (!opened) {
         std::fprintf(stderr, "corpus_check: cannot read %s\n", argv[1]);
         return 2;
     }
-    const QByteArray all = file.readAll();
 
     QMap<QString, Tally> tallies; // by kind, expected problem and encoding
     qint64 honestMisses = 0, damagedMisses = 0, entries = 0;
-    qsizetype at = 0;
-    while (at < all.size()) {
-        const qsizetype eol = all.indexOf('\n', at);
-        if (eol < 0)
+    for (;;) {
+        const QByteArray header = file.readLine();
+        if (header.isEmpty())
             break;
-        const QList<QByteArray> fields = all.mid(at, eol - at).split('\t');
-        if (fields.size() < 7) {
-            std::fprintf(stderr, "corpus_check: bad entry header at byte %lld\n", static_cast<long long>(at));
+        const QList<QByteArray> fields = header.chopped(1).split('\t');
+        if (!header.endsWith('\n') || fields.size() < 7) {
+            std::fprintf(stderr, "corpus_check: bad entry header after %lld entries\n",
+                         static_cast<long long>(entries));
             return 2;
         }
         const QByteArray kind = fields[0], encoding = fields[1], problem = fields[2];
         const int line = fields[3].toInt();
         const qsizetype size = fields[4].toLongLong(), expectedSize = fields[5].toLongLong();
         const QByteArray label = fields.mid(6).join('\t');
-        const QByteArray bytes = all.mid(eol + 1, size);
-        const QString expected = QString::fromUtf8(all.mid(eol + 1 + size, expectedSize));
-        at = eol + 1 + size + expectedSize;
+        const QByteArray bytes = file.read(size);
+        const QString expected = QString::fromUtf8(file.read(expectedSize));
+        if (bytes.size() != size) {
+            std::fprintf(stderr, "corpus_check: the corpus is cut off\n");
+            return 2;
+        }
         ++entries;
 
         const drillfile::Loaded loaded = drillfile::parseQuestionBytes(bytes);
@@ -117,7 +143,10 @@ int main(int argc, char **argv)
                        .arg(problemName(loaded.problem))
                        .arg(loaded.line)
                        .arg(encodingName(loaded.encoding));
-        } else if (honest && (loaded.fileText != expected || encodingName(loaded.encoding) != encoding)) {
+        } else if (honest
+                   && (loaded.fileText != expected
+                       // ASCII reads the same in all three, and is counted as Shift-JIS.
+                       || (encodingName(loaded.encoding) != encoding && !isAscii(bytes)))) {
             miss = QStringLiteral("garbled: read as %1, %2")
                        .arg(encodingName(loaded.encoding), firstDifference(loaded.fileText, expected));
         } else if (!honest
@@ -139,8 +168,8 @@ int main(int argc, char **argv)
             std::printf("miss %s: %s\n", label.constData(), qPrintable(miss));
         }
     }
-    if (at != all.size() || entries == 0) {
-        std::fprintf(stderr, "corpus_check: the corpus is cut off or empty\n");
+    if (entries == 0) {
+        std::fprintf(stderr, "corpus_check: the corpus is empty\n");
         return 2;
     }
 

@@ -6,7 +6,7 @@ corpus_check: honest files in every encoding the program reads, with the text
 Python decodes from them, and damaged copies with the line and encoding that
 their refusal must name.
 
-  make_corpus.py OUT [--sample]
+  make_corpus.py OUT [--sample]        (OUT "-": standard output)
 
 --sample takes a bounded, fixed selection that checks in seconds. Prints the
 records found in each source; exits 2 when a source is not installed.
@@ -154,7 +154,7 @@ LOADER_ENCODING = {"ShiftJis": "ShiftJis", "Utf8": "Utf8", "Utf8Bom": "Utf8", "U
                    "Utf16Be": "Utf16"}
 LINE_END = {"ShiftJis": "\r\n", "Utf8": "\n", "Utf8Bom": "\r\n", "Utf16Le": "\r\n", "Utf16Be": "\r\n"}
 
-out = open(sys.argv[1], "wb")
+out = sys.stdout.buffer if sys.argv[1] == "-" else open(sys.argv[1], "wb")
 counts = {}
 
 
