@@ -1,5 +1,7 @@
 #include "drillfile/filenames.h"
 
+#include "drillfile/plausibility.h"
+
 #include <QByteArrayView>
 
 #include <algorithm>
@@ -136,7 +138,10 @@ QString displayName(const QByteArray &name)
 {
     QString shown;
     if (QByteArrayView(name).isValidUtf8()) {
-        appendVisible(shown, QString::fromUtf8(name));
+        // Short Shift-JIS, half-width katakana above all, is often valid UTF-8 too.
+        const QString utf8 = QString::fromUtf8(name);
+        const std::optional<QString> cp932 = decodeCp932(name);
+        appendVisible(shown, cp932 && Plausibility::of(*cp932) > Plausibility::of(utf8) ? *cp932 : utf8);
     } else if (const std::optional<QString> cp932 = decodeCp932(name)) {
         appendVisible(shown, *cp932);
     } else {

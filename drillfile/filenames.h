@@ -10,9 +10,10 @@
 
 namespace drillfile {
 
-// The text a name is shown as. Valid UTF-8 is taken as it is; otherwise the
-// name is read as code page 932 when all of it decodes so (archives made on
-// Windows keep Shift-JIS names); otherwise as UTF-8 with each byte that does
+// The text a name is shown as. Valid UTF-8 is taken as it is unless code
+// page 932 reads it too, as more plausible text (plausibility.h); otherwise
+// the name is read as code page 932 when all of it decodes so (archives made
+// on Windows keep Shift-JIS names); otherwise as UTF-8 with each byte that does
 // not decode written as \xHH. Line breaks and Tab are written as \n, \r and
 // \t, other control and invisible format characters (bidirectional overrides
 // among them) as \uXXXX, and a backslash as \\, so that nothing in a name can

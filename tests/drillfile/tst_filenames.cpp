@@ -85,6 +85,20 @@ void TestFileNames::shownName_data()
     QTest::addRow("shift_jis_hiragana_a") << B("\x82\xa0.txt") << t(u"あ.txt");
     QTest::addRow("shift_jis_trail_byte_5c") << B("\x95\x5c.txt") << t(u"表.txt");
     QTest::addRow("shift_jis_nec_extension") << B("\x87\x40.txt") << t(u"①.txt");
+    // Short Shift-JIS that is valid UTF-8 as well: the more plausible text.
+    QTest::addRow("shift_jis_half_width_valid_utf8_latin_extended") << B("\xc5\xbd.txt") << t(u"ﾅｽ.txt");
+    QTest::addRow("shift_jis_half_width_valid_utf8_arabic") << B("\xd8\xbd.txt") << t(u"ﾘｽ.txt");
+    QTest::addRow("shift_jis_half_width_valid_utf8_arabic_and_hebrew")
+        << B("\xda\xbd\xd7\xb0.txt") << t(u"ﾚｽﾗｰ.txt");
+    QTest::addRow("utf8_latin_extended_in_a_word") << B("\xc5\xbd"
+                                                        "ena.txt")
+                                                   << t(u"Žena.txt");
+    QTest::addRow("utf8_accent_in_a_word") << B("caf\xc3\xa9.txt") << t(u"café.txt");
+    QTest::addRow("utf8_degree_sign") << B("\xc2\xb0"
+                                           "C.txt")
+                                      << t(u"°C.txt");
+    QTest::addRow("utf8_greek_letter") << B("\xce\xa6.txt") << t(u"Φ.txt");
+    QTest::addRow("utf8_kanji_valid_as_shift_jis") << B("\xe6\xa3\xae\xe7\x94\xba.txt") << t(u"森町.txt");
     QTest::addRow("invalid_ff") << B("\xff.txt") << QStringLiteral("\\xFF.txt");
     QTest::addRow("utf8_with_a_stray_byte") << B("\xe6\x97\xa5\xe6\x9c\xac\xff.txt") << t(u"日本\\xFF.txt");
     QTest::addRow("lone_shift_jis_lead_byte") << B("a\x82.txt") << QStringLiteral("a\\x82.txt");

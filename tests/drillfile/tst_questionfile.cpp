@@ -902,6 +902,17 @@ void TestQuestionFile::message_data()
                                << head(expected::badByte(3, "UTF-16"));
     QTest::addRow("nul_character") << "words.txt" << refusal(Problem::NulCharacter, 4)
                                    << head(expected::nulCharacter(4));
+    QTest::addRow("nul_character_in_utf16")
+        << "words.txt" << refusal(Problem::NulCharacter, 4, Encoding::Utf16)
+        << head(expected::nulCharacterInText(4));
+    QTest::addRow("utf8_then_shift_jis")
+        << "words.txt" << refusal(Problem::EncodingChanges, 21, Encoding::Utf8)
+        << head(expected::encodingChanges(21, "UTF-8", "Shift-JIS"));
+    QTest::addRow("shift_jis_then_utf8")
+        << "words.txt" << refusal(Problem::EncodingChanges, 7, Encoding::ShiftJis)
+        << head(expected::encodingChanges(7, "Shift-JIS", "UTF-8"));
+    QTest::addRow("utf32") << "words.txt" << refusal(Problem::Utf32, 0, Encoding::Utf16)
+                           << head(expected::Utf32NotRead);
     QTest::addRow("too_many_records")
         << "words.txt" << refusal(Problem::TooManyRecords, 32770) << head(expected::tooManyRecords(32770));
     QTest::addRow("question_too_long")
@@ -922,6 +933,19 @@ void TestQuestionFile::message_data()
         << drillfile::parseQuestionBytes(QStringLiteral("日本\tにほん\n東京\tとうきょう\n").toUtf8()
                                          + "\xff\t1\n")
         << head(expected::badByte(3, "UTF-8"));
+    QTest::addRow("parsed_utf16_nul") << "words.txt"
+                                      << drillfile::parseQuestionBytes(B("\xfe\xff"
+                                                                         "\0a\0\t\0b\0\n\0c\0\t\0\0"))
+                                      << head(expected::nulCharacterInText(2));
+    QTest::addRow("parsed_utf32_be") << "words.txt"
+                                     << drillfile::parseQuestionBytes(B("\0\0\xfe\xff"
+                                                                        "\0\0\0a\0\0\0\t\0\0\0b"))
+                                     << head(expected::Utf32NotRead);
+    QTest::addRow("parsed_utf8_joined_to_shift_jis")
+        << "words.txt"
+        << drillfile::parseQuestionBytes(QStringLiteral("犬\tいぬ\r\n").toUtf8()
+                                         + B("\x8a\x77\x8d\x5a\t\x82\xaa\x82\xc1\x82\xb1\x82\xa4\r\n"))
+        << head(expected::encodingChanges(2, "UTF-8", "Shift-JIS"));
 }
 
 void TestQuestionFile::message()
