@@ -77,4 +77,10 @@ memory() {
 "$bin/make_question_file" "$work/bench.txt"
 memory "32767 records" "$work/bench.txt" 8
 "$bin/make_question_file" large "$work/large.txt"
-memory "64 MiB" "$work/large.txt"
+memory "64 MiB, ASCII" "$work/large.txt" 2
+# The same nearly all in ASCII, the costliest per byte, in each encoding read.
+for encoding in shift-jis utf-8 utf-16; do
+    "$bin/make_question_file" large "$encoding" "$work/large-$encoding.txt"
+    memory "64 MiB, $encoding" "$work/large-$encoding.txt" 2
+    rm -f "$work/large-$encoding.txt"
+done

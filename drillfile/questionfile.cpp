@@ -6,14 +6,17 @@
 
 #include <QByteArrayView>
 #include <QFile>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <utility>
 
 #include <fcntl.h>
@@ -180,6 +183,34 @@ void shrinkToFit(QString &text)
         text.squeeze();
 }
 
+// Where a decoding goes: a text of its own, or the text whose upper end holds
+// the bytes (loadQuestionFile), so that a file never lies in memory beside a
+// full copy of its text. Decoding runs forwards and never writes a unit
+// before it has read the bytes of that unit: no decoding makes more units
+// than it has read bytes, and the bytes start no lower than the text's end.
+class Target {
+public:
+    Target() = default;
+    explicit Target(QString &&buffer) : m_buffer(std::move(buffer)), m_inPlace(true) {}
+
+    // Whether the bytes survive a decoding (they do not when decoded in place).
+    bool keepsBytes() const { return !m_inPlace; }
+
+    // A text with room for at least units, its content not yet written. It
+    // is cut to its length only once decoded: even shortening a text writes
+    // its terminating NUL, which could land on bytes not yet read.
+    QString take(qsizetype units)
+    {
+        if (!m_inPlace)
+            return QString(units, Qt::Uninitialized);
+        return std::move(m_buffer);
+    }
+
+private:
+    QString m_buffer;
+    bool m_inPlace = false;
+};
+
 // Narrows UCS-4 to UTF-16; the common all-BMP case in loops the compiler
 // turns into vector code.
 char16_t *appendUtf16(const wchar_t *src, qsizetype n, char16_t *dst)
@@ -204,7 +235,7 @@ char16_t *appendUtf16(const wchar_t *src, qsizetype n, char16_t *dst)
     return dst;
 }
 
-Decoded decodeCp932(const char *data, qsizetype size)
+Decoded decodeCp932(const char *data, qsizetype size, Target &target)
 {
     Decoded decoded;
     decoded.encoding = Encoding::ShiftJis;
@@ -225,9 +256,10 @@ Decoded decodeCp932(const char *data, qsizetype size)
     // One unit per character, and at least one byte per character, so as many
     // units as bytes always suffice (two units only for a character outside
     // the BMP, which takes more than one byte).
-    QString text(size, Qt::Uninitialized);
-    auto *dst = reinterpret_cast<char16_t *>(text.data());
-    const size_t chunkUnits = std::min<size_t>(size_t(size), 16 * 1024);
+    QString text = target.take(size);
+    auto *const begin = reinterpret_cast<char16_t *>(text.data());
+    auto *dst = begin;
+    const size_t chunkUnits = std::min<size_t>(size_t(size), 4 * 1024);
     const std::unique_ptr<wchar_t[]> chunk(new wchar_t[chunkUnits]);
     char *in = const_cast<char *>(data);
     size_t inLeft = size_t(size);
@@ -249,22 +281,60 @@ Decoded decodeCp932(const char *data, qsizetype size)
     iconv_close(cd);
 
     if (bad) {
+        // Line ends decode one to one, and the bytes may be gone.
         decoded.problem = Problem::BadEncoding;
-        decoded.line = lineAt(data, in - data);
+        decoded.line = lineAt(begin, dst - begin);
         return decoded;
     }
-    text.resize(dst - reinterpret_cast<const char16_t *>(text.constData()));
+    text.resize(dst - begin);
     shrinkToFit(text);
     decoded.text = std::move(text);
     return decoded;
 }
 
-Decoded decodeUtf8(const char *data, qsizetype size)
+// Bytes already checked to be well-formed UTF-8.
+Decoded decodeUtf8(const char *data, qsizetype size, Target &target)
 {
     Decoded decoded;
     decoded.encoding = Encoding::Utf8;
-    decoded.text = QString::fromUtf8(data, size);
+    if (target.keepsBytes()) {
+        decoded.text = QString::fromUtf8(data, size);
+    } else {
+        // In pieces through a buffer of its own: each piece is read whole
+        // before any of its units is written.
+        QString text = target.take(size);
+        QChar *const begin = text.data();
+        QChar *dst = begin;
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        constexpr qsizetype Piece = 16 * 1024;
+        const std::unique_ptr<QChar[]> units(new QChar[Piece]);
+        for (qsizetype i = 0; i < size; i += Piece) {
+            const qsizetype length = std::min(Piece, size - i);
+            const QChar *end = decoder.appendToBuffer(units.get(), QByteArrayView(data + i, length));
+            std::memcpy(static_cast<void *>(dst), units.get(), size_t(end - units.get()) * sizeof(QChar));
+            dst += end - units.get();
+        }
+        text.resize(dst - begin);
+        decoded.text = std::move(text);
+    }
     shrinkToFit(decoded.text);
+    return decoded;
+}
+
+// Code page 932 and UTF-8 agree on every ASCII byte, 0x5C and 0x7E included.
+Decoded decodeAscii(const char *data, qsizetype size, Target &target)
+{
+    Decoded decoded;
+    if (target.keepsBytes()) {
+        decoded.text = QString::fromLatin1(data, size);
+        return decoded;
+    }
+    QString text = target.take(size);
+    auto *dst = reinterpret_cast<char16_t *>(text.data());
+    for (qsizetype i = 0; i < size; ++i)
+        dst[i] = uchar(data[i]);
+    text.resize(size);
+    decoded.text = std::move(text);
     return decoded;
 }
 
@@ -293,39 +363,6 @@ qsizetype firstBadCp932(const char *data, qsizetype size)
     return bad;
 }
 
-// Code page 932 with every byte that does not decode as U+FFFD: a reading to
-// weigh, never one to keep.
-QString cp932WithReplacements(const char *data, qsizetype size)
-{
-    QString text;
-    iconv_t cd = iconv_open("WCHAR_T", "CP932");
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        if (errno == ENOMEM)
-            throw std::bad_alloc();
-        return QString(size, QChar::ReplacementCharacter);
-    }
-    text.reserve(size);
-    wchar_t chunk[4096];
-    char16_t units[2 * std::size(chunk)];
-    char *in = const_cast<char *>(data);
-    size_t inLeft = size_t(size);
-    while (inLeft > 0) {
-        char *out = reinterpret_cast<char *>(chunk);
-        size_t outLeft = sizeof chunk;
-        const size_t result = iconv(cd, &in, &inLeft, &out, &outLeft);
-        const int error = errno;
-        const char16_t *end = appendUtf16(chunk, reinterpret_cast<const wchar_t *>(out) - chunk, units);
-        text.append(reinterpret_cast<const QChar *>(units), end - units);
-        if (result == size_t(-1) && error != E2BIG) {
-            text.append(QChar::ReplacementCharacter);
-            ++in;
-            --inLeft;
-        }
-    }
-    iconv_close(cd);
-    return text;
-}
-
 // The UTF-8 reading, each stray (a character cut short counting as one) as U+FFFD.
 qint64 utf8Plausibility(const char *data, qsizetype size)
 {
@@ -347,9 +384,34 @@ qint64 utf8Plausibility(const char *data, qsizetype size)
     return plausibility.score();
 }
 
+// The code page 932 reading, each byte that does not decode as U+FFFD.
 qint64 cp932Plausibility(const char *data, qsizetype size)
 {
-    return Plausibility::of(cp932WithReplacements(data, size));
+    Plausibility plausibility;
+    iconv_t cd = iconv_open("WCHAR_T", "CP932");
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        if (errno == ENOMEM)
+            throw std::bad_alloc();
+        return std::numeric_limits<qint64>::min();
+    }
+    wchar_t chunk[4096];
+    char *in = const_cast<char *>(data);
+    size_t inLeft = size_t(size);
+    while (inLeft > 0) {
+        char *out = reinterpret_cast<char *>(chunk);
+        size_t outLeft = sizeof chunk;
+        const size_t result = iconv(cd, &in, &inLeft, &out, &outLeft);
+        const int error = errno;
+        for (const wchar_t *c = chunk; c < reinterpret_cast<const wchar_t *>(out); ++c)
+            plausibility.add(char32_t(*c));
+        if (result == size_t(-1) && error != E2BIG) {
+            plausibility.add(char32_t(QChar::ReplacementCharacter));
+            ++in;
+            --inLeft;
+        }
+    }
+    iconv_close(cd);
+    return plausibility.score();
 }
 
 qsizetype lineStart(const char *data, qsizetype offset)
@@ -473,10 +535,10 @@ Decoded refusedDecoding(Encoding encoding, Problem problem, int line)
 }
 
 // UTF-16 after its byte-order mark: whole units, surrogates in pairs.
-Decoded decodeUtf16(const uchar *p, qsizetype n, bool bigEndian)
+Decoded decodeUtf16(const uchar *p, qsizetype n, bool bigEndian, Target &target)
 {
     const qsizetype units = n / 2;
-    QString text(units, Qt::Uninitialized);
+    QString text = target.take(units);
     auto *dst = reinterpret_cast<char16_t *>(text.data());
     const int high = bigEndian ? 0 : 1;
     for (qsizetype i = 0; i < units; ++i)
@@ -493,6 +555,8 @@ Decoded decodeUtf16(const uchar *p, qsizetype n, bool bigEndian)
     }
     if (n % 2 != 0) // half a unit at the end
         return refusedDecoding(Encoding::Utf16, Problem::BadEncoding, lineAt(dst, units));
+    text.resize(units);
+    shrinkToFit(text);
     Decoded decoded;
     decoded.encoding = Encoding::Utf16;
     decoded.text = std::move(text);
@@ -577,49 +641,81 @@ QByteArray questionFilePath(const QByteArray &folder, const QByteArray &fileName
     return folder + '/' + fileName;
 }
 
-ReadResult readQuestionFile(const QByteArray &native)
+namespace {
+
+// Opens a question file after looking at what it is; the descriptor, or -1
+// with the failure.
+int openQuestionFile(const QByteArray &native, qsizetype &size, ReadResult &failure)
 {
     // Look before opening: opening a device or a FIFO can have effects of its own.
     struct stat info {};
     if (::stat(native.constData(), &info) != 0)
-        return readFailure(Problem::CannotOpen, errno);
+        return failure = readFailure(Problem::CannotOpen, errno), -1;
     if (!S_ISREG(info.st_mode))
-        return readFailure(Problem::NotRegularFile);
+        return failure = readFailure(Problem::NotRegularFile), -1;
     if (info.st_size > MaxFileBytes)
-        return readFailure(Problem::TooLarge);
+        return failure = readFailure(Problem::TooLarge), -1;
 
     // The name may have been replaced since the look, so check what was opened.
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
-        return readFailure(Problem::CannotOpen, errno);
-    const FdCloser closer(fd);
-    if (::fstat(fd, &info) != 0)
-        return readFailure(Problem::CannotOpen, errno);
-    if (!S_ISREG(info.st_mode))
-        return readFailure(Problem::NotRegularFile);
-    if (info.st_size > MaxFileBytes)
-        return readFailure(Problem::TooLarge);
+        return failure = readFailure(Problem::CannotOpen, errno), -1;
+    const int error = ::fstat(fd, &info) != 0 ? errno : 0;
+    if (error != 0 || !S_ISREG(info.st_mode) || info.st_size > MaxFileBytes) {
+        ::close(fd);
+        failure = error != 0               ? readFailure(Problem::CannotOpen, error)
+                  : !S_ISREG(info.st_mode) ? readFailure(Problem::NotRegularFile)
+                                           : readFailure(Problem::TooLarge);
+        return -1;
+    }
+    size = qsizetype(info.st_size);
+    return fd;
+}
 
-    // One byte more than the file's size lets the end be seen without growing
-    // the buffer. A file that grows while it is read is read to its end, but
-    // never more than one byte past the limit.
-    QByteArray bytes(qsizetype(info.st_size) + 1, Qt::Uninitialized);
+// Reads up to room bytes; how many, or -1 with errno set.
+qsizetype readUpTo(int fd, char *into, qsizetype room)
+{
     qsizetype filled = 0;
-    for (;;) {
-        if (filled == bytes.size()) {
-            if (filled > MaxFileBytes)
-                return readFailure(Problem::TooLarge);
-            bytes.resize(std::min<qsizetype>(filled + 64 * 1024, MaxFileBytes + 1));
-        }
-        const ssize_t got = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
+    while (filled < room) {
+        const ssize_t got = ::read(fd, into + filled, size_t(room - filled));
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            return readFailure(Problem::CannotOpen, errno);
+            return -1;
         }
         if (got == 0)
             break;
         filled += got;
+    }
+    return filled;
+}
+
+} // namespace
+
+ReadResult readQuestionFile(const QByteArray &native)
+{
+    ReadResult failure;
+    qsizetype size = 0;
+    const int fd = openQuestionFile(native, size, failure);
+    if (fd < 0)
+        return failure;
+    const FdCloser closer(fd);
+
+    // One byte more than the file's size lets the end be seen without growing
+    // the buffer. A file that grows while it is read is read to its end, but
+    // never more than one byte past the limit.
+    QByteArray bytes(size + 1, Qt::Uninitialized);
+    qsizetype filled = 0;
+    for (;;) {
+        const qsizetype got = readUpTo(fd, bytes.data() + filled, bytes.size() - filled);
+        if (got < 0)
+            return readFailure(Problem::CannotOpen, errno);
+        filled += got;
+        if (filled < bytes.size())
+            break;
+        if (filled > MaxFileBytes)
+            return readFailure(Problem::TooLarge);
+        bytes.resize(std::min<qsizetype>(filled + 64 * 1024, MaxFileBytes + 1));
     }
     bytes.truncate(filled);
 
@@ -628,10 +724,14 @@ ReadResult readQuestionFile(const QByteArray &native)
     return result;
 }
 
-Decoded decodeQuestionBytes(const QByteArray &bytes)
+namespace {
+
+// decodeQuestionBytes into a target. Nothing when the bytes were decoded in
+// place and then turned out to need a second look (a damaged or joined file):
+// the caller reads them again and decodes them apart from their text.
+std::optional<Decoded> decodeBytes(const uchar *p, qsizetype n, Target &target)
 {
-    const auto *p = reinterpret_cast<const uchar *>(bytes.constData());
-    const qsizetype n = bytes.size();
+    const auto *data = reinterpret_cast<const char *>(p);
 
     // A UTF-16 little-endian file never starts with a NUL, which the UTF-32 mark would be.
     if (n >= 4
@@ -639,7 +739,7 @@ Decoded decodeQuestionBytes(const QByteArray &bytes)
             || (p[0] == 0 && p[1] == 0 && p[2] == 0xFE && p[3] == 0xFF)))
         return refusedDecoding(Encoding::Utf16, Problem::Utf32, 0);
     if (n >= 2 && ((p[0] == 0xFF && p[1] == 0xFE) || (p[0] == 0xFE && p[1] == 0xFF)))
-        return decodeUtf16(p + 2, n - 2, p[0] == 0xFE);
+        return decodeUtf16(p + 2, n - 2, p[0] == 0xFE, target);
 
     const bool utf8Mark = n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF;
     const qsizetype start = utf8Mark ? 3 : 0;
@@ -647,60 +747,74 @@ Decoded decodeQuestionBytes(const QByteArray &bytes)
     // large file of them should cost no memory beyond its bytes.
     if (const void *nul = std::memchr(p + start, 0, size_t(n - start)))
         return refusedDecoding(utf8Mark ? Encoding::Utf8 : Encoding::ShiftJis, Problem::NulCharacter,
-                               lineAt(bytes.constData(), static_cast<const char *>(nul) - bytes.constData()));
+                               lineAt(data, static_cast<const char *>(nul) - data));
 
     const qsizetype ascii = start + asciiPrefix(p + start, n - start);
-    if (!utf8Mark && ascii == n) {
-        // Code page 932 and UTF-8 agree on every ASCII byte, 0x5C and 0x7E included.
-        Decoded decoded;
-        decoded.text = QString::fromLatin1(bytes.constData(), n);
-        return decoded;
-    }
+    if (!utf8Mark && ascii == n)
+        return decodeAscii(data, n, target);
     if (utf8Mark) {
         if (QByteArrayView(p + ascii, n - ascii).isValidUtf8())
-            return decodeUtf8(bytes.constData() + start, n - start);
-        return refusedDecoding(Encoding::Utf8, Problem::BadEncoding,
-                               lineAt(bytes.constData(), firstBadUtf8(p, n, ascii)));
+            return decodeUtf8(data + start, n - start, target);
+        return refusedDecoding(Encoding::Utf8, Problem::BadEncoding, lineAt(data, firstBadUtf8(p, n, ascii)));
     }
 
     // Without a mark, the bytes are read both ways. Qt's check scans
     // well-formed UTF-8 faster than firstBadUtf8; only a file that fails it
     // needs the offset of its first bad byte. Japanese UTF-8 fails code page
     // 932 within a few lines, and Shift-JIS fails UTF-8 as quickly.
-    const char *data = bytes.constData();
-    const bool utf8Valid = QByteArrayView(p + ascii, n - ascii).isValidUtf8();
-    if (utf8Valid) {
+    if (QByteArrayView(p + ascii, n - ascii).isValidUtf8()) {
         if (firstBadCp932(data + ascii, n - ascii) >= 0)
-            return decodeUtf8(data, n);
+            return decodeUtf8(data, n, target);
         // Both readings are valid: short text, half-width katakana.
-        Decoded utf8 = decodeUtf8(data, n);
-        Decoded cp932 = decodeCp932(data, n);
-        if (Plausibility::of(cp932.text) > Plausibility::of(utf8.text))
-            return cp932;
-        return utf8;
+        if (cp932Plausibility(data, n) > utf8Plausibility(data, n))
+            return decodeCp932(data, n, target);
+        return decodeUtf8(data, n, target);
     }
 
     const qsizetype utf8Bad = firstBadUtf8(p, n, ascii);
     const bool fewStrays = fewStrayBytes(p, n, ascii);
-    Decoded cp932 = decodeCp932(data, n);
-    const qsizetype cp932Bad = cp932.problem == Problem::None ? -1 : firstBadCp932(data, n);
+    if (const int line = encodingChange(data, n, Encoding::Utf8, utf8Bad, -1))
+        return refusedDecoding(Encoding::Utf8, Problem::EncodingChanges, line);
     // A Shift-JIS file joined after a UTF-8 one ends in UTF-8: see that its
     // last line does before looking for the last bad byte in all of it.
     const qsizetype utf8LastBad = lastLineIsUtf8(data, n) ? lastBadUtf8(p, n, utf8Bad) : -1;
-    if (const int line = encodingChange(data, n, Encoding::Utf8, utf8Bad, -1))
-        return refusedDecoding(Encoding::Utf8, Problem::EncodingChanges, line);
-    if (cp932Bad >= 0 || utf8LastBad >= 0) {
-        if (const int line = encodingChange(data, n, Encoding::ShiftJis, cp932Bad, utf8LastBad))
-            return refusedDecoding(Encoding::ShiftJis, Problem::EncodingChanges, line);
-    }
+    const auto shiftJisThenUtf8 = [&](qsizetype cp932Bad) {
+        return cp932Bad >= 0 || utf8LastBad >= 0
+                   ? encodingChange(data, n, Encoding::ShiftJis, cp932Bad, utf8LastBad)
+                   : 0;
+    };
     // UTF-8 with a few damaged bytes is refused as what it is, at the first
-    // of them, rather than shown as Shift-JIS nonsense; otherwise the file is
-    // Shift-JIS, refused at its first bad byte if it has one.
-    if (fewStrays
-        && utf8Plausibility(data, n)
-               > (cp932.problem == Problem::None ? Plausibility::of(cp932.text) : cp932Plausibility(data, n)))
+    // of them, rather than shown as Shift-JIS nonsense.
+    const auto damagedUtf8 = [&] {
+        return fewStrays && utf8Plausibility(data, n) > cp932Plausibility(data, n);
+    };
+
+    if (!target.keepsBytes()) {
+        // Decoded in place only when nothing but a bad byte could refuse it,
+        // the way almost every Shift-JIS file is.
+        if (shiftJisThenUtf8(-1) != 0 || damagedUtf8())
+            return std::nullopt;
+        Decoded cp932 = decodeCp932(data, n, target);
+        if (cp932.problem != Problem::None)
+            return std::nullopt;
+        return cp932;
+    }
+
+    Decoded cp932 = decodeCp932(data, n, target);
+    if (const int line = shiftJisThenUtf8(cp932.problem == Problem::None ? -1 : firstBadCp932(data, n)))
+        return refusedDecoding(Encoding::ShiftJis, Problem::EncodingChanges, line);
+    // Otherwise the file is Shift-JIS, refused at its first bad byte if it has one.
+    if (damagedUtf8())
         return refusedDecoding(Encoding::Utf8, Problem::BadEncoding, lineAt(data, utf8Bad));
     return cp932;
+}
+
+} // namespace
+
+Decoded decodeQuestionBytes(const QByteArray &bytes)
+{
+    Target apart;
+    return *decodeBytes(reinterpret_cast<const uchar *>(bytes.constData()), bytes.size(), apart);
 }
 
 QStringList FieldList::toStringList() const
@@ -791,20 +905,63 @@ Loaded parseQuestionBytes(const QByteArray &bytes)
     }
 }
 
+namespace {
+
+Loaded readFailed(ReadResult &&read)
+{
+    Loaded loaded;
+    loaded.problem = read.problem;
+    loaded.systemError = std::move(read.systemError);
+    loaded.systemErrno = read.systemErrno;
+    return loaded;
+}
+
+// readQuestionFile then decodeQuestionBytes: the bytes and the text side by side.
+Loaded loadApart(const QByteArray &path)
+{
+    ReadResult read = readQuestionFile(path);
+    if (read.problem != Problem::None)
+        return readFailed(std::move(read));
+    Decoded decoded = decodeQuestionBytes(read.bytes);
+    read.bytes = QByteArray(); // the raw bytes need not outlive the split
+    return fromDecoded(std::move(decoded));
+}
+
+} // namespace
+
 Loaded loadQuestionFile(const QByteArray &folder, const QByteArray &fileName)
 {
     try {
-        ReadResult read = readQuestionFile(questionFilePath(folder, fileName));
-        if (read.problem != Problem::None) {
-            Loaded loaded;
-            loaded.problem = read.problem;
-            loaded.systemError = std::move(read.systemError);
-            loaded.systemErrno = read.systemErrno;
-            return loaded;
+        const QByteArray path = questionFilePath(folder, fileName);
+        ReadResult failure;
+        qsizetype size = 0;
+        const int fd = openQuestionFile(path, size, failure);
+        if (fd < 0)
+            return readFailed(std::move(failure));
+        FdCloser closer(fd);
+
+        // The bytes go to the upper end of the text they decode into (see
+        // Target), one byte more than the file's size to see its end.
+        constexpr qsizetype Slack = 64;
+        const qsizetype room = size + 1;
+        QString buffer(size + Slack, Qt::Uninitialized);
+        char *const bytes = reinterpret_cast<char *>(buffer.data()) + 2 * buffer.size() - room;
+        const qsizetype filled = readUpTo(fd, bytes, room);
+        if (filled < 0)
+            return readFailed(readFailure(Problem::CannotOpen, errno));
+        if (filled == room) {
+            // Grown since it was looked at: read as it is now.
+            buffer = QString();
+            return loadApart(path);
         }
-        Decoded decoded = decodeQuestionBytes(read.bytes);
-        read.bytes = QByteArray(); // the raw bytes need not outlive the split
-        return fromDecoded(std::move(decoded));
+        std::optional<Decoded> decoded;
+        {
+            Target inPlace(std::move(buffer));
+            decoded = decodeBytes(reinterpret_cast<const uchar *>(bytes), filled, inPlace);
+        }
+        if (!decoded) // damaged or joined: its bytes are wanted again
+            return loadApart(path);
+        return fromDecoded(std::move(*decoded));
     } catch (const std::bad_alloc &) {
         // Everything allocated on the way has been given back; the caller
         // keeps what it had.

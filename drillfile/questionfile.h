@@ -148,7 +148,11 @@ struct Loaded {
 // (OutOfMemory), here and in loadQuestionFile.
 Loaded parseQuestionBytes(const QByteArray &bytes);
 
-// readQuestionFile then parseQuestionBytes.
+// readQuestionFile then parseQuestionBytes, the same result in less memory:
+// the bytes are read into the upper end of the text they decode into, so a
+// file takes no more than twice its size in any encoding. A damaged or joined
+// file is read a second time to find what to say about it. A pure function of
+// the path and the file, safe on any thread.
 Loaded loadQuestionFile(const QByteArray &folder, const QByteArray &fileName);
 
 // The Japanese text of the refusal box, naming the file (as displayName shows

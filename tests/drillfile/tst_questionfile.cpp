@@ -78,6 +78,11 @@ private slots:
     void loadsRecords();
     void refusesContent_data();
     void refusesContent();
+    // The same files from a folder, where the bytes are decoded in place.
+    void loadsRecordsFromFolder_data() { loadsRecords_data(); }
+    void loadsRecordsFromFolder();
+    void refusesContentFromFolder_data() { refusesContent_data(); }
+    void refusesContentFromFolder();
     void splitsDecodedText();
     void fieldsAreSlicesOfTheText();
     void fieldListsCompareFields_data();
@@ -347,6 +352,37 @@ void TestQuestionFile::loadsRecords()
     QCOMPARE(loaded.records.answers.toStringList().mid(1), answers);
     QVERIFY(!loaded.fileText.isEmpty());
     QVERIFY(!loaded.fileText.startsWith(QChar(0xFEFF)));
+}
+
+void TestQuestionFile::loadsRecordsFromFolder()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QStringList, questions);
+    QFETCH(QStringList, answers);
+    QFETCH(Encoding, encoding);
+
+    QVERIFY(writeFile("words.txt", input));
+    const Loaded loaded = drillfile::loadQuestionFile(QFile::encodeName(m_dir->path()), "words.txt");
+    QCOMPARE(loaded.problem, Problem::None);
+    QCOMPARE(loaded.encoding, encoding);
+    QCOMPARE(loaded.records.questions.toStringList().mid(1), questions);
+    QCOMPARE(loaded.records.answers.toStringList().mid(1), answers);
+    QCOMPARE(loaded.fileText, drillfile::parseQuestionBytes(input).fileText);
+}
+
+void TestQuestionFile::refusesContentFromFolder()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(Problem, problem);
+    QFETCH(int, line);
+    QFETCH(Encoding, encoding);
+
+    QVERIFY(writeFile("words.txt", input));
+    const Loaded loaded = drillfile::loadQuestionFile(QFile::encodeName(m_dir->path()), "words.txt");
+    QCOMPARE(loaded.problem, problem);
+    QCOMPARE(loaded.line, line);
+    QCOMPARE(loaded.encoding, encoding);
+    QCOMPARE(loaded.records.count(), 0);
 }
 
 void TestQuestionFile::refusesContent_data()
