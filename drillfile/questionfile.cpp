@@ -463,6 +463,31 @@ qsizetype lastBadUtf8(const uchar *p, qsizetype n, qsizetype from)
     return last;
 }
 
+// Plausibility is weighed on at most this much on either side of where it
+// matters: plenty to tell two readings apart, and cheap on a file of 64 MiB.
+constexpr qsizetype Weighed = 128 * 1024;
+
+// Where to start weighing the bytes before at: a line start, or at most
+// Weighed before at when the lines are longer.
+qsizetype weighedFrom(const char *data, qsizetype at)
+{
+    if (at <= Weighed)
+        return 0;
+    const qsizetype line = nextLineStart(data, at, at - Weighed);
+    return line < at ? line : at - Weighed;
+}
+
+// Where to stop weighing the bytes from at, the same way.
+qsizetype weighedTo(const char *data, qsizetype size, qsizetype at)
+{
+    if (size - at <= Weighed)
+        return size;
+    qsizetype to = at + Weighed;
+    while (to > at && data[to - 1] != '\n' && data[to - 1] != '\r')
+        --to;
+    return to > at ? to : at + Weighed;
+}
+
 // Whether the last line that is not all ASCII is well-formed UTF-8.
 bool lastLineIsUtf8(const char *data, qsizetype size)
 {
@@ -499,7 +524,7 @@ int encodingChange(const char *data, qsizetype size, Encoding first, qsizetype f
     qsizetype start = firstBad >= 0 ? lineStart(data, firstBad) : nextLineStart(data, size, lastBad);
     // Cheap refusals first: most files that get here are one encoding throughout.
     if (start == 0 || start == size || isAscii(data, start) || isAscii(data + start, size - start)
-        || score(first, 0, start) < PlainText)
+        || score(first, weighedFrom(data, start), start) < PlainText)
         return 0;
     // Lines that the second encoding reads better belong to the second file;
     // ASCII lines read alike and go with the file they stand in.
@@ -518,9 +543,12 @@ int encodingChange(const char *data, qsizetype size, Encoding first, qsizetype f
         start = after;
     }
     if (start == 0 || start == size || !validIn(first, data, start)
-        || !validIn(second, data + start, size - start) || score(first, 0, start) < PlainText
-        || score(second, start, size) < PlainText || preference(0, start) <= 0
-        || preference(start, size) >= 0)
+        || !validIn(second, data + start, size - start))
+        return 0;
+    const qsizetype from = weighedFrom(data, start);
+    const qsizetype to = weighedTo(data, size, start);
+    if (score(first, from, start) < PlainText || score(second, start, to) < PlainText
+        || preference(from, start) <= 0 || preference(start, to) >= 0)
         return 0;
     return lineAt(data, start);
 }
@@ -786,7 +814,11 @@ std::optional<Decoded> decodeBytes(const uchar *p, qsizetype n, Target &target)
     // UTF-8 with a few damaged bytes is refused as what it is, at the first
     // of them, rather than shown as Shift-JIS nonsense.
     const auto damagedUtf8 = [&] {
-        return fewStrays && utf8Plausibility(data, n) > cp932Plausibility(data, n);
+        if (!fewStrays)
+            return false;
+        const qsizetype from = weighedFrom(data, lineStart(data, utf8Bad));
+        const qsizetype to = weighedTo(data, n, utf8Bad);
+        return utf8Plausibility(data + from, to - from) > cp932Plausibility(data + from, to - from);
     };
 
     if (!target.keepsBytes()) {
