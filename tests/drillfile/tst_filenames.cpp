@@ -48,6 +48,8 @@ private slots:
 
     void shownName_data();
     void shownName();
+    void blankLookingCharactersShowAsCodes_data();
+    void blankLookingCharactersShowAsCodes();
     void escapesCannotBeForged_data();
     void escapesCannotBeForged();
     void listsEveryQuestionFileByItsBytes_data();
@@ -115,9 +117,11 @@ void TestFileNames::shownName_data()
     QTest::addRow("shift_jis_with_line_feed") << B("\x82\xa0\n.txt") << t(u"あ\\n.txt");
     QTest::addRow("backslash") << B("a\\b.txt") << QStringLiteral("a\\\\b.txt");
     QTest::addRow("blanks_kept") << B(" a  b .txt") << QStringLiteral(" a  b .txt");
-    QTest::addRow("ideographic_space_kept") << B("\xe3\x80\x80"
-                                                 "a.txt")
-                                            << t(u"\u3000a.txt");
+    QTest::addRow("ideographic_space") << B("\xe3\x80\x80"
+                                            "a.txt")
+                                       << QStringLiteral("\\u3000a.txt");
+    QTest::addRow("combining_accent_kept") << t(u"cafe\u0301.txt").toUtf8() << t(u"cafe\u0301.txt");
+    QTest::addRow("fullwidth_and_halfwidth_kept") << t(u"ＡＢｶﾅ.txt").toUtf8() << t(u"ＡＢｶﾅ.txt");
     QTest::addRow("emoji_kept") << B("\xf0\x9f\x8d\x8e.txt") << t(u"\U0001F34E.txt");
     QTest::addRow("empty") << QByteArray() << QString();
 }
@@ -129,6 +133,53 @@ void TestFileNames::shownName()
     const QString text = displayName(name);
     QCOMPARE(text, shown);
     QVERIFY2(!hasHidingCharacters(text), qPrintable(text));
+}
+
+void TestFileNames::blankLookingCharactersShowAsCodes_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+
+    const auto row = [](const char *label, char32_t c, const QString &code) {
+        const QString name = QStringLiteral("apple") + QString::fromUcs4(&c, 1) + QStringLiteral(".txt");
+        QTest::addRow("%s", label) << name << QStringLiteral("apple%1.txt").arg(code);
+    };
+    row("hangul_filler", 0x3164, QStringLiteral("\\u3164"));
+    row("hangul_choseong_filler", 0x115F, QStringLiteral("\\u115F"));
+    row("hangul_jungseong_filler", 0x1160, QStringLiteral("\\u1160"));
+    row("halfwidth_hangul_filler", 0xFFA0, QStringLiteral("\\uFFA0"));
+    row("braille_blank", 0x2800, QStringLiteral("\\u2800"));
+    row("object_replacement", 0xFFFC, QStringLiteral("\\uFFFC"));
+    row("en_quad", 0x2000, QStringLiteral("\\u2000"));
+    row("hair_space", 0x200A, QStringLiteral("\\u200A"));
+    row("medium_mathematical_space", 0x205F, QStringLiteral("\\u205F"));
+    row("no_break_space", 0x00A0, QStringLiteral("\\u00A0"));
+    row("narrow_no_break_space", 0x202F, QStringLiteral("\\u202F"));
+    row("ogham_space", 0x1680, QStringLiteral("\\u1680"));
+    row("soft_hyphen", 0x00AD, QStringLiteral("\\u00AD"));
+    row("combining_grapheme_joiner", 0x034F, QStringLiteral("\\u034F"));
+    row("khmer_inherent_vowel", 0x17B4, QStringLiteral("\\u17B4"));
+    row("mongolian_vowel_separator", 0x180E, QStringLiteral("\\u180E"));
+    row("mongolian_variation_selector", 0x180B, QStringLiteral("\\u180B"));
+    row("variation_selector_16", 0xFE0F, QStringLiteral("\\uFE0F"));
+    row("unassigned_ignorable", 0x2065, QStringLiteral("\\u2065"));
+    row("unassigned_specials", 0xFFF0, QStringLiteral("\\uFFF0"));
+    row("shorthand_format_control", 0x1BCA0, QStringLiteral("\\U0001BCA0"));
+    row("musical_symbol_begin_beam", 0x1D173, QStringLiteral("\\U0001D173"));
+    row("variation_selector_supplement", 0xE0100, QStringLiteral("\\U000E0100"));
+    row("unassigned_tag_plane", 0xE0FFF, QStringLiteral("\\U000E0FFF"));
+    // The neighbours of those ranges are ordinary characters.
+    row("before_hangul_filler", 0x3163, t(u"\u3163"));
+    row("after_variation_selectors", 0xFE10, t(u"\uFE10"));
+    row("after_tag_plane", 0xE1000, QString::fromUcs4(U"\U000E1000", 1));
+}
+
+void TestFileNames::blankLookingCharactersShowAsCodes()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    QCOMPARE(displayName(name.toUtf8()), shown);
+    QVERIFY2(!hasHidingCharacters(displayName(name.toUtf8())), qPrintable(shown));
 }
 
 void TestFileNames::escapesCannotBeForged_data()
@@ -257,7 +308,7 @@ void TestFileNames::folderThatCannotBeListed()
 
 void TestFileNames::refusalShowsTheNameMadeVisible()
 {
-    const QByteArray name = B("x\n\xe2\x80\xae\xff.txt");
+    const QByteArray name = B("x\n\xe2\x80\xae\xff\xe3\x85\xa4\xe2\x80\x80.txt");
     const int fd = ::open((folder() + '/' + name).constData(), O_WRONLY | O_CREAT, 0600);
     QVERIFY(fd >= 0);
     QCOMPARE(::write(fd, "no tab here\r\n", 13), 13);
@@ -266,9 +317,9 @@ void TestFileNames::refusalShowsTheNameMadeVisible()
     const drillfile::Loaded loaded = drillfile::loadQuestionFile(folder(), name);
     QCOMPARE(loaded.problem, drillfile::Problem::NoTab);
     const QString message = drillfile::refusalMessage(name, loaded);
-    QCOMPARE(message, expected::refusal(t(u"x\\n\\u202E\\xFF.txt"), expected::noTab(1)));
-    QVERIFY(!message.contains(QChar(10)));
-    QVERIFY(!message.contains(QChar(0x202E)));
+    QCOMPARE(message, expected::refusal(t(u"x\\n\\u202E\\xFF\\u3164\\u2000.txt"), expected::noTab(1)));
+    for (const QChar c : {QChar(10), QChar(0x202E), QChar(0x3164), QChar(0x2000)})
+        QVERIFY2(!message.contains(c), qPrintable(QString::number(c.unicode(), 16)));
 }
 
 QTEST_GUILESS_MAIN(TestFileNames)
