@@ -9,7 +9,7 @@
 
 int main(int argc, char *argv[])
 {
-    QByteArray folder = executableFolder();
+    QByteArray folder = executableFolder(argc > 0 ? argv[0] : nullptr);
     keepOutOfPluginPaths(folder);
     QApplication app(argc, argv);
     if (folder.isEmpty())

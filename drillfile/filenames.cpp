@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <iterator>
 #include <optional>
 #include <utility>
@@ -176,10 +177,56 @@ QString displayName(const QByteArray &name)
     return shown;
 }
 
+int openFolder(const QByteArray &path, int flags)
+{
+    flags |= O_DIRECTORY | O_CLOEXEC;
+    if (path.size() < PATH_MAX)
+        return ::open(path.constData(), flags);
+
+    // Each piece ends at a '/', so every name stays whole; the walk from one
+    // piece to the next is the one the system makes inside a single call.
+    int folder = AT_FDCWD;
+    qsizetype start = 0;
+    if (path.startsWith('/')) {
+        folder = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0)
+            return -1;
+    }
+    for (;;) {
+        // A piece starting with '/' would start again from the root.
+        while (start < path.size() && path[start] == '/')
+            ++start;
+        const qsizetype left = path.size() - start;
+        qsizetype end = path.size();
+        if (left >= PATH_MAX) {
+            const qsizetype slash = path.lastIndexOf('/', start + PATH_MAX - 1);
+            if (slash <= start) {
+                if (folder != AT_FDCWD)
+                    ::close(folder);
+                errno = ENAMETOOLONG;
+                return -1;
+            }
+            end = slash;
+        }
+        const bool last = end == path.size();
+        const QByteArray piece = end > start ? path.mid(start, end - start) : QByteArray(".");
+        const int next = ::openat(folder, piece.constData(), last ? flags : O_PATH | O_DIRECTORY | O_CLOEXEC);
+        const int error = errno;
+        if (folder != AT_FDCWD)
+            ::close(folder);
+        if (next < 0 || last) {
+            errno = error;
+            return next;
+        }
+        folder = next;
+        start = end + 1;
+    }
+}
+
 FolderListing listQuestionFiles(const QByteArray &folder)
 {
     FolderListing listing;
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = openFolder(folder, O_RDONLY);
     if (fd < 0) {
         listing.error = errno;
         return listing;

@@ -31,6 +31,14 @@ struct FolderListing {
     int error = 0;           // errno when the folder could not be read, else 0
 };
 
+// Opens a folder by a path of any length, with the flags given (O_RDONLY to
+// read it, O_PATH only to open what it holds); O_DIRECTORY and O_CLOEXEC are
+// added. A path longer than the system takes in one call (PATH_MAX) is
+// opened a piece at a time, each piece from the folder before it, so any
+// folder a program can be run from opens. Returns the descriptor, or -1 with
+// errno set.
+int openFolder(const QByteArray &path, int flags);
+
 // The question files of a folder: regular files, or links to one, whose names
 // end in ".txt" in any letter case, hidden ones (a leading dot) left out.
 // Sorted by their displayName regardless of letter case. A folder that cannot

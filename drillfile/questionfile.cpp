@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -30,7 +31,11 @@ namespace {
 class FdCloser {
 public:
     explicit FdCloser(int fd) : m_fd(fd) {}
-    ~FdCloser() { ::close(m_fd); }
+    ~FdCloser()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
     FdCloser(const FdCloser &) = delete;
     FdCloser &operator=(const FdCloser &) = delete;
 
@@ -363,9 +368,21 @@ QByteArray questionFilePath(const QByteArray &folder, const QByteArray &fileName
 
 ReadResult readQuestionFile(const QByteArray &native)
 {
+    // A path too long for one call is opened from its folder.
+    int folder = AT_FDCWD;
+    QByteArray name = native;
+    if (native.size() >= PATH_MAX) {
+        const qsizetype slash = native.lastIndexOf('/');
+        folder = openFolder(slash > 0 ? native.left(slash) : QByteArray("/"), O_PATH);
+        if (folder < 0)
+            return readFailure(Problem::CannotOpen, errno);
+        name = native.mid(slash + 1);
+    }
+    const FdCloser folderCloser(folder);
+
     // Look before opening: opening a device or a FIFO can have effects of its own.
     struct stat info {};
-    if (::stat(native.constData(), &info) != 0)
+    if (::fstatat(folder, name.constData(), &info, 0) != 0)
         return readFailure(Problem::CannotOpen, errno);
     if (!S_ISREG(info.st_mode))
         return readFailure(Problem::NotRegularFile);
@@ -373,7 +390,7 @@ ReadResult readQuestionFile(const QByteArray &native)
         return readFailure(Problem::TooLarge);
 
     // The name may have been replaced since the look, so check what was opened.
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = ::openat(folder, name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return readFailure(Problem::CannotOpen, errno);
     const FdCloser closer(fd);

@@ -6,6 +6,7 @@
 #include "drillfile/questionfile.h"
 #include "tests/support/asnobody.h"
 #include "tests/support/bytefolder.h"
+#include "tests/support/deepfolder.h"
 #include "tests/support/expectedtexts.h"
 #include "tests/support/hidingcharacters.h"
 
@@ -14,6 +15,8 @@
 #include <QTest>
 
 #include <cerrno>
+#include <climits>
+#include <cstring>
 #include <memory>
 
 #include <fcntl.h>
@@ -58,6 +61,9 @@ private slots:
     void folderThatCannotBeListed_data();
     void folderThatCannotBeListed();
     void refusalShowsTheNameMadeVisible();
+    void folderDeeperThanPathMaxListsAndOpens();
+    void openFolderTakesAnyPath_data();
+    void openFolderTakesAnyPath();
 
 private:
     QByteArray folder() const { return m_dir->path(); }
@@ -320,6 +326,109 @@ void TestFileNames::refusalShowsTheNameMadeVisible()
     QCOMPARE(message, expected::refusal(t(u"x\\n\\u202E\\xFF\\u3164\\u2000.txt"), expected::noTab(1)));
     for (const QChar c : {QChar(10), QChar(0x202E), QChar(0x3164), QChar(0x2000)})
         QVERIFY2(!message.contains(c), qPrintable(QString::number(c.unicode(), 16)));
+}
+
+void TestFileNames::folderDeeperThanPathMaxListsAndOpens()
+{
+    const DeepFolder deep;
+    QVERIFY(deep.isValid());
+    QVERIFY(deep.write("words.txt", "cat\tneko\r\n"));
+    QVERIFY(deep.write("notes.doc", "cat\tneko\r\n"));
+    QVERIFY(deep.write(B("\x82\xa0.TXT"), "dog\tinu\r\n"));
+
+    const drillfile::FolderListing listing = drillfile::listQuestionFiles(deep.path());
+    QCOMPARE(listing.error, 0);
+    QCOMPARE(shownNames(listing), (QStringList{QStringLiteral("words.txt"), t(u"あ.TXT")}));
+    QStringList questions;
+    for (const drillfile::ListedFile &file : listing.files) {
+        const drillfile::Loaded loaded = drillfile::loadQuestionFile(deep.path(), file.name);
+        QCOMPARE(loaded.problem, drillfile::Problem::None);
+        questions.append(loaded.records.questions.at(1));
+    }
+    QCOMPARE(questions, (QStringList{QStringLiteral("cat"), QStringLiteral("dog")}));
+
+    // What cannot be opened there is told as anywhere else.
+    const drillfile::Loaded missing = drillfile::loadQuestionFile(deep.path(), "gone.txt");
+    QCOMPARE(missing.problem, drillfile::Problem::CannotOpen);
+    QCOMPARE(missing.systemErrno, ENOENT);
+    QCOMPARE(drillfile::listQuestionFiles(deep.path() + "/gone").error, ENOENT);
+}
+
+void TestFileNames::openFolderTakesAnyPath_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("error"); // 0: opens the deepest folder
+
+    QTest::addRow("short") << "short" << 0;
+    QTest::addRow("deep") << "deep" << 0;
+    QTest::addRow("deep, doubled slashes") << "doubled" << 0;
+    QTest::addRow("deep, trailing slash") << "trailing" << 0;
+    QTest::addRow("deep, relative to the working folder") << "relative" << 0;
+    QTest::addRow("deep, through a link") << "link" << 0;
+    QTest::addRow("deep, a name longer than a name may be") << "longname" << ENAMETOOLONG;
+    QTest::addRow("deep, missing on the way") << "missing" << ENOENT;
+    QTest::addRow("deep, a file on the way") << "file" << ENOTDIR;
+}
+
+void TestFileNames::openFolderTakesAnyPath()
+{
+    QFETCH(QString, how);
+    QFETCH(int, error);
+
+    const DeepFolder deep;
+    QVERIFY(deep.isValid());
+    struct stat wanted {};
+    QCOMPARE(::fstat(deep.fd(), &wanted), 0);
+    QByteArray path = deep.path();
+    const qsizetype middle = path.indexOf('/', deep.base().size() + 2000);
+    QVERIFY(middle > 0);
+    const int working = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    QVERIFY(working >= 0);
+
+    if (how == u"short") {
+        path = deep.base();
+        QCOMPARE(::fstatat(AT_FDCWD, path.constData(), &wanted, 0), 0);
+    } else if (how == u"doubled") {
+        path.replace('/', "//");
+    } else if (how == u"trailing") {
+        path += "/";
+    } else if (how == u"relative") {
+        QCOMPARE(::chdir(deep.base().constData()), 0);
+        path = path.mid(deep.base().size() + 1);
+        QVERIFY(path.size() > PATH_MAX);
+    } else if (how == u"link") {
+        // base/link stands for the first folder of the tree.
+        const qsizetype first = path.indexOf('/', deep.base().size() + 1);
+        QCOMPARE(::symlink(path.left(first).constData(), (deep.base() + "/link").constData()), 0);
+        path = deep.base() + "/link" + path.mid(first);
+    } else if (how == u"longname") {
+        path += '/' + QByteArray(NAME_MAX + 1, 'n');
+    } else if (how == u"missing") {
+        path.insert(middle, "/missing");
+    } else if (how == u"file") {
+        QVERIFY(deep.write("a.txt", "x"));
+        path += "/a.txt/deeper";
+    }
+    QVERIFY(path.size() > PATH_MAX || how == u"short");
+
+    errno = 0;
+    const int fd = drillfile::openFolder(path, O_RDONLY);
+    const int openError = errno;
+    QCOMPARE(::fchdir(working), 0);
+    ::close(working);
+    if (error != 0) {
+        QCOMPARE(fd, -1);
+        QCOMPARE(openError, error);
+        return;
+    }
+    QVERIFY2(fd >= 0, strerror(openError));
+    struct stat opened {};
+    QCOMPARE(::fstat(fd, &opened), 0);
+    const int flags = ::fcntl(fd, F_GETFD);
+    ::close(fd);
+    QCOMPARE(opened.st_ino, wanted.st_ino);
+    QCOMPARE(opened.st_dev, wanted.st_dev);
+    QVERIFY(flags & FD_CLOEXEC);
 }
 
 QTEST_GUILESS_MAIN(TestFileNames)
