@@ -1,4 +1,5 @@
 #include "app/applicationsetup.h"
+#include "app/desktopsession.h"
 #include "app/programfolder.h"
 #include "app/windowmanager.h"
 #include "engine/drillstate.h"
@@ -11,6 +12,7 @@ int main(int argc, char *argv[])
 {
     QByteArray folder = executableFolder(argc > 0 ? argv[0] : nullptr);
     keepOutOfPluginPaths(folder);
+    avoidSessionSideEffects();
     QApplication app(argc, argv);
     if (folder.isEmpty())
         folder = QFile::encodeName(QCoreApplication::applicationDirPath());

@@ -26,6 +26,9 @@ test_packages+=(weston qt6-wayland freerdp2-x11 openssl dbus-daemon at-spi2-core
 # The input-method and screen-reader tests: ibus with anthy, gsettings to set
 # anthy's mode, and Debian's python bindings of the accessibility bus.
 test_packages+=(ibus ibus-anthy libglib2.0-bin gir1.2-atspi-2.0 python3-gi)
+# The traces test: dbus-launch, which would start a session bus for a program
+# that asks for one where none runs.
+test_packages+=(dbus-x11)
 
 install_missing() {
     local missing=()
