@@ -122,9 +122,11 @@ pictures)
     # The same folder as run's, which leaves the picture tool out.
     build "$root/build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DVELKARO_EXTRAS=ON
     QT_QPA_PLATFORM=offscreen "$root/build/tools/screenshots/velkaro_screenshots" "$root/docs"
-    # The same windows at a device pixel ratio of 2, to show text drawn at full resolution.
+    # The same windows at a device pixel ratio of 2, to show text drawn at full
+    # resolution, on a screen large enough that no window must shrink to fit.
     mkdir -p "$root/docs/2x"
-    QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=2 "$root/build/tools/screenshots/velkaro_screenshots" "$root/docs/2x"
+    QT_QPA_PLATFORM="offscreen:configfile=$root/tools/screenshots/screen.json" QT_SCALE_FACTOR=2 \
+        "$root/build/tools/screenshots/velkaro_screenshots" "$root/docs/2x"
     ;;
 format)
     install_missing clang-format
