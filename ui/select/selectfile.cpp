@@ -110,12 +110,20 @@ SelectFile::SelectFile(const QByteArray &programFolder, QWidget *parent)
 
 void SelectFile::listFolder()
 {
+    // Read again, the list keeps the highlight on the same name, or puts it
+    // on the first entry, so that Return chooses what the user sees.
+    const QListWidgetItem *current = File1->currentItem();
+    const QByteArray highlighted = current ? current->data(NameRole).toByteArray() : QByteArray();
     const drillfile::FolderListing listing = drillfile::listQuestionFiles(m_folder);
     File1->clear();
     for (const drillfile::ListedFile &file : listing.files) {
         auto *item = new QListWidgetItem(file.shown, File1);
         item->setData(NameRole, file.name);
+        if (current && file.name == highlighted)
+            File1->setCurrentItem(item);
     }
+    if (!File1->currentItem() && File1->hasFocus() && File1->count() > 0)
+        File1->setCurrentRow(0);
     showFolderNote(listing);
 }
 

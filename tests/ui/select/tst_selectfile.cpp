@@ -77,6 +77,8 @@ private slots:
     void readsTheFolderAgain();
     void promptShowsTheFolderAndThatItReadsAgain();
     void heldF5ReadsTheFolderOnce();
+    void readingAgainKeepsTheHighlight_data();
+    void readingAgainKeepsTheHighlight();
     void emptyFolderSaysWhereFilesGo_data();
     void emptyFolderSaysWhereFilesGo();
     void clickElsewhereDoesNotReadTheFolder();
@@ -248,6 +250,51 @@ void tst_SelectFile::heldF5ReadsTheFolderOnce()
     held.repeats(3);
     held.release();
     QCOMPARE(listed(m_file1), QStringList{"a.txt"});
+}
+
+void tst_SelectFile::readingAgainKeepsTheHighlight_data()
+{
+    QTest::addColumn<QStringList>("before");  // in the folder as the window opens
+    QTest::addColumn<int>("downs");           // arrow presses before the folder changes
+    QTest::addColumn<QStringList>("added");   // copied in, then F5
+    QTest::addColumn<QStringList>("removed"); // deleted, then F5
+    QTest::addColumn<QString>("chosen");      // what Return chooses then
+
+    QTest::addRow("the highlighted name stays highlighted")
+        << QStringList{"b.txt", "c.txt"} << 1 << QStringList{"a.txt"} << QStringList{} << "c.txt";
+    QTest::addRow("the highlighted name gone: the first entry")
+        << QStringList{"b.txt", "c.txt"} << 1 << QStringList{"d.txt"} << QStringList{"c.txt"} << "b.txt";
+    QTest::addRow("the first file in a folder that was empty")
+        << QStringList{} << 0 << QStringList{"z.txt", "y.txt"} << QStringList{} << "y.txt";
+}
+
+void tst_SelectFile::readingAgainKeepsTheHighlight()
+{
+    QFETCH(QStringList, before);
+    QFETCH(int, downs);
+    QFETCH(QStringList, added);
+    QFETCH(QStringList, removed);
+    QFETCH(QString, chosen);
+
+    for (const QString &entry : before)
+        makeEntry(m_folder->path(), entry);
+    showWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QTRY_COMPARE(QApplication::focusWidget(), m_file1);
+    for (int i = 0; i < downs; ++i)
+        QTest::keyClick(m_file1, Qt::Key_Down);
+    for (const QString &entry : added)
+        makeEntry(m_folder->path(), entry);
+    for (const QString &entry : removed)
+        QVERIFY(QDir(m_folder->path()).remove(entry));
+    QTest::keyClick(m_file1, Qt::Key_F5);
+
+    QSignalSpy chosenSpy(m_window.get(), &SelectFile::fileChosen);
+    QVERIFY(m_file1->currentItem());
+    QVERIFY(m_file1->currentItem()->isSelected());
+    QTest::keyClick(m_file1, Qt::Key_Return);
+    QCOMPARE(chosenSpy.count(), 1);
+    QCOMPARE(QString::fromUtf8(chosenSpy.first().first().toByteArray()), chosen);
 }
 
 void tst_SelectFile::emptyFolderSaysWhereFilesGo_data()
