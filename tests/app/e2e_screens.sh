@@ -107,8 +107,10 @@ check_window() { # id title left top width height
     else
         near "$FX" 0 && near "$FW" "$sw" || fail "$title was not shrunk to the screen's width"
     fi
-    # A title bar taller than the design's may make a window taller, never lower.
-    if [ $((dy + dh)) -le "$sh" ] && [ $((dy + FH)) -le "$sh" ]; then
+    # A title bar taller than the design's may make a window taller, never
+    # lower. A window that had to move sideways may be placed by the window
+    # manager, anywhere on the screen.
+    if [ $((dx + dw)) -le "$sw" ] && [ $((dy + FH)) -le "$sh" ]; then
         near "$FY" "$dy" || fail "$title left its design position although it fits"
     fi
 }

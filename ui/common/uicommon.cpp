@@ -135,14 +135,12 @@ void OuterGeometry::fitOnceFramed(QWidget *window)
                                 twipsToPixels(m_minClient.width(), window, Qt::Horizontal)),
                        std::max(twipsToPixels(m_outer.height(), window, Qt::Vertical) - frameSize.height(),
                                 twipsToPixels(m_minClient.height(), window, Qt::Vertical)));
-    // The whole frame stays on the screen: where the design position leaves
-    // part of it off, the window moves, and only a window larger than the
-    // screen's free area gets smaller. From the design position, not from
-    // where the window is: a window manager may have placed a window that
-    // did not fit, unframed, anywhere.
+    // The whole frame stays on the screen: where the frame leaves part of it
+    // off, the window moves, and only a window larger than the screen's free
+    // area gets smaller. A position the window manager chose inside the
+    // screen stays: moving the window once it is shown would make it jump.
     const QPoint at = window->frameGeometry().topLeft();
-    const QPoint design = twipsToPixels(m_outer, window).topLeft();
-    const QRect kept = keptInside(QRect(design, client + frameSize), availableArea(window, design));
+    const QRect kept = keptInside(QRect(at, client + frameSize), availableArea(window, at));
     if (m_minOuterHeight > 0)
         window->setMinimumHeight(
             std::min(twipsToPixels(m_minOuterHeight, window, Qt::Vertical), kept.height())
