@@ -29,6 +29,8 @@ test_packages+=(ibus ibus-anthy libglib2.0-bin gir1.2-atspi-2.0 python3-gi)
 # The traces test: dbus-launch, which would start a session bus for a program
 # that asks for one where none runs.
 test_packages+=(dbus-x11)
+# Japanese text no one here wrote, for the tests of how names are shown.
+test_packages+=(manpages-ja)
 
 install_missing() {
     local missing=()

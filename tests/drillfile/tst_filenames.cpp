@@ -12,6 +12,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QSet>
 #include <QTest>
 
 #include <cerrno>
@@ -53,6 +55,7 @@ private slots:
     void shownName();
     void blankLookingCharactersShowAsCodes_data();
     void blankLookingCharactersShowAsCodes();
+    void debiansJapaneseManPagesShowAsWritten();
     void escapesCannotBeForged_data();
     void escapesCannotBeForged();
     void listsEveryQuestionFileByItsBytes_data();
@@ -186,6 +189,53 @@ void TestFileNames::blankLookingCharactersShowAsCodes()
     QFETCH(QString, shown);
     QCOMPARE(displayName(name.toUtf8()), shown);
     QVERIFY2(!hasHidingCharacters(displayName(name.toUtf8())), qPrintable(shown));
+}
+
+void TestFileNames::debiansJapaneseManPagesShowAsWritten()
+{
+    // Text no one here wrote: every line of Debian's Japanese manual pages,
+    // taken as a name, shows character for character, but for what
+    // hidingcharacters.h lists (written out by its own table) and a backslash.
+    const QDir pages(QStringLiteral("/usr/share/man/ja/man1"));
+    const QStringList files = pages.entryList({QStringLiteral("*.1.gz")}, QDir::Files, QDir::Name);
+    if (files.size() < 50)
+        QSKIP("Debian's manpages-ja is not installed");
+    QSet<char32_t> kanji;
+    qsizetype escaped = 0;
+    for (const QString &file : files) {
+        QProcess zcat;
+        zcat.start(QStringLiteral("zcat"), {pages.filePath(file)});
+        QVERIFY2(zcat.waitForFinished(10000), qPrintable(file));
+        const QByteArray bytes = zcat.readAllStandardOutput();
+        if (!QByteArrayView(bytes).isValidUtf8())
+            continue;
+        for (const QByteArray &line : bytes.split('\n')) {
+            QString expected;
+            for (const char32_t c : QString::fromUtf8(line).toUcs4()) {
+                if (c == U'\\') {
+                    expected += QStringLiteral("\\\\");
+                } else if (c == U'\t') {
+                    expected += QStringLiteral("\\t");
+                } else if (c == U'\r') {
+                    expected += QStringLiteral("\\r");
+                } else if (hidesText(c)) {
+                    const QString digits = QString::number(uint(c), 16).toUpper();
+                    expected += c > 0xFFFF ? QStringLiteral("\\U") + digits.rightJustified(8, u'0')
+                                           : QStringLiteral("\\u") + digits.rightJustified(4, u'0');
+                    ++escaped;
+                } else {
+                    expected += QString::fromUcs4(&c, 1);
+                    if (c >= 0x4E00 && c <= 0x9FFF)
+                        kanji.insert(c);
+                }
+            }
+            QCOMPARE(displayName(line), expected);
+        }
+    }
+    // Enough real text to mean something: many kanji, and the full-width
+    // spaces Japanese text holds among what is shown as a code.
+    QVERIFY2(kanji.size() > 1000, qPrintable(QString::number(kanji.size())));
+    QVERIFY2(escaped > 0, "no character of the pages is shown as a code");
 }
 
 void TestFileNames::escapesCannotBeForged_data()
