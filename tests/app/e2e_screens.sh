@@ -65,7 +65,7 @@ start_screen() { # width height dpi
 
 wait_for_window() { # title; prints its id
     local id
-    for _ in $(seq 100); do
+    for _ in $(seq 200); do # a loaded machine may take seconds
         id=$(xdotool search --onlyvisible --name "^${1//./\\.}\$" 2>/dev/null | head -n 1 || true)
         [ -n "$id" ] && { echo "$id"; return 0; }
         sleep 0.1
