@@ -44,9 +44,9 @@ void avoidSessionSideEffects(const QByteArray &userFolder)
     // Qt's accessibility bridge asks for the session bus at the first window.
     // Without an address libdbus takes the user's bus at $XDG_RUNTIME_DIR/bus
     // and, failing that, "autolaunches" one: dbus-launch starts a dbus-daemon
-    // that outlives the program and records it under ~/.dbus/session-bus. An
-    // address of a kind this libdbus does not know fails at once and starts
-    // nothing; later libdbus versions name a bus turned off "disabled:".
+    // that outlives the program and records it under ~/.dbus/session-bus.
+    // "disabled:" names no transport libdbus knows: connecting fails at once,
+    // and nothing is started or written.
     if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
         return;
     const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
