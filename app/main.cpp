@@ -1,4 +1,5 @@
 #include "app/applicationsetup.h"
+#include "app/desktopsession.h"
 #include "app/programfolder.h"
 #include "app/windowmanager.h"
 #include "engine/drillstate.h"
@@ -9,8 +10,9 @@
 
 int main(int argc, char *argv[])
 {
-    QByteArray folder = executableFolder();
+    QByteArray folder = executableFolder(argc > 0 ? argv[0] : nullptr);
     keepOutOfPluginPaths(folder);
+    avoidSessionSideEffects();
     QApplication app(argc, argv);
     if (folder.isEmpty())
         folder = QFile::encodeName(QCoreApplication::applicationDirPath());

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -35,7 +36,11 @@ namespace {
 class FdCloser {
 public:
     explicit FdCloser(int fd) : m_fd(fd) {}
-    ~FdCloser() { ::close(m_fd); }
+    ~FdCloser()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
     FdCloser(const FdCloser &) = delete;
     FdCloser &operator=(const FdCloser &) = delete;
 
@@ -675,9 +680,21 @@ namespace {
 // with the failure.
 int openQuestionFile(const QByteArray &native, qsizetype &size, ReadResult &failure)
 {
+    // A path too long for one call is opened from its folder.
+    int folder = AT_FDCWD;
+    QByteArray name = native;
+    if (native.size() >= PATH_MAX) {
+        const qsizetype slash = native.lastIndexOf('/');
+        folder = openFolder(slash > 0 ? native.left(slash) : QByteArray("/"), O_PATH);
+        if (folder < 0)
+            return failure = readFailure(Problem::CannotOpen, errno), -1;
+        name = native.mid(slash + 1);
+    }
+    const FdCloser folderCloser(folder);
+
     // Look before opening: opening a device or a FIFO can have effects of its own.
     struct stat info {};
-    if (::stat(native.constData(), &info) != 0)
+    if (::fstatat(folder, name.constData(), &info, 0) != 0)
         return failure = readFailure(Problem::CannotOpen, errno), -1;
     if (!S_ISREG(info.st_mode))
         return failure = readFailure(Problem::NotRegularFile), -1;
@@ -685,7 +702,7 @@ int openQuestionFile(const QByteArray &native, qsizetype &size, ReadResult &fail
         return failure = readFailure(Problem::TooLarge), -1;
 
     // The name may have been replaced since the look, so check what was opened.
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd = ::openat(folder, name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return failure = readFailure(Problem::CannotOpen, errno), -1;
     const int error = ::fstat(fd, &info) != 0 ? errno : 0;
@@ -718,17 +735,10 @@ qsizetype readUpTo(int fd, char *into, qsizetype room)
     return filled;
 }
 
-} // namespace
-
-ReadResult readQuestionFile(const QByteArray &native)
+// Reads an opened question file from its start; size is what it held when
+// it was looked at.
+ReadResult readOpenedFile(int fd, qsizetype size)
 {
-    ReadResult failure;
-    qsizetype size = 0;
-    const int fd = openQuestionFile(native, size, failure);
-    if (fd < 0)
-        return failure;
-    const FdCloser closer(fd);
-
     // One byte more than the file's size lets the end be seen without growing
     // the buffer. A file that grows while it is read is read to its end, but
     // never more than one byte past the limit.
@@ -750,6 +760,19 @@ ReadResult readQuestionFile(const QByteArray &native)
     ReadResult result;
     result.bytes = std::move(bytes);
     return result;
+}
+
+} // namespace
+
+ReadResult readQuestionFile(const QByteArray &native)
+{
+    ReadResult failure;
+    qsizetype size = 0;
+    const int fd = openQuestionFile(native, size, failure);
+    if (fd < 0)
+        return failure;
+    const FdCloser closer(fd);
+    return readOpenedFile(fd, size);
 }
 
 namespace {
@@ -948,10 +971,18 @@ Loaded readFailed(ReadResult &&read)
     return loaded;
 }
 
-// readQuestionFile then decodeQuestionBytes: the bytes and the text side by side.
-Loaded loadApart(const QByteArray &path)
+// Reads the opened file again from its start, then decodeQuestionBytes: the
+// bytes and the text side by side. The same descriptor, not the name again,
+// so it is the same file, and one whose path is too long for a single call
+// needs no second walk to it.
+Loaded loadApart(int fd)
 {
-    ReadResult read = readQuestionFile(path);
+    struct stat info {};
+    if (::lseek(fd, 0, SEEK_SET) != 0 || ::fstat(fd, &info) != 0)
+        return readFailed(readFailure(Problem::CannotOpen, errno));
+    if (info.st_size > MaxFileBytes)
+        return readFailed(readFailure(Problem::TooLarge));
+    ReadResult read = readOpenedFile(fd, qsizetype(info.st_size));
     if (read.problem != Problem::None)
         return readFailed(std::move(read));
     Decoded decoded = decodeQuestionBytes(read.bytes);
@@ -984,7 +1015,7 @@ Loaded loadQuestionFile(const QByteArray &folder, const QByteArray &fileName)
         if (filled == room) {
             // Grown since it was looked at: read as it is now.
             buffer = QString();
-            return loadApart(path);
+            return loadApart(fd);
         }
         std::optional<Decoded> decoded;
         {
@@ -992,7 +1023,7 @@ Loaded loadQuestionFile(const QByteArray &folder, const QByteArray &fileName)
             decoded = decodeBytes(reinterpret_cast<const uchar *>(bytes), filled, inPlace);
         }
         if (!decoded) // damaged or joined: its bytes are wanted again
-            return loadApart(path);
+            return loadApart(fd);
         return fromDecoded(std::move(*decoded));
     } catch (const std::bad_alloc &) {
         // Everything allocated on the way has been given back; the caller

@@ -141,7 +141,8 @@ inline QString folderUnreadable(const QString &systemError)
 {
     return QStringLiteral("フォルダーを読めません（") + systemError + QStringLiteral("）。");
 }
-inline const QString FolderClickToRetry = QStringLiteral("上の文字のクリックで読み直します。");
+inline const QString FolderEmpty = QStringLiteral("問題ファイル（*.txt）がありません。");
+inline const QString FolderClickToRetry = QStringLiteral("上の文字のクリックか F5 で読み直し。");
 inline QString folderProblem(const QString &reason, const QString &folder)
 {
     return reason + u'\n' + folder + u'\n' + FolderClickToRetry;

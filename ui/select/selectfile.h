@@ -4,8 +4,10 @@
 // folder. It only reports the choice (a double-click, or Return on the
 // highlighted entry); the hand-over is the application's. The folder and the
 // names are the file system's bytes (drillfile/filenames.h); a folder that
-// cannot be read is explained inside File1 (FolderProblem).
+// cannot be read is explained inside File1 (FolderProblem), and one without a
+// question file says so there (FolderEmpty).
 
+#include "drillfile/filenames.h"
 #include "ui/common/uicommon.h"
 #include "ui/select/selectlayout.h"
 
@@ -20,7 +22,7 @@ class SelectFile final : public QWidget {
 public:
     explicit SelectFile(const QByteArray &programFolder, QWidget *parent = nullptr);
 
-    // Reads the folder afresh (on load and on a click on Label1).
+    // Reads the folder afresh (on load, on a click on Label1 and on F5).
     void listFolder();
 
 signals:
@@ -35,8 +37,8 @@ protected:
 
 private:
     void choose(const QListWidgetItem *item);
-    void showFolderProblem(int error);
-    void elideFolderProblem();
+    void showFolderNote(const drillfile::FolderListing &listing);
+    void elideFolderNote(QLabel *note);
 
     QByteArray m_folder;
     ui::OuterGeometry m_outer{SelectLayout::Outer, SelectLayout::MinClient};
@@ -44,5 +46,6 @@ private:
     QLabel *Label1 = nullptr;
     QListWidget *File1 = nullptr;
     QLabel *m_folderProblem = nullptr;
+    QLabel *m_folderEmpty = nullptr;
     int m_folderError = 0; // errno of the last reading of the folder
 };
