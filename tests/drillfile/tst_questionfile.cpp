@@ -1,6 +1,7 @@
 #include "drillfile/questionfile.h"
 
 #include "tests/support/addressspacelimit.h"
+#include "tests/support/deepfolder.h"
 #include "tests/support/expectedtexts.h"
 #include "tests/support/foldersnapshot.h"
 
@@ -83,6 +84,12 @@ private slots:
     void loadsRecordsFromFolder();
     void refusesContentFromFolder_data() { refusesContent_data(); }
     void refusesContentFromFolder();
+    // And from a folder whose path no single call takes: a damaged or joined
+    // file, read a second time, is read from there too.
+    void loadsRecordsFromDeepFolder_data() { loadsRecords_data(); }
+    void loadsRecordsFromDeepFolder();
+    void refusesContentFromDeepFolder_data() { refusesContent_data(); }
+    void refusesContentFromDeepFolder();
     void splitsDecodedText();
     void fieldsAreSlicesOfTheText();
     void fieldListsCompareFields_data();
@@ -379,6 +386,41 @@ void TestQuestionFile::refusesContentFromFolder()
 
     QVERIFY(writeFile("words.txt", input));
     const Loaded loaded = drillfile::loadQuestionFile(QFile::encodeName(m_dir->path()), "words.txt");
+    QCOMPARE(loaded.problem, problem);
+    QCOMPARE(loaded.line, line);
+    QCOMPARE(loaded.encoding, encoding);
+    QCOMPARE(loaded.records.count(), 0);
+}
+
+void TestQuestionFile::loadsRecordsFromDeepFolder()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QStringList, questions);
+    QFETCH(QStringList, answers);
+    QFETCH(Encoding, encoding);
+
+    const DeepFolder deep;
+    QVERIFY(deep.isValid());
+    QVERIFY(deep.write("words.txt", input));
+    const Loaded loaded = drillfile::loadQuestionFile(deep.path(), "words.txt");
+    QCOMPARE(loaded.problem, Problem::None);
+    QCOMPARE(loaded.encoding, encoding);
+    QCOMPARE(loaded.records.questions.toStringList().mid(1), questions);
+    QCOMPARE(loaded.records.answers.toStringList().mid(1), answers);
+    QCOMPARE(loaded.fileText, drillfile::parseQuestionBytes(input).fileText);
+}
+
+void TestQuestionFile::refusesContentFromDeepFolder()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(Problem, problem);
+    QFETCH(int, line);
+    QFETCH(Encoding, encoding);
+
+    const DeepFolder deep;
+    QVERIFY(deep.isValid());
+    QVERIFY(deep.write("words.txt", input));
+    const Loaded loaded = drillfile::loadQuestionFile(deep.path(), "words.txt");
     QCOMPARE(loaded.problem, problem);
     QCOMPARE(loaded.line, line);
     QCOMPARE(loaded.encoding, encoding);
