@@ -1,5 +1,6 @@
 #include "app/applicationsetup.h"
 #include "app/commandline.h"
+#include "app/desktopsession.h"
 #include "app/fileloader.h"
 #include "app/programfolder.h"
 #include "app/windowmanager.h"
@@ -25,8 +26,9 @@ int main(int argc, char *argv[])
         return command.exitStatus;
     }
 
-    QByteArray folder = executableFolder();
+    QByteArray folder = executableFolder(argc > 0 ? argv[0] : nullptr);
     keepOutOfPluginPaths(folder);
+    avoidSessionSideEffects();
     QApplication app(argc, argv);
     if (folder.isEmpty())
         folder = QFile::encodeName(QCoreApplication::applicationDirPath());

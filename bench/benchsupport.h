@@ -61,6 +61,31 @@ inline QByteArray largeQuestionFile()
     return record.repeated(int(64 * 1024 * 1024 / record.size()));
 }
 
+// The same in another encoding ("shift-jis", "utf-8", "utf-16"): each field
+// ends in one kanji, so the text is nearly all ASCII, which costs the most
+// memory per byte; UTF-16 with its byte-order mark.
+inline QByteArray largeQuestionFile(const QByteArray &encoding)
+{
+    QByteArray kanji; // 漢
+    if (encoding == "shift-jis")
+        kanji = "\x8a\xbf";
+    else if (encoding == "utf-8")
+        kanji = "\xe6\xbc\xa2";
+    else if (encoding != "utf-16")
+        return largeQuestionFile();
+    const QByteArray field = QByteArray(3000 - (kanji.isEmpty() ? 0 : 1), 'q') + kanji;
+    QByteArray record = field + '\t' + field + "\r\n";
+    QByteArray mark;
+    if (encoding == "utf-16") {
+        QByteArray wide;
+        for (const char c : record)
+            wide += QByteArray(1, c) + '\0';
+        record = wide;
+        mark = "\xff\xfe";
+    }
+    return mark + record.repeated(int((64 * 1024 * 1024 - mark.size()) / record.size()));
+}
+
 // Peak and current resident size and peak address space in KiB, from
 // /proc/self/status.
 struct Memory {

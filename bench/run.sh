@@ -21,6 +21,16 @@ echo "== Loading a question file"
 "$bin/bench_load"
 
 echo
+echo "== Reading real Japanese text: the whole encoding corpus"
+# Every miss is printed, then the counts; honest files must all pass.
+if command -v python3 >/dev/null; then
+    python3 "$(dirname "$0")/../tests/drillfile/corpus/make_corpus.py" - | "$bin/bench_corpus" - \
+        || echo "corpus: honest files refused or garbled, or the corpus could not be made"
+else
+    echo "corpus: skipped, python3 is not installed"
+fi
+
+echo
 echo "== The drill engine"
 "$bin/bench_engine"
 
@@ -84,4 +94,10 @@ memory() {
 "$bin/make_question_file" "$work/bench.txt"
 memory "32767 records" "$work/bench.txt" 8
 "$bin/make_question_file" large "$work/large.txt"
-memory "64 MiB" "$work/large.txt"
+memory "64 MiB, ASCII" "$work/large.txt" 2
+# The same nearly all in ASCII, the costliest per byte, in each encoding read.
+for encoding in shift-jis utf-8 utf-16; do
+    "$bin/make_question_file" large "$encoding" "$work/large-$encoding.txt"
+    memory "64 MiB, $encoding" "$work/large-$encoding.txt" 2
+    rm -f "$work/large-$encoding.txt"
+done

@@ -1,11 +1,16 @@
 #include "drillfile/filenames.h"
 
+#include "drillfile/plausibility.h"
+
 #include <QByteArrayView>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <dirent.h>
@@ -21,6 +26,41 @@ namespace {
 QString hexDigits(uint value, int width)
 {
     return QString::number(value, 16).toUpper().rightJustified(width, QLatin1Char('0'));
+}
+
+// Unicode's default-ignorable code points (DerivedCoreProperties.txt,
+// Unicode 15), assigned or not: a font draws nothing for them, so two names
+// that differ only there would look the same.
+constexpr std::pair<char32_t, char32_t> DefaultIgnorable[] = {
+    {0x00AD, 0x00AD},   {0x034F, 0x034F},   {0x061C, 0x061C}, {0x115F, 0x1160}, {0x17B4, 0x17B5},
+    {0x180B, 0x180F},   {0x200B, 0x200F},   {0x202A, 0x202E}, {0x2060, 0x206F}, {0x3164, 0x3164},
+    {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0}, {0xFFF0, 0xFFF8}, {0x1BCA0, 0x1BCA3},
+    {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
+};
+
+// Letters and symbols that fonts draw as an empty cell, though they are
+// neither ignorable nor spaces.
+constexpr char32_t BlankLooking[] = {0x2800, 0xFFFC};
+
+bool showsAsCode(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    case QChar::Separator_Space:
+        // A wide or narrow space beside a plain one reads as one blank.
+        return c != U' ';
+    default:
+        break;
+    }
+    const auto ignorable =
+        std::find_if(std::begin(DefaultIgnorable), std::end(DefaultIgnorable),
+                     [c](const auto &range) { return c >= range.first && c <= range.second; });
+    return ignorable != std::end(DefaultIgnorable)
+           || std::find(std::begin(BlankLooking), std::end(BlankLooking), c) != std::end(BlankLooking);
 }
 
 void appendVisible(QString &out, char32_t c)
@@ -41,16 +81,10 @@ void appendVisible(QString &out, char32_t c)
     default:
         break;
     }
-    switch (QChar::category(c)) {
-    case QChar::Other_Control:
-    case QChar::Other_Format:
-    case QChar::Separator_Line:
-    case QChar::Separator_Paragraph:
+    if (showsAsCode(c))
         out += c > 0xFFFF ? QLatin1String("\\U") + hexDigits(c, 8) : QLatin1String("\\u") + hexDigits(c, 4);
-        return;
-    default:
+    else
         out += QString::fromUcs4(&c, 1);
-    }
 }
 
 void appendVisible(QString &out, const QString &text)
@@ -144,7 +178,10 @@ QString displayName(const QByteArray &name)
         return QString::fromLatin1(name);
     QString shown;
     if (QByteArrayView(name).isValidUtf8()) {
-        appendVisible(shown, QString::fromUtf8(name));
+        // Short Shift-JIS, half-width katakana above all, is often valid UTF-8 too.
+        const QString utf8 = QString::fromUtf8(name);
+        const std::optional<QString> cp932 = decodeCp932(name);
+        appendVisible(shown, cp932 && Plausibility::of(*cp932) > Plausibility::of(utf8) ? *cp932 : utf8);
     } else if (const std::optional<QString> cp932 = decodeCp932(name)) {
         appendVisible(shown, *cp932);
     } else {
@@ -153,10 +190,56 @@ QString displayName(const QByteArray &name)
     return shown;
 }
 
+int openFolder(const QByteArray &path, int flags)
+{
+    flags |= O_DIRECTORY | O_CLOEXEC;
+    if (path.size() < PATH_MAX)
+        return ::open(path.constData(), flags);
+
+    // Each piece ends at a '/', so every name stays whole; the walk from one
+    // piece to the next is the one the system makes inside a single call.
+    int folder = AT_FDCWD;
+    qsizetype start = 0;
+    if (path.startsWith('/')) {
+        folder = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0)
+            return -1;
+    }
+    for (;;) {
+        // A piece starting with '/' would start again from the root.
+        while (start < path.size() && path[start] == '/')
+            ++start;
+        const qsizetype left = path.size() - start;
+        qsizetype end = path.size();
+        if (left >= PATH_MAX) {
+            const qsizetype slash = path.lastIndexOf('/', start + PATH_MAX - 1);
+            if (slash <= start) {
+                if (folder != AT_FDCWD)
+                    ::close(folder);
+                errno = ENAMETOOLONG;
+                return -1;
+            }
+            end = slash;
+        }
+        const bool last = end == path.size();
+        const QByteArray piece = end > start ? path.mid(start, end - start) : QByteArray(".");
+        const int next = ::openat(folder, piece.constData(), last ? flags : O_PATH | O_DIRECTORY | O_CLOEXEC);
+        const int error = errno;
+        if (folder != AT_FDCWD)
+            ::close(folder);
+        if (next < 0 || last) {
+            errno = error;
+            return next;
+        }
+        folder = next;
+        start = end + 1;
+    }
+}
+
 FolderListing listQuestionFiles(const QByteArray &folder)
 {
     FolderListing listing;
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = openFolder(folder, O_RDONLY);
     if (fd < 0) {
         listing.error = errno;
         return listing;

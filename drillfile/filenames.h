@@ -10,13 +10,16 @@
 
 namespace drillfile {
 
-// The text a name is shown as. Valid UTF-8 is taken as it is; otherwise the
-// name is read as code page 932 when all of it decodes so (archives made on
-// Windows keep Shift-JIS names); otherwise as UTF-8 with each byte that does
+// The text a name is shown as. Valid UTF-8 is taken as it is unless code
+// page 932 reads it too, as more plausible text (plausibility.h); otherwise
+// the name is read as code page 932 when all of it decodes so (archives made
+// on Windows keep Shift-JIS names); otherwise as UTF-8 with each byte that does
 // not decode written as \xHH. Line breaks and Tab are written as \n, \r and
-// \t, other control and invisible format characters (bidirectional overrides
-// among them) as \uXXXX, and a backslash as \\, so that nothing in a name can
-// hide or rearrange the rest of it.
+// \t; other control and format characters (bidirectional overrides among
+// them), every default-ignorable code point, every space but U+0020 and the
+// letters drawn blank (the Hangul fillers, the braille blank, U+FFFC) as
+// \uXXXX; and a backslash as \\. So nothing in a name can hide or rearrange
+// the rest of it, and no two names look alike.
 QString displayName(const QByteArray &name);
 
 struct ListedFile {
@@ -28,6 +31,14 @@ struct FolderListing {
     QList<ListedFile> files; // in the order they are shown
     int error = 0;           // errno when the folder could not be read, else 0
 };
+
+// Opens a folder by a path of any length, with the flags given (O_RDONLY to
+// read it, O_PATH only to open what it holds); O_DIRECTORY and O_CLOEXEC are
+// added. A path longer than the system takes in one call (PATH_MAX) is
+// opened a piece at a time, each piece from the folder before it, so any
+// folder a program can be run from opens. Returns the descriptor, or -1 with
+// errno set.
+int openFolder(const QByteArray &path, int flags);
 
 // The question files of a folder: regular files, or links to one, whose names
 // end in ".txt" in any letter case, hidden ones (a leading dot) left out.

@@ -24,12 +24,14 @@ inline constexpr int MaxFieldLength = 4000;
 
 enum class Problem {
     None,
-    CannotOpen,     // missing, no permission, or a read error
-    NotRegularFile, // a folder, FIFO, socket or device
-    TooLarge,       // more than MaxFileBytes
-    BadEncoding,    // bytes invalid in the file's encoding
-    NulCharacter,   // a NUL: not text, or UTF-16 without its byte-order mark
-    NoTab,          // a non-empty line without a Tab
+    CannotOpen,      // missing, no permission, or a read error
+    NotRegularFile,  // a folder, FIFO, socket or device
+    TooLarge,        // more than MaxFileBytes
+    BadEncoding,     // bytes invalid in the file's encoding
+    EncodingChanges, // UTF-8 up to a line and Shift-JIS from it, or the other way round
+    NulCharacter,    // a NUL: not text, or UTF-16 without its byte-order mark
+    Utf32,           // UTF-32 with its byte-order mark, which is not read
+    NoTab,           // a non-empty line without a Tab
     NoRecords,
     TooManyRecords,  // more than MaxRecords
     QuestionTooLong, // more than MaxFieldLength
@@ -64,15 +66,20 @@ enum class Encoding {
 
 struct Decoded {
     QString text;
-    Encoding encoding = Encoding::ShiftJis;
+    Encoding encoding = Encoding::ShiftJis; // for EncodingChanges, the one before the change
     Problem problem = Problem::None;
-    int line = 0; // 1-based line of the first bad byte
+    int line = 0; // 1-based line of the first bad byte, or of the change
 };
 
-// UTF-8 or UTF-16 when the bytes start with their byte-order mark. Without
-// one, UTF-8 when they are well-formed UTF-8 or read as UTF-8 with stray bytes
-// (a UTF-8 file with a stray byte is refused at that byte), otherwise
-// Shift-JIS (code page 932). A NUL is refused in every encoding.
+// A byte-order mark decides: UTF-8 or UTF-16 (UTF-32 is refused). Without
+// one the bytes are read strictly both as UTF-8 and as code page 932. When
+// only one reading is valid the file is in that encoding, except that UTF-8
+// with a few bad bytes whose UTF-8 reading is more plausible text than its
+// Shift-JIS one (plausibility.h) is refused as UTF-8 at the first of them.
+// When both are valid the more plausible reading wins. Bytes valid in neither
+// are refused at the line where UTF-8 and Shift-JIS meet (two files joined),
+// or else at the first bad byte of the encoding they read best in. A NUL is
+// refused in every encoding.
 Decoded decodeQuestionBytes(const QByteArray &bytes);
 
 struct Records;
@@ -146,7 +153,12 @@ struct Loaded {
 // (OutOfMemory), here and in loadQuestionFile.
 Loaded parseQuestionBytes(const QByteArray &bytes);
 
-// readQuestionFile then parseQuestionBytes.
+// readQuestionFile then parseQuestionBytes, the same result in less memory:
+// the bytes are read into the upper end of the text they decode into, so a
+// file takes no more than twice its size in any encoding. A damaged or joined
+// file is read a second time to find what to say about it. A pure function of
+// the path and the file, safe on any thread.
+// progress, when given, hears of the bytes read in steps up to the file's size.
 Loaded loadQuestionFile(const QByteArray &folder, const QByteArray &fileName,
                         const ReadProgress &progress = {});
 

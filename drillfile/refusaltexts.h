@@ -25,6 +25,14 @@ inline const QString NulCharacter =
     QStringLiteral("%1行目にNUL文字（コード0）があります。テキストファイルではないか、"
                    "BOMのないUTF-16で保存されています。"); // line
 inline const QString SaveAgain = QStringLiteral("Shift-JISかUTF-8で保存し直してください。");
+inline const QString NulCharacterInText = QStringLiteral("%1行目にNUL文字（コード0）があります。"); // line
+inline const QString EncodingChanges =
+    QStringLiteral("%1行目から文字コードが%2から%3に変わっています。"); // line, encoding, encoding
+inline const QString SaveInOneEncoding =
+    QStringLiteral("ファイル全体を1つの文字コードで保存し直してください。");
+inline const QString Utf32 = QStringLiteral("UTF-32のファイルは読めません。");
+inline const QString SaveAgainWithUtf16 =
+    QStringLiteral("Shift-JIS、UTF-8、またはBOM付きのUTF-16で保存し直してください。");
 inline const QString NoTab = QStringLiteral("%1行目にタブがありません。"); // line
 inline const QString SeparateByTab = QStringLiteral("問題と答えの間はタブで区切ってください。");
 inline const QString NoRecords = QStringLiteral("問題が1つもありません。");

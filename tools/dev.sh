@@ -33,6 +33,14 @@ test_packages+=(ibus ibus-anthy libglib2.0-bin gir1.2-atspi-2.0 python3-gi)
 # The desktop entry's test: gio (libglib2.0-bin, above) starts it as "Open
 # with" does; appstreamcli validates the metainfo beside it.
 test_packages+=(appstream)
+# Japanese text that no one here wrote, for the encoding corpus and the tests
+# of how names are shown: the man pages, the input method's dictionaries, and
+# python3 to make files of them.
+test_packages+=(manpages-ja anthy-common python3)
+bench_packages+=(manpages-ja ibus-anthy anthy-common python3)
+# The traces test: dbus-launch, which would start a session bus for a program
+# that asks for one where none runs.
+test_packages+=(dbus-x11)
 
 install_missing() {
     local missing=()
@@ -126,9 +134,11 @@ pictures)
     # The same folder as run's, which leaves the picture tool out.
     build "$root/build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DVELKARO_EXTRAS=ON
     QT_QPA_PLATFORM=offscreen "$root/build/tools/screenshots/velkaro_screenshots" "$root/docs"
-    # The same windows at a device pixel ratio of 2, to show text drawn at full resolution.
+    # The same windows at a device pixel ratio of 2, to show text drawn at full
+    # resolution, on a screen large enough that no window must shrink to fit.
     mkdir -p "$root/docs/2x"
-    QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=2 "$root/build/tools/screenshots/velkaro_screenshots" "$root/docs/2x"
+    QT_QPA_PLATFORM="offscreen:configfile=$root/tools/screenshots/screen.json" QT_SCALE_FACTOR=2 \
+        "$root/build/tools/screenshots/velkaro_screenshots" "$root/docs/2x"
     ;;
 format)
     install_missing clang-format

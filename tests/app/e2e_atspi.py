@@ -33,7 +33,7 @@ SUMMARY = re.compile(r"YOU ALREADY TRYED ALL QUESTION\. I'LL REPEAT QUESTION\.  
 # unnamed containers are left out (their children count as their parent's),
 # and so are the hidden scroll bars of Text1.
 SELECT_TREE = ('filler', 'SELECT VL FILE', "Lists the question files of the program's folder", [
-    ('label', 'PLEASE SELECT VL FILE.', 'Click to read the folder again', []),
+    ('label', 'PLEASE SELECT VL FILE.', 'Click or press F5 to read the folder again', []),
     ('list', 'Question files',
      'Double-click a file or press Enter to start its drill; arrow keys move the highlight', [
          ('list item', 'animals.txt', '', []),

@@ -11,6 +11,9 @@
 #     folder of its own: the planted one is listed and a file of it drilled,
 #     and neither its qt.conf nor its plugin is used; the one named in no
 #     encoding is listed and its file opens.
+#  4. A program folder whose path is longer than PATH_MAX, the program
+#     started there as ./velkaro: its file is listed and a double-click opens
+#     it.
 #
 #   e2e_folder.sh PATH-TO-VELKARO PATH-TO-MARK-PLUGIN
 set -euo pipefail
@@ -93,5 +96,27 @@ select_id=$(wait_for_window "SELECT VL FILE") || fail "the folder named in no en
 double_click_first_entry "$select_id"
 wait_for_window "QUIZ......." >/dev/null \
     || fail "the file of the folder named in no encoding on the command line did not open"
+stop_program
+
+# 25 folders of 200 bytes: about 5000 bytes, more than any single call takes.
+deep=$work/deep
+mkdir "$deep"
+(
+    cd "$deep"
+    for _ in $(seq 25); do
+        level=$(printf 'd%.0s' $(seq 200))
+        mkdir "$level" && cd "$level"
+    done
+    cp "$program" velkaro
+    printf 'Capital of France\tParis\r\n' > capitals.txt
+    [ "$(pwd | wc -c)" -gt 4096 ] || exit 1
+    # bash's exec would name the program by its whole path, which is too long.
+    exec env ./velkaro
+) &
+pid=$!
+select_id=$(wait_for_window "SELECT VL FILE") || fail "the program did not start in a folder deeper than PATH_MAX"
+import -window root "$work/deep.png"
+double_click_first_entry "$select_id"
+wait_for_window "QUIZ......." >/dev/null || fail "the file of a folder deeper than PATH_MAX did not open"
 stop_program
 echo "$e2e_name: passed"

@@ -2,8 +2,8 @@
 # End-to-end, by keyboard alone: on a real X server that repeats held keys,
 # a file is opened from SELECT VL FILE with Return, Return held for three
 # seconds judges one answer, the pass is drilled to its summary, another file
-# is opened through the menu bar (reached with Alt) and the program is ended
-# from the menu. No mouse event is sent.
+# is opened through the menu bar (reached with Alt) from a list read again
+# with F5, and the program is ended from the menu. No mouse event is sent.
 #
 #   e2e_keyboard.sh PATH-TO-VELKARO
 #
@@ -102,7 +102,12 @@ xdotool key Return
 select_id=$(wait_for_window "SELECT VL FILE") || fail "開く chosen by keyboard opened no SELECT VL FILE"
 wait_until_gone "QUIZ......." || fail "QUIZ....... is still shown after 開く"
 wait_until_active "$select_id" || fail "SELECT VL FILE did not get the keyboard after 開く"
-xdotool key Down Return
+# A file copied in while the list is shown appears after F5: with it the
+# list reads capitals, rivers, zoo, so End and Up lead to rivers.
+printf 'Striped horse\tZebra\r\n' > "$work/zoo.txt"
+xdotool key F5
+sleep 0.3
+xdotool key End Up Return
 quiz_id=$(wait_for_window "QUIZ.......") || fail "Return on the second entry opened nothing"
 wait_until_active "$quiz_id" || fail "QUIZ....... did not get the keyboard after the reopening"
 shown=$(message_area)

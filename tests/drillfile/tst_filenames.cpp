@@ -6,16 +6,20 @@
 #include "drillfile/questionfile.h"
 #include "tests/support/asnobody.h"
 #include "tests/support/bytefolder.h"
+#include "tests/support/deepfolder.h"
 #include "tests/support/expectedtexts.h"
 #include "tests/support/hidingcharacters.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSet>
 #include <QTest>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstring>
 #include <memory>
 
 #include <fcntl.h>
@@ -50,6 +54,9 @@ private slots:
 
     void shownName_data();
     void shownName();
+    void blankLookingCharactersShowAsCodes_data();
+    void blankLookingCharactersShowAsCodes();
+    void debiansJapaneseManPagesShowAsWritten();
     void escapesCannotBeForged_data();
     void escapesCannotBeForged();
     void listsEveryQuestionFileByItsBytes_data();
@@ -64,6 +71,9 @@ private slots:
     void namedPathLeadsToItsFolder_data();
     void namedPathLeadsToItsFolder();
     void namedPathFromTheWorkingFolder();
+    void folderDeeperThanPathMaxListsAndOpens();
+    void openFolderTakesAnyPath_data();
+    void openFolderTakesAnyPath();
 
 private:
     QByteArray folder() const { return m_dir->path(); }
@@ -93,6 +103,20 @@ void TestFileNames::shownName_data()
     QTest::addRow("shift_jis_hiragana_a") << B("\x82\xa0.txt") << t(u"あ.txt");
     QTest::addRow("shift_jis_trail_byte_5c") << B("\x95\x5c.txt") << t(u"表.txt");
     QTest::addRow("shift_jis_nec_extension") << B("\x87\x40.txt") << t(u"①.txt");
+    // Short Shift-JIS that is valid UTF-8 as well: the more plausible text.
+    QTest::addRow("shift_jis_half_width_valid_utf8_latin_extended") << B("\xc5\xbd.txt") << t(u"ﾅｽ.txt");
+    QTest::addRow("shift_jis_half_width_valid_utf8_arabic") << B("\xd8\xbd.txt") << t(u"ﾘｽ.txt");
+    QTest::addRow("shift_jis_half_width_valid_utf8_arabic_and_hebrew")
+        << B("\xda\xbd\xd7\xb0.txt") << t(u"ﾚｽﾗｰ.txt");
+    QTest::addRow("utf8_latin_extended_in_a_word") << B("\xc5\xbd"
+                                                        "ena.txt")
+                                                   << t(u"Žena.txt");
+    QTest::addRow("utf8_accent_in_a_word") << B("caf\xc3\xa9.txt") << t(u"café.txt");
+    QTest::addRow("utf8_degree_sign") << B("\xc2\xb0"
+                                           "C.txt")
+                                      << t(u"°C.txt");
+    QTest::addRow("utf8_greek_letter") << B("\xce\xa6.txt") << t(u"Φ.txt");
+    QTest::addRow("utf8_kanji_valid_as_shift_jis") << B("\xe6\xa3\xae\xe7\x94\xba.txt") << t(u"森町.txt");
     QTest::addRow("invalid_ff") << B("\xff.txt") << QStringLiteral("\\xFF.txt");
     QTest::addRow("utf8_with_a_stray_byte") << B("\xe6\x97\xa5\xe6\x9c\xac\xff.txt") << t(u"日本\\xFF.txt");
     QTest::addRow("lone_shift_jis_lead_byte") << B("a\x82.txt") << QStringLiteral("a\\x82.txt");
@@ -123,9 +147,11 @@ void TestFileNames::shownName_data()
     QTest::addRow("shift_jis_with_line_feed") << B("\x82\xa0\n.txt") << t(u"あ\\n.txt");
     QTest::addRow("backslash") << B("a\\b.txt") << QStringLiteral("a\\\\b.txt");
     QTest::addRow("blanks_kept") << B(" a  b .txt") << QStringLiteral(" a  b .txt");
-    QTest::addRow("ideographic_space_kept") << B("\xe3\x80\x80"
-                                                 "a.txt")
-                                            << t(u"\u3000a.txt");
+    QTest::addRow("ideographic_space") << B("\xe3\x80\x80"
+                                            "a.txt")
+                                       << QStringLiteral("\\u3000a.txt");
+    QTest::addRow("combining_accent_kept") << t(u"cafe\u0301.txt").toUtf8() << t(u"cafe\u0301.txt");
+    QTest::addRow("fullwidth_and_halfwidth_kept") << t(u"ＡＢｶﾅ.txt").toUtf8() << t(u"ＡＢｶﾅ.txt");
     QTest::addRow("emoji_kept") << B("\xf0\x9f\x8d\x8e.txt") << t(u"\U0001F34E.txt");
     QTest::addRow("empty") << QByteArray() << QString();
 }
@@ -137,6 +163,100 @@ void TestFileNames::shownName()
     const QString text = displayName(name);
     QCOMPARE(text, shown);
     QVERIFY2(!hasHidingCharacters(text), qPrintable(text));
+}
+
+void TestFileNames::blankLookingCharactersShowAsCodes_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+
+    const auto row = [](const char *label, char32_t c, const QString &code) {
+        const QString name = QStringLiteral("apple") + QString::fromUcs4(&c, 1) + QStringLiteral(".txt");
+        QTest::addRow("%s", label) << name << QStringLiteral("apple%1.txt").arg(code);
+    };
+    row("hangul_filler", 0x3164, QStringLiteral("\\u3164"));
+    row("hangul_choseong_filler", 0x115F, QStringLiteral("\\u115F"));
+    row("hangul_jungseong_filler", 0x1160, QStringLiteral("\\u1160"));
+    row("halfwidth_hangul_filler", 0xFFA0, QStringLiteral("\\uFFA0"));
+    row("braille_blank", 0x2800, QStringLiteral("\\u2800"));
+    row("object_replacement", 0xFFFC, QStringLiteral("\\uFFFC"));
+    row("en_quad", 0x2000, QStringLiteral("\\u2000"));
+    row("hair_space", 0x200A, QStringLiteral("\\u200A"));
+    row("medium_mathematical_space", 0x205F, QStringLiteral("\\u205F"));
+    row("no_break_space", 0x00A0, QStringLiteral("\\u00A0"));
+    row("narrow_no_break_space", 0x202F, QStringLiteral("\\u202F"));
+    row("ogham_space", 0x1680, QStringLiteral("\\u1680"));
+    row("soft_hyphen", 0x00AD, QStringLiteral("\\u00AD"));
+    row("combining_grapheme_joiner", 0x034F, QStringLiteral("\\u034F"));
+    row("khmer_inherent_vowel", 0x17B4, QStringLiteral("\\u17B4"));
+    row("mongolian_vowel_separator", 0x180E, QStringLiteral("\\u180E"));
+    row("mongolian_variation_selector", 0x180B, QStringLiteral("\\u180B"));
+    row("variation_selector_16", 0xFE0F, QStringLiteral("\\uFE0F"));
+    row("unassigned_ignorable", 0x2065, QStringLiteral("\\u2065"));
+    row("unassigned_specials", 0xFFF0, QStringLiteral("\\uFFF0"));
+    row("shorthand_format_control", 0x1BCA0, QStringLiteral("\\U0001BCA0"));
+    row("musical_symbol_begin_beam", 0x1D173, QStringLiteral("\\U0001D173"));
+    row("variation_selector_supplement", 0xE0100, QStringLiteral("\\U000E0100"));
+    row("unassigned_tag_plane", 0xE0FFF, QStringLiteral("\\U000E0FFF"));
+    // The neighbours of those ranges are ordinary characters.
+    row("before_hangul_filler", 0x3163, t(u"\u3163"));
+    row("after_variation_selectors", 0xFE10, t(u"\uFE10"));
+    row("after_tag_plane", 0xE1000, QString::fromUcs4(U"\U000E1000", 1));
+}
+
+void TestFileNames::blankLookingCharactersShowAsCodes()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    QCOMPARE(displayName(name.toUtf8()), shown);
+    QVERIFY2(!hasHidingCharacters(displayName(name.toUtf8())), qPrintable(shown));
+}
+
+void TestFileNames::debiansJapaneseManPagesShowAsWritten()
+{
+    // Text no one here wrote: every line of Debian's Japanese manual pages,
+    // taken as a name, shows character for character, but for what
+    // hidingcharacters.h lists (written out by its own table) and a backslash.
+    const QDir pages(QStringLiteral("/usr/share/man/ja/man1"));
+    const QStringList files = pages.entryList({QStringLiteral("*.1.gz")}, QDir::Files, QDir::Name);
+    if (files.size() < 50)
+        QSKIP("Debian's manpages-ja is not installed");
+    QSet<char32_t> kanji;
+    qsizetype escaped = 0;
+    for (const QString &file : files) {
+        QProcess zcat;
+        zcat.start(QStringLiteral("zcat"), {pages.filePath(file)});
+        QVERIFY2(zcat.waitForFinished(10000), qPrintable(file));
+        const QByteArray bytes = zcat.readAllStandardOutput();
+        if (!QByteArrayView(bytes).isValidUtf8())
+            continue;
+        for (const QByteArray &line : bytes.split('\n')) {
+            QString expected;
+            for (const char32_t c : QString::fromUtf8(line).toUcs4()) {
+                if (c == U'\\') {
+                    expected += QStringLiteral("\\\\");
+                } else if (c == U'\t') {
+                    expected += QStringLiteral("\\t");
+                } else if (c == U'\r') {
+                    expected += QStringLiteral("\\r");
+                } else if (hidesText(c)) {
+                    const QString digits = QString::number(uint(c), 16).toUpper();
+                    expected += c > 0xFFFF ? QStringLiteral("\\U") + digits.rightJustified(8, u'0')
+                                           : QStringLiteral("\\u") + digits.rightJustified(4, u'0');
+                    ++escaped;
+                } else {
+                    expected += QString::fromUcs4(&c, 1);
+                    if (c >= 0x4E00 && c <= 0x9FFF)
+                        kanji.insert(c);
+                }
+            }
+            QCOMPARE(displayName(line), expected);
+        }
+    }
+    // Enough real text to mean something: many kanji, and the full-width
+    // spaces Japanese text holds among what is shown as a code.
+    QVERIFY2(kanji.size() > 1000, qPrintable(QString::number(kanji.size())));
+    QVERIFY2(escaped > 0, "no character of the pages is shown as a code");
 }
 
 void TestFileNames::escapesCannotBeForged_data()
@@ -205,9 +325,9 @@ void TestFileNames::sortedRegardlessOfLetterCase_data()
                           B("a.TXT"), B("Z.txt"), B("~t.txt"), B("1.txt")}
         << QStringList{"1.txt", "[x.txt", "_u.txt", "A.txt", "a.TXT", "b.txt", "Z.txt", "~t.txt"};
     QTest::addRow("ascii_among_other_letters")
-        << QByteArrayList{B("\xc3\xa9.txt"), B("f.txt"), B("E.txt"),
+        << QByteArrayList{B("\xc3\xa9" "a.txt"), B("f.txt"), B("E.txt"),
                           B("\xc3\x84.txt"), B("z.txt"), B("e.TXT")}
-        << QStringList{"E.txt", "e.TXT", "f.txt", "z.txt", t(u"Ä.txt"), t(u"é.txt")};
+        << QStringList{"E.txt", "e.TXT", "f.txt", "z.txt", t(u"Ä.txt"), t(u"éa.txt")};
     QTest::addRow("escaped_names_among_plain_ones")
         << QByteArrayList{B("a\\b.txt"), B("a\tb.txt"), B("A.txt"), B("ab.txt")}
         << QStringList{"A.txt", "a\\\\b.txt", "a\\tb.txt", "ab.txt"};
@@ -335,7 +455,7 @@ void TestFileNames::folderThatCannotBeListed()
 
 void TestFileNames::refusalShowsTheNameMadeVisible()
 {
-    const QByteArray name = B("x\n\xe2\x80\xae\xff.txt");
+    const QByteArray name = B("x\n\xe2\x80\xae\xff\xe3\x85\xa4\xe2\x80\x80.txt");
     const int fd = ::open((folder() + '/' + name).constData(), O_WRONLY | O_CREAT, 0600);
     QVERIFY(fd >= 0);
     QCOMPARE(::write(fd, "no tab here\r\n", 13), 13);
@@ -344,9 +464,112 @@ void TestFileNames::refusalShowsTheNameMadeVisible()
     const drillfile::Loaded loaded = drillfile::loadQuestionFile(folder(), name);
     QCOMPARE(loaded.problem, drillfile::Problem::NoTab);
     const QString message = drillfile::refusalMessage(name, loaded);
-    QCOMPARE(message, expected::refusal(t(u"x\\n\\u202E\\xFF.txt"), expected::noTab(1)));
-    QVERIFY(!message.contains(QChar(10)));
-    QVERIFY(!message.contains(QChar(0x202E)));
+    QCOMPARE(message, expected::refusal(t(u"x\\n\\u202E\\xFF\\u3164\\u2000.txt"), expected::noTab(1)));
+    for (const QChar c : {QChar(10), QChar(0x202E), QChar(0x3164), QChar(0x2000)})
+        QVERIFY2(!message.contains(c), qPrintable(QString::number(c.unicode(), 16)));
+}
+
+void TestFileNames::folderDeeperThanPathMaxListsAndOpens()
+{
+    const DeepFolder deep;
+    QVERIFY(deep.isValid());
+    QVERIFY(deep.write("words.txt", "cat\tneko\r\n"));
+    QVERIFY(deep.write("notes.doc", "cat\tneko\r\n"));
+    QVERIFY(deep.write(B("\x82\xa0.TXT"), "dog\tinu\r\n"));
+
+    const drillfile::FolderListing listing = drillfile::listQuestionFiles(deep.path());
+    QCOMPARE(listing.error, 0);
+    QCOMPARE(shownNames(listing), (QStringList{QStringLiteral("words.txt"), t(u"あ.TXT")}));
+    QStringList questions;
+    for (const drillfile::ListedFile &file : listing.files) {
+        const drillfile::Loaded loaded = drillfile::loadQuestionFile(deep.path(), file.name);
+        QCOMPARE(loaded.problem, drillfile::Problem::None);
+        questions.append(loaded.records.questions.at(1));
+    }
+    QCOMPARE(questions, (QStringList{QStringLiteral("cat"), QStringLiteral("dog")}));
+
+    // What cannot be opened there is told as anywhere else.
+    const drillfile::Loaded missing = drillfile::loadQuestionFile(deep.path(), "gone.txt");
+    QCOMPARE(missing.problem, drillfile::Problem::CannotOpen);
+    QCOMPARE(missing.systemErrno, ENOENT);
+    QCOMPARE(drillfile::listQuestionFiles(deep.path() + "/gone").error, ENOENT);
+}
+
+void TestFileNames::openFolderTakesAnyPath_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("error"); // 0: opens the deepest folder
+
+    QTest::addRow("short") << "short" << 0;
+    QTest::addRow("deep") << "deep" << 0;
+    QTest::addRow("deep, doubled slashes") << "doubled" << 0;
+    QTest::addRow("deep, trailing slash") << "trailing" << 0;
+    QTest::addRow("deep, relative to the working folder") << "relative" << 0;
+    QTest::addRow("deep, through a link") << "link" << 0;
+    QTest::addRow("deep, a name longer than a name may be") << "longname" << ENAMETOOLONG;
+    QTest::addRow("deep, missing on the way") << "missing" << ENOENT;
+    QTest::addRow("deep, a file on the way") << "file" << ENOTDIR;
+}
+
+void TestFileNames::openFolderTakesAnyPath()
+{
+    QFETCH(QString, how);
+    QFETCH(int, error);
+
+    const DeepFolder deep;
+    QVERIFY(deep.isValid());
+    struct stat wanted {};
+    QCOMPARE(::fstat(deep.fd(), &wanted), 0);
+    QByteArray path = deep.path();
+    const qsizetype middle = path.indexOf('/', deep.base().size() + 2000);
+    QVERIFY(middle > 0);
+    const int working = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    QVERIFY(working >= 0);
+
+    if (how == u"short") {
+        path = deep.base();
+        QCOMPARE(::fstatat(AT_FDCWD, path.constData(), &wanted, 0), 0);
+    } else if (how == u"doubled") {
+        path.replace('/', "//");
+    } else if (how == u"trailing") {
+        path += "/";
+    } else if (how == u"relative") {
+        QCOMPARE(::chdir(deep.base().constData()), 0);
+        path = path.mid(deep.base().size() + 1);
+        QVERIFY(path.size() > PATH_MAX);
+    } else if (how == u"link") {
+        // base/link stands for the first folder of the tree.
+        const qsizetype first = path.indexOf('/', deep.base().size() + 1);
+        QCOMPARE(::symlink(path.left(first).constData(), (deep.base() + "/link").constData()), 0);
+        path = deep.base() + "/link" + path.mid(first);
+    } else if (how == u"longname") {
+        path += '/' + QByteArray(NAME_MAX + 1, 'n');
+    } else if (how == u"missing") {
+        path.insert(middle, "/missing");
+    } else if (how == u"file") {
+        QVERIFY(deep.write("a.txt", "x"));
+        path += "/a.txt/deeper";
+    }
+    QVERIFY(path.size() > PATH_MAX || how == u"short");
+
+    errno = 0;
+    const int fd = drillfile::openFolder(path, O_RDONLY);
+    const int openError = errno;
+    QCOMPARE(::fchdir(working), 0);
+    ::close(working);
+    if (error != 0) {
+        QCOMPARE(fd, -1);
+        QCOMPARE(openError, error);
+        return;
+    }
+    QVERIFY2(fd >= 0, strerror(openError));
+    struct stat opened {};
+    QCOMPARE(::fstat(fd, &opened), 0);
+    const int flags = ::fcntl(fd, F_GETFD);
+    ::close(fd);
+    QCOMPARE(opened.st_ino, wanted.st_ino);
+    QCOMPARE(opened.st_dev, wanted.st_dev);
+    QVERIFY(flags & FD_CLOEXEC);
 }
 
 void TestFileNames::namedPathLeadsToItsFolder_data()

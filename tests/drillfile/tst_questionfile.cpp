@@ -1,6 +1,7 @@
 #include "drillfile/questionfile.h"
 
 #include "tests/support/addressspacelimit.h"
+#include "tests/support/deepfolder.h"
 #include "tests/support/expectedtexts.h"
 #include "tests/support/foldersnapshot.h"
 
@@ -25,9 +26,10 @@ using drillfile::Problem;
 namespace drillfile {
 char *toString(Problem problem)
 {
-    static const char *const names[] = {"None",           "CannotOpen",      "NotRegularFile", "TooLarge",
-                                        "BadEncoding",    "NulCharacter",    "NoTab",          "NoRecords",
-                                        "TooManyRecords", "QuestionTooLong", "AnswerTooLong",  "OutOfMemory"};
+    static const char *const names[] = {
+        "None",          "CannotOpen", "NotRegularFile", "TooLarge",  "BadEncoding",    "EncodingChanges",
+        "NulCharacter",  "Utf32",      "NoTab",          "NoRecords", "TooManyRecords", "QuestionTooLong",
+        "AnswerTooLong", "OutOfMemory"};
     return qstrdup(names[int(problem)]);
 }
 
@@ -77,6 +79,17 @@ private slots:
     void loadsRecords();
     void refusesContent_data();
     void refusesContent();
+    // The same files from a folder, where the bytes are decoded in place.
+    void loadsRecordsFromFolder_data() { loadsRecords_data(); }
+    void loadsRecordsFromFolder();
+    void refusesContentFromFolder_data() { refusesContent_data(); }
+    void refusesContentFromFolder();
+    // And from a folder whose path no single call takes: a damaged or joined
+    // file, read a second time, is read from there too.
+    void loadsRecordsFromDeepFolder_data() { loadsRecords_data(); }
+    void loadsRecordsFromDeepFolder();
+    void refusesContentFromDeepFolder_data() { refusesContent_data(); }
+    void refusesContentFromDeepFolder();
     void splitsDecodedText();
     void fieldsAreSlicesOfTheText();
     void fieldListsCompareFields_data();
@@ -140,6 +153,14 @@ void TestQuestionFile::loadsRecords_data()
         << dogCat + "\r\n\x1a" << QStringList{"dog", "cat"} << QStringList{"inu", "neko"} << sjis;
     QTest::addRow("end_of_file_mark_lf_file")
         << B("dog\tinu\n\x1a") << QStringList{"dog"} << QStringList{"inu"} << sjis;
+    // Files joined by copying keep each one's mark, on a line of its own.
+    QTest::addRow("end_of_file_mark_with_line_end")
+        << B("a\t1\r\n\x1a\r\n") << QStringList{"a"} << QStringList{"1"} << sjis;
+    QTest::addRow("end_of_file_mark_between_joined_files")
+        << B("a\t1\r\n\x1a\r\nb\t2\r\n\x1a") << QStringList{"a", "b"} << QStringList{"1", "2"} << sjis;
+    QTest::addRow("end_of_file_mark_between_joined_utf8_files")
+        << QStringLiteral("犬\tいぬ\n\x1a\n猫\tねこ\n").toUtf8() << QStringList{t(u"犬"), t(u"猫")}
+        << QStringList{t(u"いぬ"), t(u"ねこ")} << utf8;
     QTest::addRow("trailing_blanks") << dogCat + "   " << QStringList{"dog", "cat"}
                                      << QStringList{"inu", "neko"} << sjis;
     QTest::addRow("trailing_ideographic_blank")
@@ -261,6 +282,42 @@ void TestQuestionFile::loadsRecords_data()
         << QStringList(500, "q") + QStringList{u16({0xFF83, 0xFF7D, 0xFF84})}
         << QStringList(500, "a") + QStringList{u16({0x30C6, 0x30B9, 0x30C8})} << sjis;
 
+    // Short Shift-JIS that UTF-8 reads as bytes out of place, or as letters
+    // no one would write: Shift-JIS.
+    QTest::addRow("shift_jis_kanji_answer") << B("word\t\x95\xdb\x88\xe7\x89\x80\r\n") << QStringList{"word"}
+                                            << QStringList{t(u"保育園")} << sjis;
+    QTest::addRow("shift_jis_menu_entry")
+        << B("Ma_ximize\t\x8d\xc5\x91\xe5\x89\xbb(_X)\r\n") << QStringList{"Ma_ximize"}
+        << QStringList{t(u"最大化(_X)")} << sjis;
+    QTest::addRow("shift_jis_kanji_and_reading")
+        << B("\x92\xdf\x8es\t\x82\xc2\x82\xe9\x82\xb5\r\n") << QStringList{t(u"鶴市")}
+        << QStringList{t(u"つるし")} << sjis;
+    QTest::addRow("shift_jis_kanji_and_long_reading")
+        << B("\x94\xd4\x8f\xf0\t\x82\xce\x82\xf1\x82\xb6\x82\xe5\x82\xa4\r\n") << QStringList{t(u"番条")}
+        << QStringList{t(u"ばんじょう")} << sjis;
+    QTest::addRow("shift_jis_half_width_answer")
+        << B("laser\t\xda\xb0\xbb\xde\xb0\r\n") << QStringList{"laser"} << QStringList{t(u"ﾚｰｻﾞｰ")} << sjis;
+    QTest::addRow("shift_jis_half_width_valid_utf8_arabic")
+        << B("\xd8\xbd\tsquirrel\r\n") << QStringList{t(u"ﾘｽ")} << QStringList{"squirrel"} << sjis;
+    QTest::addRow("shift_jis_half_width_valid_utf8_latin_extended")
+        << B("\xc5\xbd\teggplant\r\n") << QStringList{t(u"ﾅｽ")} << QStringList{"eggplant"} << sjis;
+    QTest::addRow("shift_jis_half_width_valid_utf8_arabic_and_hebrew")
+        << B("\xda\xbd\xd7\xb0\twrestler\r\n") << QStringList{t(u"ﾚｽﾗｰ")} << QStringList{"wrestler"} << sjis;
+    QTest::addRow("shift_jis_half_width_valid_utf8_cyrillic")
+        << B("\xd0\xbd\tmiss\r\n") << QStringList{t(u"ﾐｽ")} << QStringList{"miss"} << sjis;
+    // Short UTF-8 that code page 932 reads too: UTF-8.
+    QTest::addRow("utf8_valid_as_shift_jis_degrees")
+        << QStringLiteral("°C\tど\n").toUtf8() << QStringList{t(u"°C")} << QStringList{t(u"ど")} << utf8;
+    QTest::addRow("utf8_valid_as_shift_jis_kanji")
+        << QStringLiteral("5141254\t三重県津市森町\n").toUtf8() << QStringList{"5141254"}
+        << QStringList{t(u"三重県津市森町")} << utf8;
+    QTest::addRow("utf8_valid_as_shift_jis_greek_letter")
+        << QStringLiteral("214 D6 Φ GREEK\tCAPITAL LETTER PHI\n").toUtf8()
+        << QStringList{t(u"214 D6 Φ GREEK")} << QStringList{"CAPITAL LETTER PHI"} << utf8;
+    QTest::addRow("utf8_valid_as_shift_jis_pilcrow")
+        << QStringLiteral("182 B6 ¶\tPILCROW SIGN\n").toUtf8() << QStringList{t(u"182 B6 ¶")}
+        << QStringList{"PILCROW SIGN"} << utf8;
+
     // Long enough to be decoded in several pieces.
     const QByteArray inu = B("\x8c\xa2\t\x82\xa2\x82\xca\r\n");
     QTest::addRow("shift_jis_decoded_in_pieces") << inu.repeated(20000) << QStringList(20000, u16({0x72AC}))
@@ -306,6 +363,72 @@ void TestQuestionFile::loadsRecords()
     QVERIFY(!loaded.fileText.startsWith(QChar(0xFEFF)));
 }
 
+void TestQuestionFile::loadsRecordsFromFolder()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QStringList, questions);
+    QFETCH(QStringList, answers);
+    QFETCH(Encoding, encoding);
+
+    QVERIFY(writeFile("words.txt", input));
+    const Loaded loaded = drillfile::loadQuestionFile(QFile::encodeName(m_dir->path()), "words.txt");
+    QCOMPARE(loaded.problem, Problem::None);
+    QCOMPARE(loaded.encoding, encoding);
+    QCOMPARE(loaded.records.questions.toStringList().mid(1), questions);
+    QCOMPARE(loaded.records.answers.toStringList().mid(1), answers);
+    QCOMPARE(loaded.fileText, drillfile::parseQuestionBytes(input).fileText);
+}
+
+void TestQuestionFile::refusesContentFromFolder()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(Problem, problem);
+    QFETCH(int, line);
+    QFETCH(Encoding, encoding);
+
+    QVERIFY(writeFile("words.txt", input));
+    const Loaded loaded = drillfile::loadQuestionFile(QFile::encodeName(m_dir->path()), "words.txt");
+    QCOMPARE(loaded.problem, problem);
+    QCOMPARE(loaded.line, line);
+    QCOMPARE(loaded.encoding, encoding);
+    QCOMPARE(loaded.records.count(), 0);
+}
+
+void TestQuestionFile::loadsRecordsFromDeepFolder()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QStringList, questions);
+    QFETCH(QStringList, answers);
+    QFETCH(Encoding, encoding);
+
+    const DeepFolder deep;
+    QVERIFY(deep.isValid());
+    QVERIFY(deep.write("words.txt", input));
+    const Loaded loaded = drillfile::loadQuestionFile(deep.path(), "words.txt");
+    QCOMPARE(loaded.problem, Problem::None);
+    QCOMPARE(loaded.encoding, encoding);
+    QCOMPARE(loaded.records.questions.toStringList().mid(1), questions);
+    QCOMPARE(loaded.records.answers.toStringList().mid(1), answers);
+    QCOMPARE(loaded.fileText, drillfile::parseQuestionBytes(input).fileText);
+}
+
+void TestQuestionFile::refusesContentFromDeepFolder()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(Problem, problem);
+    QFETCH(int, line);
+    QFETCH(Encoding, encoding);
+
+    const DeepFolder deep;
+    QVERIFY(deep.isValid());
+    QVERIFY(deep.write("words.txt", input));
+    const Loaded loaded = drillfile::loadQuestionFile(deep.path(), "words.txt");
+    QCOMPARE(loaded.problem, problem);
+    QCOMPARE(loaded.line, line);
+    QCOMPARE(loaded.encoding, encoding);
+    QCOMPARE(loaded.records.count(), 0);
+}
+
 void TestQuestionFile::refusesContent_data()
 {
     QTest::addColumn<QByteArray>("input");
@@ -333,7 +456,6 @@ void TestQuestionFile::refusesContent_data()
     QTest::addRow("no_tab_cr") << B("a\t1\rb\r") << Problem::NoTab << 2 << sjis;
     QTest::addRow("no_tab_lf_cr_counts_two_lines") << B("a\t1\n\rb\n") << Problem::NoTab << 3 << sjis;
     QTest::addRow("no_tab_last_line_with_line_end") << B("a\t1\r\nb\r\n") << Problem::NoTab << 2 << sjis;
-    QTest::addRow("end_of_file_mark_with_line_end") << B("a\t1\r\n\x1a\r\n") << Problem::NoTab << 2 << sjis;
     QTest::addRow("last_line_without_line_end_without_tab")
         << B("apple\tringo\nbook hon") << Problem::NoTab << 2 << sjis;
     QTest::addRow("last_line_without_tab_after_blank_lines")
@@ -409,13 +531,34 @@ void TestQuestionFile::refusesContent_data()
     QTest::addRow("utf8_with_a_shift_jis_line")
         << cities + B("\x8a\x77\x8d\x5a\t\x82\xaa\x82\xc1\x82\xb1\x82\xa4\n") + cities << Problem::BadEncoding
         << 5 << utf8;
+
+    // Two files joined, one UTF-8 and one Shift-JIS: refused where the
+    // encoding changes, in the encoding of the first.
+    const QByteArray gakkou = B("\x8a\x77\x8d\x5a\t\x82\xaa\x82\xc1\x82\xb1\x82\xa4\r\n");
     QTest::addRow("shift_jis_lines_added_to_utf8")
-        << cities.repeated(5) + B("\x8a\x77\x8d\x5a\t\x82\xaa\x82\xc1\x82\xb1\x82\xa4\r\n").repeated(100)
-        << Problem::BadEncoding << 21 << utf8;
+        << cities.repeated(5) + gakkou.repeated(100) << Problem::EncodingChanges << 21 << utf8;
     QTest::addRow("shift_jis_with_a_utf8_line")
-        << B("\x8a\x77\x8d\x5a\t\x82\xaa\x82\xc1\x82\xb1\x82\xa4\r\n").repeated(6)
-               + "\xe7\x8a\xac\t\xe3\x81\x84\xe3\x81\xac\r\n"
-        << Problem::BadEncoding << 7 << sjis;
+        << gakkou.repeated(6) + "\xe7\x8a\xac\t\xe3\x81\x84\xe3\x81\xac\r\n"
+        << Problem::EncodingChanges << 7 << sjis;
+    QTest::addRow("utf8_line_then_shift_jis_line")
+        << QStringLiteral("犬\tいぬ\r\n").toUtf8() + gakkou << Problem::EncodingChanges << 2 << utf8;
+    // The joined UTF-8 part is valid code page 932 by chance: still UTF-8.
+    QTest::addRow("utf8_valid_as_shift_jis_then_shift_jis")
+        << QStringLiteral("5141254\t三重県津市森町\r\n").toUtf8() + gakkou << Problem::EncodingChanges << 2
+        << utf8;
+    QTest::addRow("utf8_joined_after_ascii_lines_of_shift_jis")
+        << gakkou + B("dog\tinu\r\n") + QStringLiteral("犬\tいぬ\r\n猫\tねこ\r\n").toUtf8()
+        << Problem::EncodingChanges << 3 << sjis;
+    // A character cut off, a stray byte: damage, not a second file.
+    QTest::addRow("utf8_one_line_cut_off")
+        << QStringLiteral("Trarza\tトラル").toUtf8() + "\xe3\x82" << Problem::BadEncoding << 1 << utf8;
+    QTest::addRow("utf8_short_cut_off_valid_as_shift_jis")
+        << QStringLiteral("Toledo\tトレ").toUtf8() + "\xe3\x83" << Problem::BadEncoding << 1 << utf8;
+    QTest::addRow("utf8_stray_byte_in_one_line")
+        << QStringLiteral("Irbid\tイル").toUtf8() + "\x9b" + QStringLiteral("ビド").toUtf8()
+        << Problem::BadEncoding << 1 << utf8;
+    QTest::addRow("shift_jis_lead_byte_cut_off")
+        << B("\x8c\xa2\t\x82\xa2\x82") << Problem::BadEncoding << 1 << sjis;
 
     // UTF-16: whole units, surrogates in pairs; NULs only with the mark.
     QTest::addRow("utf16_le_odd_length") << B("\xff\xfe"
@@ -442,7 +585,10 @@ void TestQuestionFile::refusesContent_data()
     QTest::addRow("only_nuls") << QByteArray(4096, '\0') << Problem::NulCharacter << 1 << sjis;
     QTest::addRow("utf32_le_with_mark") << B("\xff\xfe\0\0"
                                              "a\0\0\0\t\0\0\0b\0\0\0")
-                                        << Problem::NulCharacter << 1 << utf16;
+                                        << Problem::Utf32 << 0 << utf16;
+    QTest::addRow("utf32_be_with_mark") << B("\0\0\xfe\xff"
+                                             "\0\0\0a\0\0\0\t\0\0\0b")
+                                        << Problem::Utf32 << 0 << utf16;
 
     QTest::addRow("too_many_records")
         << repeatedRecords(drillfile::MaxRecords + 1) << Problem::TooManyRecords << 32768 << sjis;
@@ -836,6 +982,17 @@ void TestQuestionFile::message_data()
                                << head(expected::badByte(3, "UTF-16"));
     QTest::addRow("nul_character") << "words.txt" << refusal(Problem::NulCharacter, 4)
                                    << head(expected::nulCharacter(4));
+    QTest::addRow("nul_character_in_utf16")
+        << "words.txt" << refusal(Problem::NulCharacter, 4, Encoding::Utf16)
+        << head(expected::nulCharacterInText(4));
+    QTest::addRow("utf8_then_shift_jis")
+        << "words.txt" << refusal(Problem::EncodingChanges, 21, Encoding::Utf8)
+        << head(expected::encodingChanges(21, "UTF-8", "Shift-JIS"));
+    QTest::addRow("shift_jis_then_utf8")
+        << "words.txt" << refusal(Problem::EncodingChanges, 7, Encoding::ShiftJis)
+        << head(expected::encodingChanges(7, "Shift-JIS", "UTF-8"));
+    QTest::addRow("utf32") << "words.txt" << refusal(Problem::Utf32, 0, Encoding::Utf16)
+                           << head(expected::Utf32NotRead);
     QTest::addRow("too_many_records")
         << "words.txt" << refusal(Problem::TooManyRecords, 32770) << head(expected::tooManyRecords(32770));
     QTest::addRow("question_too_long")
@@ -856,6 +1013,19 @@ void TestQuestionFile::message_data()
         << drillfile::parseQuestionBytes(QStringLiteral("日本\tにほん\n東京\tとうきょう\n").toUtf8()
                                          + "\xff\t1\n")
         << head(expected::badByte(3, "UTF-8"));
+    QTest::addRow("parsed_utf16_nul") << "words.txt"
+                                      << drillfile::parseQuestionBytes(B("\xfe\xff"
+                                                                         "\0a\0\t\0b\0\n\0c\0\t\0\0"))
+                                      << head(expected::nulCharacterInText(2));
+    QTest::addRow("parsed_utf32_be") << "words.txt"
+                                     << drillfile::parseQuestionBytes(B("\0\0\xfe\xff"
+                                                                        "\0\0\0a\0\0\0\t\0\0\0b"))
+                                     << head(expected::Utf32NotRead);
+    QTest::addRow("parsed_utf8_joined_to_shift_jis")
+        << "words.txt"
+        << drillfile::parseQuestionBytes(QStringLiteral("犬\tいぬ\r\n").toUtf8()
+                                         + B("\x8a\x77\x8d\x5a\t\x82\xaa\x82\xc1\x82\xb1\x82\xa4\r\n"))
+        << head(expected::encodingChanges(2, "UTF-8", "Shift-JIS"));
 }
 
 void TestQuestionFile::message()

@@ -141,7 +141,8 @@ inline QString folderUnreadable(const QString &systemError)
 {
     return QStringLiteral("フォルダーを読めません（") + systemError + QStringLiteral("）。");
 }
-inline const QString FolderClickToRetry = QStringLiteral("上の文字のクリックで読み直します。");
+inline const QString FolderEmpty = QStringLiteral("問題ファイル（*.txt）がありません。");
+inline const QString FolderClickToRetry = QStringLiteral("上の文字のクリックか F5 で読み直し。");
 inline QString folderProblem(const QString &reason, const QString &folder)
 {
     return reason + u'\n' + folder + u'\n' + FolderClickToRetry;
@@ -175,6 +176,21 @@ inline QString nulCharacter(int line)
                             "16で保存されています。")
            + BoxBreak + QStringLiteral("Shift-JISかUTF-8で保存し直してください。");
 }
+// In a file with its byte-order mark: no advice about a missing one.
+inline QString nulCharacterInText(int line)
+{
+    return num(line) + QStringLiteral("行目にNUL文字（コード0）があります。");
+}
+// `from` and `to` are "Shift-JIS" or "UTF-8".
+inline QString encodingChanges(int line, const QString &from, const QString &to)
+{
+    return num(line) + QStringLiteral("行目から文字コードが") + from + QStringLiteral("から") + to
+           + QStringLiteral("に変わっています。") + BoxBreak
+           + QStringLiteral("ファイル全体を1つの文字コードで保存し直してください。");
+}
+inline const QString Utf32NotRead =
+    QStringLiteral("UTF-32のファイルは読めません。") + BoxBreak
+    + QStringLiteral("Shift-JIS、UTF-8、またはBOM付きのUTF-16で保存し直してください。");
 inline QString noTab(int line)
 {
     return num(line) + QStringLiteral("行目にタブがありません。") + BoxBreak

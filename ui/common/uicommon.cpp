@@ -84,13 +84,45 @@ OuterGeometry::OuterGeometry(const QRect &outer, const QSize &minClient, int min
 {
 }
 
+QRect keptInside(const QRect &rect, const QRect &area)
+{
+    if (area.isEmpty())
+        return rect;
+    QRect kept(rect.topLeft(), rect.size().boundedTo(area.size()));
+    if (kept.right() > area.right())
+        kept.moveRight(area.right());
+    if (kept.bottom() > area.bottom())
+        kept.moveBottom(area.bottom());
+    if (kept.left() < area.left())
+        kept.moveLeft(area.left());
+    if (kept.top() < area.top())
+        kept.moveTop(area.top());
+    return kept;
+}
+
+namespace {
+
+// The available area (without panels and docks) of the screen a window's
+// frame starts on, or of the window's own screen when none holds that point.
+QRect availableArea(const QWidget *window, const QPoint &topLeft)
+{
+    const QScreen *screen = QGuiApplication::screenAt(topLeft);
+    if (!screen)
+        screen = screenOf(window);
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+} // namespace
+
 void OuterGeometry::place(QWidget *window) const
 {
-    const QRect pixels = twipsToPixels(m_outer, window);
+    const QRect design = twipsToPixels(m_outer, window);
+    const QRect pixels = keptInside(design, availableArea(window, design.topLeft()));
     window->move(pixels.topLeft());
     window->resize(pixels.size());
     if (m_minOuterHeight > 0)
-        window->setMinimumHeight(twipsToPixels(m_minOuterHeight, window, Qt::Vertical));
+        window->setMinimumHeight(
+            std::min(twipsToPixels(m_minOuterHeight, window, Qt::Vertical), pixels.height()));
 }
 
 void OuterGeometry::fitOnceFramed(QWidget *window)
@@ -102,14 +134,24 @@ void OuterGeometry::fitOnceFramed(QWidget *window)
     if (frame.isNull())
         return;
     m_fitted = true;
-    const int frameWidth = frame.left() + frame.right();
-    const int frameHeight = frame.top() + frame.bottom();
+    const QSize frameSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    const QSize client(std::max(twipsToPixels(m_outer.width(), window, Qt::Horizontal) - frameSize.width(),
+                                twipsToPixels(m_minClient.width(), window, Qt::Horizontal)),
+                       std::max(twipsToPixels(m_outer.height(), window, Qt::Vertical) - frameSize.height(),
+                                twipsToPixels(m_minClient.height(), window, Qt::Vertical)));
+    // The whole frame stays on the screen: where the frame leaves part of it
+    // off, the window moves, and only a window larger than the screen's free
+    // area gets smaller. A position the window manager chose inside the
+    // screen stays: moving the window once it is shown would make it jump.
+    const QPoint at = window->frameGeometry().topLeft();
+    const QRect kept = keptInside(QRect(at, client + frameSize), availableArea(window, at));
     if (m_minOuterHeight > 0)
-        window->setMinimumHeight(twipsToPixels(m_minOuterHeight, window, Qt::Vertical) - frameHeight);
-    window->resize(std::max(twipsToPixels(m_outer.width(), window, Qt::Horizontal) - frameWidth,
-                            twipsToPixels(m_minClient.width(), window, Qt::Horizontal)),
-                   std::max(twipsToPixels(m_outer.height(), window, Qt::Vertical) - frameHeight,
-                            twipsToPixels(m_minClient.height(), window, Qt::Vertical)));
+        window->setMinimumHeight(
+            std::min(twipsToPixels(m_minOuterHeight, window, Qt::Vertical), kept.height())
+            - frameSize.height());
+    window->resize(kept.size() - frameSize);
+    if (kept.topLeft() != at)
+        window->move(kept.topLeft());
 }
 
 void installFontSubstitutions()

@@ -28,10 +28,15 @@ int twipsToPixels(int twips, double dotsPerInch);
 int pixelsToTwips(int pixels, double dotsPerInch);
 QRect twipsToPixels(const QRect &twips, double dotsPerInchX, double dotsPerInchY);
 
+// rect moved, and only where it is larger than area shrunk, so that it lies
+// inside area; an empty area keeps it as it is.
+QRect keptInside(const QRect &rect, const QRect &area);
+
 // A window's design position and outer size, frame included, in twips. A
 // window manager tells the frame only after it has mapped the window, so
 // until then the whole outer size is the window's own; once the frame is
-// known, the frame is taken off, once.
+// known, the frame is taken off, once. Either way the window keeps to the
+// available area of its screen (keptInside).
 class OuterGeometry {
 public:
     // minClient: the client area never gets less, whatever the frame takes.

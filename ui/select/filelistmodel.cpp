@@ -7,6 +7,14 @@ void FileListModel::setFiles(QList<drillfile::ListedFile> files)
     endResetModel();
 }
 
+int FileListModel::rowOf(const QByteArray &name) const
+{
+    for (qsizetype row = 0; row < m_files.size(); ++row)
+        if (m_files[row].name == name)
+            return int(row);
+    return -1;
+}
+
 int FileListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_files.size());

@@ -18,6 +18,8 @@ public:
     using QAbstractListModel::QAbstractListModel;
 
     void setFiles(QList<drillfile::ListedFile> files);
+    // The row listing the file of that name, or -1.
+    int rowOf(const QByteArray &name) const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;

@@ -28,16 +28,33 @@ namespace {
 constexpr int ListingWaitMs = 30;
 constexpr int ListingPollMs = 15;
 
-QString folderProblemText(int error, const QString &folder)
+QString folderProblemReason(int error)
 {
-    QString reason;
     if (error == EACCES || error == EPERM)
-        reason = selectfiletext::FolderNoPermission;
-    else if (error == ENOENT || error == ENOTDIR)
-        reason = selectfiletext::FolderNotFound;
-    else
-        reason = selectfiletext::FolderUnreadable.arg(qt_error_string(error));
-    return reason + u'\n' + folder + u'\n' + selectfiletext::FolderReadAgain;
+        return selectfiletext::FolderNoPermission;
+    if (error == ENOENT || error == ENOTDIR)
+        return selectfiletext::FolderNotFound;
+    return selectfiletext::FolderUnreadable.arg(qt_error_string(error));
+}
+
+QString folderNoteText(const QString &what, const QString &folder)
+{
+    return what + u'\n' + folder + u'\n' + selectfiletext::FolderReadAgain;
+}
+
+// A note in the list's own box, where the names would be: the window keeps
+// its design, and the prompt above stays the way to read the folder again.
+QLabel *makeFolderNote(QWidget *box, const QString &objectName, const QString &accessibleName)
+{
+    auto *note = new QLabel(box);
+    note->setObjectName(objectName);
+    note->setTextFormat(Qt::PlainText);
+    note->setWordWrap(true);
+    note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    note->setAccessibleName(accessibleName);
+    box->layout()->addWidget(note);
+    note->hide();
+    return note;
 }
 
 // The window takes a drag of one file or folder, and nothing else.
@@ -93,26 +110,25 @@ SelectFile::SelectFile(const QByteArray &programFolder, QWidget *parent)
     // Not itemActivated: some styles activate on a single click.
     connect(File1, &QListView::doubleClicked, this, &SelectFile::choose);
 
-    // Inside the list's own box, where the names would be: the window keeps
-    // its design, and the prompt above stays the way to read the folder again.
-    m_folderProblem = new QLabel(File1->viewport());
-    m_folderProblem->setObjectName(QStringLiteral("FolderProblem"));
-    m_folderProblem->setTextFormat(Qt::PlainText);
-    m_folderProblem->setWordWrap(true);
-    m_folderProblem->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_folderProblem->setAccessibleName(selectfiletext::FolderProblemName);
-    auto *problemLayout = new QVBoxLayout(File1->viewport());
-    problemLayout->setContentsMargins(3, 2, 3, 2);
-    problemLayout->addWidget(m_folderProblem);
-    m_folderProblem->hide();
+    auto *noteLayout = new QVBoxLayout(File1->viewport());
+    noteLayout->setContentsMargins(3, 2, 3, 2);
+    m_folderProblem =
+        makeFolderNote(File1->viewport(), QStringLiteral("FolderProblem"), selectfiletext::FolderProblemName);
+    m_folderEmpty =
+        makeFolderNote(File1->viewport(), QStringLiteral("FolderEmpty"), selectfiletext::FolderEmptyName);
     m_folderProblem->installEventFilter(this);
+    m_folderEmpty->installEventFilter(this);
 
     m_loadProgress = new QProgressBar(File1->viewport());
     m_loadProgress->setObjectName(QStringLiteral("LoadProgress"));
     m_loadProgress->setAccessibleName(selectfiletext::LoadProgressName);
-    problemLayout->addWidget(m_loadProgress, 0, Qt::AlignBottom);
+    noteLayout->addWidget(m_loadProgress, 0, Qt::AlignBottom);
     m_loadProgress->hide();
     File1->installEventFilter(this);
+
+    // A click on the prompt reads the folder again; the keyboard's way is F5.
+    Label1->setCursor(Qt::PointingHandCursor);
+    Label1->setToolTip(drillfile::displayName(m_folder));
 
     setFocusProxy(File1);
     File1->setFocus();
@@ -149,19 +165,26 @@ void SelectFile::takeListing()
     m_listingPoll.stop();
     drillfile::FolderListing listing = m_reader->take();
     m_reader.reset();
+    showFolderNote(listing);
+    // Read again, the list keeps the highlight on the same name, or puts it
+    // on the first entry, so that Return chooses what the user sees. (The
+    // list may also have taken the focus while still empty, before a huge
+    // folder was read.)
+    const QModelIndex current = File1->currentIndex();
+    const QByteArray highlighted =
+        current.isValid() ? current.data(FileListModel::NameRole).toByteArray() : QByteArray();
     m_files->setFiles(std::move(listing.files));
-    // The list took the focus while still empty, so the first entry did not
-    // become the current one, as it does when the list has entries by then:
-    // Return would choose nothing.
-    if (m_firstListing && File1->hasFocus() && !File1->currentIndex().isValid() && m_files->rowCount() > 0)
-        File1->selectionModel()->setCurrentIndex(m_files->index(0), QItemSelectionModel::NoUpdate);
-    m_firstListing = false;
-    showFolderProblem(listing.error);
+    const int row = current.isValid() ? m_files->rowOf(highlighted) : -1;
+    if (row >= 0)
+        File1->setCurrentIndex(m_files->index(row));
+    else if (File1->hasFocus() && m_files->rowCount() > 0)
+        File1->setCurrentIndex(m_files->index(0));
 }
 
 void SelectFile::showFolder(const QByteArray &folder)
 {
     m_folder = folder;
+    Label1->setToolTip(drillfile::displayName(m_folder));
     listFolder();
 }
 
@@ -194,33 +217,47 @@ void SelectFile::hideLoadProgress()
     unsetCursor();
 }
 
-void SelectFile::showFolderProblem(int error)
+void SelectFile::showFolderNote(const drillfile::FolderListing &listing)
 {
-    m_folderError = error;
-    if (error == 0) {
-        m_folderProblem->hide();
-        m_folderProblem->clear();
-        return;
+    m_folderError = listing.error;
+    QLabel *shown = nullptr;
+    QString what;
+    if (listing.error != 0) {
+        shown = m_folderProblem;
+        what = folderProblemReason(listing.error);
+    } else if (listing.files.isEmpty()) {
+        shown = m_folderEmpty;
+        what = selectfiletext::FolderEmpty;
     }
+    for (QLabel *note : {m_folderProblem, m_folderEmpty}) {
+        if (note != shown) {
+            note->hide();
+            note->clear();
+        }
+    }
+    if (!shown)
+        return;
     const QString folder = drillfile::displayName(m_folder);
-    m_folderProblem->setToolTip(folder);
-    m_folderProblem->setAccessibleDescription(folderProblemText(error, folder));
-    m_folderProblem->show();
-    elideFolderProblem();
+    shown->setToolTip(folder);
+    shown->setAccessibleDescription(folderNoteText(what, folder));
+    shown->show();
+    elideFolderNote(shown);
 }
 
-void SelectFile::elideFolderProblem()
+void SelectFile::elideFolderNote(QLabel *note)
 {
     // A long path has no place to break: it keeps its start and its end, cut
     // to the width the label has once it is laid out. elidedText can
     // overshoot by a few pixels, so it is asked again for less until it fits.
-    const QFontMetrics metrics = m_folderProblem->fontMetrics();
+    const QFontMetrics metrics = note->fontMetrics();
     const QString full = drillfile::displayName(m_folder);
-    const int width = m_folderProblem->contentsRect().width();
+    const int width = note->contentsRect().width();
     QString folder = full;
     for (int asked = width; asked > 0 && metrics.horizontalAdvance(folder) > width; --asked)
         folder = metrics.elidedText(full, Qt::ElideMiddle, asked);
-    m_folderProblem->setText(folderProblemText(m_folderError, folder));
+    const QString what =
+        note == m_folderProblem ? folderProblemReason(m_folderError) : selectfiletext::FolderEmpty;
+    note->setText(folderNoteText(what, folder));
 }
 
 void SelectFile::showEvent(QShowEvent *event)
@@ -251,8 +288,9 @@ void SelectFile::closeEvent(QCloseEvent *event)
 
 bool SelectFile::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_folderProblem && event->type() == QEvent::Resize && m_folderError != 0)
-        elideFolderProblem();
+    if ((watched == m_folderProblem || watched == m_folderEmpty) && event->type() == QEvent::Resize
+        && !static_cast<QWidget *>(watched)->isHidden())
+        elideFolderNote(static_cast<QLabel *>(watched));
     const bool keyEvent = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
     if (watched == File1 && keyEvent) {
         const auto *key = static_cast<QKeyEvent *>(event);
@@ -262,6 +300,12 @@ bool SelectFile::eventFilter(QObject *watched, QEvent *event)
         const bool choosing = fresh && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter);
         if (choosing && File1->currentIndex().isValid()) {
             choose(File1->currentIndex());
+            return true;
+        }
+        // File1 is the one control that takes the keyboard, so this is F5
+        // anywhere in the window; a held F5 reads once.
+        if (fresh && key->key() == Qt::Key_F5 && key->modifiers() == Qt::NoModifier) {
+            listFolder();
             return true;
         }
     }

@@ -5,8 +5,10 @@
 // highlighted entry, or a file dropped on the window); the hand-over is the
 // application's. The folder and the names are the file system's bytes
 // (drillfile/filenames.h); a folder that cannot be read is explained inside
-// File1 (FolderProblem).
+// File1 (FolderProblem), and one without a question file says so there
+// (FolderEmpty).
 
+#include "drillfile/filenames.h"
 #include "ui/common/uicommon.h"
 #include "ui/select/selectlayout.h"
 
@@ -28,9 +30,9 @@ public:
     explicit SelectFile(const QByteArray &programFolder, QWidget *parent = nullptr);
     ~SelectFile() override;
 
-    // Reads the folder afresh (on load and on a click on Label1). The list
-    // shows it at once unless the folder takes long to read; then the list
-    // fills when it is read (see listingFolder).
+    // Reads the folder afresh (on load, on a click on Label1 and on F5). The
+    // list shows it at once unless the folder takes long to read; then the
+    // list fills when it is read (see listingFolder).
     void listFolder();
     // Lists another folder from now on.
     void showFolder(const QByteArray &folder);
@@ -62,8 +64,8 @@ protected:
 private:
     void choose(const QModelIndex &index);
     void takeListing();
-    void showFolderProblem(int error);
-    void elideFolderProblem();
+    void showFolderNote(const drillfile::FolderListing &listing);
+    void elideFolderNote(QLabel *note);
 
     QByteArray m_folder;
     ui::OuterGeometry m_outer{SelectLayout::Outer, SelectLayout::MinClient};
@@ -72,9 +74,9 @@ private:
     QListView *File1 = nullptr;
     FileListModel *m_files = nullptr;
     QLabel *m_folderProblem = nullptr;
+    QLabel *m_folderEmpty = nullptr;
     QProgressBar *m_loadProgress = nullptr;
     int m_folderError = 0;                  // errno of the last reading of the folder
     std::unique_ptr<FolderReader> m_reader; // the folder while it is read
     QTimer m_listingPoll;
-    bool m_firstListing = true;
 };

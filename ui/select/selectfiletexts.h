@@ -12,20 +12,23 @@ inline const QString Caption = QStringLiteral("SELECT VL FILE");
 inline const QString Description = QStringLiteral("Lists the question files of the program's folder");
 
 inline const QString Prompt = QStringLiteral("PLEASE SELECT VL FILE.");
-inline const QString PromptDescription = QStringLiteral("Click to read the folder again");
+inline const QString PromptDescription = QStringLiteral("Click or press F5 to read the folder again");
 
 inline const QString ListName = QStringLiteral("Question files");
 inline const QString ListDescription =
     QStringLiteral("Double-click a file or press Enter to start its drill; "
                    "arrow keys move the highlight");
 
-// Shown inside the list: the reason, the folder, then how to read it again.
+// Shown inside the list: the reason, or that it holds no question file, the
+// folder, then how to read it again.
 inline const QString FolderProblemName = QStringLiteral("Folder problem");
 inline const QString FolderNoPermission = QStringLiteral("フォルダーを読む権限がありません。");
 inline const QString FolderNotFound = QStringLiteral("フォルダーが見つかりません。");
 inline const QString FolderUnreadable =
     QStringLiteral("フォルダーを読めません（%1）。"); // %1: the system's reason
-inline const QString FolderReadAgain = QStringLiteral("上の文字のクリックで読み直します。");
+inline const QString FolderEmptyName = QStringLiteral("No question files");
+inline const QString FolderEmpty = QStringLiteral("問題ファイル（*.txt）がありません。");
+inline const QString FolderReadAgain = QStringLiteral("上の文字のクリックか F5 で読み直し。");
 
 // The bar inside the list while a chosen file loads; %1 is the file's shown name.
 inline const QString LoadProgressName = QStringLiteral("Loading the question file");

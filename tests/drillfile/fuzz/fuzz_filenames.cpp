@@ -1,6 +1,7 @@
 // libFuzzer target: any bytes as a file name. What is shown never holds a
 // character that hides or rearranges text, and valid UTF-8 without such
-// characters or backslashes is shown exactly as it is.
+// characters or backslashes is shown exactly as it is, or as code page 932
+// reads it when that is valid too (short Shift-JIS often is valid UTF-8).
 
 #include "drillfile/filenames.h"
 #include "tests/support/hidingcharacters.h"
@@ -10,6 +11,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+
+#include <iconv.h>
 
 namespace {
 
@@ -19,6 +23,21 @@ void require(bool condition, const char *what)
         std::fprintf(stderr, "broken invariant: %s\n", what);
         std::abort();
     }
+}
+
+std::optional<QString> cp932(const QByteArray &bytes)
+{
+    iconv_t cd = iconv_open("UTF-8", "CP932");
+    require(cd != reinterpret_cast<iconv_t>(-1), "iconv knows CP932");
+    QByteArray out(bytes.size() * 3 + 1, Qt::Uninitialized);
+    char *in = const_cast<char *>(bytes.constData());
+    char *to = out.data();
+    size_t inLeft = size_t(bytes.size()), outLeft = size_t(out.size());
+    const bool valid = iconv(cd, &in, &inLeft, &to, &outLeft) != size_t(-1) && inLeft == 0;
+    iconv_close(cd);
+    if (!valid)
+        return std::nullopt;
+    return QString::fromUtf8(out.constData(), to - out.constData());
 }
 
 } // namespace
@@ -33,8 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (plain) {
         for (const char32_t c : QString::fromUtf8(name).toUcs4())
             plain = plain && !hidesText(c) && c != U'\\';
+        const std::optional<QString> shiftJis = cp932(name);
         if (plain)
-            require(shown == QString::fromUtf8(name), "a plain UTF-8 name is shown unchanged");
+            require(shown == QString::fromUtf8(name) || (shiftJis && shown == *shiftJis),
+                    "a plain UTF-8 name is shown unchanged, or as valid Shift-JIS");
     }
     require(shown == drillfile::displayName(name), "the same name is shown the same way");
     return 0;

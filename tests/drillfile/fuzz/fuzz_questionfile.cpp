@@ -1,11 +1,18 @@
 // libFuzzer target: any bytes go in, records or a refusal come out, and the
 // result always keeps the loader's promises.
 
+#include "drillfile/plausibility.h"
 #include "drillfile/questionfile.h"
+
+#include <QByteArrayView>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
+
+#include <iconv.h>
 
 namespace {
 
@@ -26,6 +33,80 @@ bool holdsAny(QStringView text, const char16_t *chars)
         }
     }
     return false;
+}
+
+// The code page 932 reading, or nothing when the bytes are not valid so.
+std::optional<QString> cp932(const char *data, size_t size)
+{
+    iconv_t cd = iconv_open("UTF-8", "CP932");
+    require(cd != reinterpret_cast<iconv_t>(-1), "iconv knows CP932");
+    char *in = const_cast<char *>(data);
+    size_t inLeft = size;
+    QByteArray utf8;
+    bool valid = true;
+    while (inLeft > 0 && valid) {
+        char buffer[4096];
+        char *out = buffer;
+        size_t outLeft = sizeof buffer;
+        valid = iconv(cd, &in, &inLeft, &out, &outLeft) != size_t(-1) || errno == E2BIG;
+        utf8.append(buffer, out - buffer);
+    }
+    iconv_close(cd);
+    if (!valid)
+        return std::nullopt;
+    return QString::fromUtf8(utf8);
+}
+
+// What a UTF-8 reading of bytes holds: well-formed multi-byte characters,
+// stray bytes (a character cut short counting as one), and where the first
+// stray stands. Written apart from the loader's, to check it.
+struct Utf8Reading {
+    QString text; // each stray as U+FFFD
+    size_t characters = 0;
+    size_t strays = 0;
+    size_t firstStray = SIZE_MAX;
+};
+
+Utf8Reading readUtf8(const uint8_t *p, size_t n)
+{
+    Utf8Reading reading;
+    for (size_t i = 0; i < n;) {
+        if (p[i] < 0x80) {
+            reading.text += QChar(p[i]);
+            ++i;
+            continue;
+        }
+        size_t length = 0;
+        while (length < 4 && i + length < n
+               && QByteArrayView(p + i, qsizetype(length + 1)).isValidUtf8() == false)
+            ++length;
+        if (length < 4 && i + length < n) {
+            ++reading.characters;
+            reading.text += QString::fromUtf8(reinterpret_cast<const char *>(p + i), qsizetype(length + 1));
+            i += length + 1;
+            continue;
+        }
+        if (reading.firstStray == SIZE_MAX)
+            reading.firstStray = i;
+        ++reading.strays;
+        reading.text += QChar::ReplacementCharacter;
+        const size_t wanted = p[i] >= 0xF0 ? 4 : p[i] >= 0xE0 ? 3 : p[i] >= 0xC2 ? 2 : 1;
+        size_t k = 1;
+        while (k < wanted && i + k < n && (p[i + k] & 0xC0) == 0x80)
+            ++k;
+        i += k;
+    }
+    return reading;
+}
+
+int lineOf(const uint8_t *p, size_t offset)
+{
+    int line = 1;
+    for (size_t i = 0; i < offset; ++i) {
+        if (p[i] == '\n' || (p[i] == '\r' && !(i + 1 < offset && p[i + 1] == '\n')))
+            ++line;
+    }
+    return line;
 }
 
 } // namespace
@@ -59,10 +140,40 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         require(records.count() == 0, "a refusal holds no records");
         const bool needsLine =
             loaded.problem == Problem::NoTab || loaded.problem == Problem::BadEncoding
-            || loaded.problem == Problem::NulCharacter || loaded.problem == Problem::TooManyRecords
-            || loaded.problem == Problem::QuestionTooLong || loaded.problem == Problem::AnswerTooLong;
+            || loaded.problem == Problem::EncodingChanges || loaded.problem == Problem::NulCharacter
+            || loaded.problem == Problem::TooManyRecords || loaded.problem == Problem::QuestionTooLong
+            || loaded.problem == Problem::AnswerTooLong;
         require(needsLine ? loaded.line >= 1 : loaded.line == 0, "a line exactly where one applies");
         require(!refusalMessage("f.txt", loaded).isEmpty(), "a refusal has a message");
+    }
+
+    // Bytes valid as code page 932 and not as UTF-8, without a byte-order
+    // mark, are Shift-JIS: refused for their encoding only as damaged UTF-8
+    // (few strays among well-formed UTF-8 characters, at the first of them,
+    // and a UTF-8 reading more plausible than the Shift-JIS one) or as two
+    // files joined.
+    const bool marked =
+        (size >= 2 && ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF)))
+        || (size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF)
+        || (size >= 4 && data[0] == 0 && data[1] == 0 && data[2] == 0xFE && data[3] == 0xFF);
+    const std::optional<QString> shiftJis =
+        marked || std::memchr(data, 0, size) != nullptr || QByteArrayView(data, qsizetype(size)).isValidUtf8()
+            ? std::nullopt
+            : cp932(reinterpret_cast<const char *>(data), size);
+    if (shiftJis) {
+        if (loaded.problem == Problem::BadEncoding) {
+            const Utf8Reading utf8 = readUtf8(data, size);
+            require(loaded.encoding == Encoding::Utf8 && utf8.characters > 0
+                        && utf8.strays * 4 <= utf8.characters + 3
+                        && loaded.line == lineOf(data, utf8.firstStray)
+                        && Plausibility::of(utf8.text) > Plausibility::of(*shiftJis),
+                    "valid Shift-JIS refused for its encoding only as damaged UTF-8");
+        } else if (loaded.problem == Problem::EncodingChanges) {
+            require(loaded.line > 1, "a change of encoding after the first line");
+        } else {
+            require(loaded.problem != Problem::Utf32 && loaded.problem != Problem::NulCharacter,
+                    "valid Shift-JIS is not refused for its encoding");
+        }
     }
 
     // Nothing global: the same bytes give the same result.

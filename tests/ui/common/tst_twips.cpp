@@ -14,6 +14,8 @@ private slots:
     void rectangleTakesEachAxisItsOwnDpi();
     void backToTwipsWithinHalfAPixel_data();
     void backToTwipsWithinHalfAPixel();
+    void keptInsideTheArea_data();
+    void keptInsideTheArea();
 };
 
 void tst_Twips::rectangleTakesEachAxisItsOwnDpi_data()
@@ -59,6 +61,40 @@ void tst_Twips::backToTwipsWithinHalfAPixel()
         QVERIFY2(std::abs(back - twips) <= halfPixelInTwips + 0.5,
                  qPrintable(QStringLiteral("%1 twips came back as %2").arg(twips).arg(back)));
     }
+}
+
+void tst_Twips::keptInsideTheArea_data()
+{
+    QTest::addColumn<QRect>("rect");
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QRect>("kept");
+
+    const QRect screen(0, 0, 731, 585); // 1280x1024 at 168 dpi, in logical pixels
+    QTest::addRow("fits: stays") << QRect(62, 149, 600, 246) << screen << QRect(62, 149, 600, 246);
+    QTest::addRow("fits exactly: stays") << QRect(0, 0, 731, 585) << screen << QRect(0, 0, 731, 585);
+    QTest::addRow("past the right edge: moves left")
+        << QRect(62, 149, 683, 246) << screen << QRect(48, 149, 683, 246);
+    QTest::addRow("past the bottom: moves up")
+        << QRect(62, 500, 600, 246) << screen << QRect(62, 339, 600, 246);
+    QTest::addRow("left of and above the area: moves in")
+        << QRect(-40, -10, 300, 200) << QRect(100, 30, 700, 500) << QRect(100, 30, 300, 200);
+    QTest::addRow("wider than the area: as wide, at its left")
+        << QRect(62, 149, 800, 246) << screen << QRect(0, 149, 731, 246);
+    QTest::addRow("taller than the area: as tall, at its top")
+        << QRect(62, 149, 300, 700) << screen << QRect(62, 0, 300, 585);
+    QTest::addRow("a panel at the top: below it")
+        << QRect(62, 10, 683, 246) << QRect(0, 28, 731, 557) << QRect(48, 28, 683, 246);
+    QTest::addRow("a second screen to the right")
+        << QRect(1300, 100, 683, 246) << QRect(1280, 0, 1024, 768) << QRect(1300, 100, 683, 246);
+    QTest::addRow("no area known: stays") << QRect(62, 149, 683, 246) << QRect() << QRect(62, 149, 683, 246);
+}
+
+void tst_Twips::keptInsideTheArea()
+{
+    QFETCH(QRect, rect);
+    QFETCH(QRect, area);
+    QFETCH(QRect, kept);
+    QCOMPARE(ui::keptInside(rect, area), kept);
 }
 
 QTEST_GUILESS_MAIN(tst_Twips)

@@ -518,7 +518,21 @@ void tst_MainForm::outerGeometry()
     QCOMPARE(screen->logicalDotsPerInchX(), 96.0);
     QCOMPARE(screen->logicalDotsPerInchY(), 96.0);
     // The outer size counts the frame (the offscreen platform draws a thin one).
-    QTRY_COMPARE(m_form->frameGeometry(), QRect(px(930), px(2235), px(10245), px(3690)));
+    const QRect design(px(930), px(2235), px(10245), px(3690));
+    const QRect area = screen->availableGeometry();
+    if (design.right() <= area.right()) {
+        QTRY_COMPARE(m_form->frameGeometry(), design);
+    } else {
+        // At a scale factor of 2 the offscreen screen is 400 pixels wide,
+        // narrower than the window: it takes the screen's width from its
+        // left edge, and keeps its top and its height, which fit. Its top
+        // may round by a pixel: the offscreen frame is half a pixel wide there.
+        QVERIFY(design.width() > area.width() && design.bottom() <= area.bottom());
+        QTRY_COMPARE(m_form->frameGeometry().size(), QSize(area.width(), design.height()));
+        QCOMPARE(m_form->frameGeometry().left(), area.left());
+        QVERIFY2(qAbs(m_form->frameGeometry().top() - design.top()) <= 1,
+                 qPrintable(QString::number(m_form->frameGeometry().top())));
+    }
     const int frameHeight = m_form->frameGeometry().height() - m_form->height();
     QCOMPARE(m_form->minimumHeight() + frameHeight, px(2700));
 }

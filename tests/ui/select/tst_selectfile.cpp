@@ -86,7 +86,14 @@ private slots:
 
     void listsQuestionFiles_data();
     void listsQuestionFiles();
-    void clickOnLabel1ReadsTheFolderAgain();
+    void readsTheFolderAgain_data();
+    void readsTheFolderAgain();
+    void promptShowsTheFolderAndThatItReadsAgain();
+    void heldF5ReadsTheFolderOnce();
+    void readingAgainKeepsTheHighlight_data();
+    void readingAgainKeepsTheHighlight();
+    void emptyFolderSaysWhereFilesGo_data();
+    void emptyFolderSaysWhereFilesGo();
     void clickElsewhereDoesNotReadTheFolder();
     void doubleClickReportsTheBareName_data();
     void doubleClickReportsTheBareName();
@@ -111,6 +118,7 @@ private slots:
 private:
     void showWindow();
     void showWindowOn(const QByteArray &folder);
+    void readAgain(const QString &how);
 
     std::unique_ptr<QTemporaryDir> m_folder;
     std::unique_ptr<SelectFile> m_window;
@@ -168,6 +176,11 @@ void tst_SelectFile::listsQuestionFiles_data()
     QTest::addRow("names with blanks and Japanese")
         << QStringList{"-my 単語 list.txt", "英単語.TXT"} << QStringList{"-my 単語 list.txt", "英単語.TXT"};
     QTest::addRow("empty folder") << QStringList{} << QStringList{};
+    QTest::addRow("names that would look alike")
+        << QStringList{"apple.txt",       "apple\u3164.txt", "apple\u2000.txt",
+                       "apple\u00A0.txt", "apple\u2800.txt", "apple\uFE0F.txt"}
+        << QStringList{"apple.txt",        "apple\\u00A0.txt", "apple\\u2000.txt",
+                       "apple\\u2800.txt", "apple\\u3164.txt", "apple\\uFE0F.txt"};
 }
 
 void tst_SelectFile::listsQuestionFiles()
@@ -183,8 +196,28 @@ void tst_SelectFile::listsQuestionFiles()
     QCOMPARE(listed(m_file1), expected);
 }
 
-void tst_SelectFile::clickOnLabel1ReadsTheFolderAgain()
+void tst_SelectFile::readAgain(const QString &how)
 {
+    if (how == u"click on Label1") {
+        QTest::mouseClick(m_label1, Qt::LeftButton);
+    } else if (how == u"F5") {
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
+    } else {
+        QFAIL(qPrintable(how));
+    }
+}
+
+void tst_SelectFile::readsTheFolderAgain_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addRow("click on Label1") << QStringLiteral("click on Label1");
+    QTest::addRow("F5") << QStringLiteral("F5");
+}
+
+void tst_SelectFile::readsTheFolderAgain()
+{
+    QFETCH(QString, how);
     makeEntry(m_folder->path(), QStringLiteral("a.txt"));
     makeEntry(m_folder->path(), QStringLiteral("gone.txt"));
     showWindow();
@@ -196,8 +229,159 @@ void tst_SelectFile::clickOnLabel1ReadsTheFolderAgain()
     // The list shows the folder as it was when it was last read.
     QCOMPARE(listed(m_file1), (QStringList{"a.txt", "gone.txt"}));
 
-    QTest::mouseClick(m_label1, Qt::LeftButton);
+    readAgain(how);
     QCOMPARE(listed(m_file1), (QStringList{"a.txt", "copied.txt"}));
+}
+
+void tst_SelectFile::promptShowsTheFolderAndThatItReadsAgain()
+{
+    // A folder name that is not UTF-8 and has a blank-looking letter.
+    const ByteFolder base;
+    QVERIFY(base.isValid());
+    const QByteArray folder = base.path() + B("/\x82\xa0\xe3\x85\xa4 \xff");
+    QCOMPARE(::mkdir(folder.constData(), 0755), 0);
+    showWindowOn(folder);
+    QCOMPARE(m_label1->toolTip(), drillfile::displayName(folder));
+    QVERIFY2(m_label1->toolTip().endsWith(QStringLiteral("/\\x82\\xA0\\u3164 \\xFF")),
+             qPrintable(m_label1->toolTip()));
+    QCOMPARE(m_label1->cursor().shape(), Qt::PointingHandCursor);
+    // The list keeps the ordinary cursor: a click there only moves the highlight.
+    QCOMPARE(m_file1->viewport()->cursor().shape(), Qt::ArrowCursor);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(m_label1);
+    QVERIFY(accessible);
+    QVERIFY(accessible->text(QAccessible::Description).contains(QStringLiteral("F5")));
+    m_window.reset();
+}
+
+void tst_SelectFile::heldF5ReadsTheFolderOnce()
+{
+    showWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QTRY_COMPARE(QApplication::focusWidget(), m_file1);
+    makeEntry(m_folder->path(), QStringLiteral("a.txt"));
+    HeldKey held(m_file1, Qt::Key_F5);
+    held.press();
+    QCOMPARE(listed(m_file1), QStringList{"a.txt"});
+    // The keyboard's repeats read nothing more: what is listed stays as it is.
+    makeEntry(m_folder->path(), QStringLiteral("b.txt"));
+    held.repeats(3);
+    held.release();
+    QCOMPARE(listed(m_file1), QStringList{"a.txt"});
+}
+
+void tst_SelectFile::readingAgainKeepsTheHighlight_data()
+{
+    QTest::addColumn<QStringList>("before");  // in the folder as the window opens
+    QTest::addColumn<int>("downs");           // arrow presses before the folder changes
+    QTest::addColumn<QStringList>("added");   // copied in, then F5
+    QTest::addColumn<QStringList>("removed"); // deleted, then F5
+    QTest::addColumn<QString>("chosen");      // what Return chooses then
+
+    QTest::addRow("the highlighted name stays highlighted")
+        << QStringList{"b.txt", "c.txt"} << 1 << QStringList{"a.txt"} << QStringList{} << "c.txt";
+    QTest::addRow("the highlighted name gone: the first entry")
+        << QStringList{"b.txt", "c.txt"} << 1 << QStringList{"d.txt"} << QStringList{"c.txt"} << "b.txt";
+    QTest::addRow("the first file in a folder that was empty")
+        << QStringList{} << 0 << QStringList{"z.txt", "y.txt"} << QStringList{} << "y.txt";
+}
+
+void tst_SelectFile::readingAgainKeepsTheHighlight()
+{
+    QFETCH(QStringList, before);
+    QFETCH(int, downs);
+    QFETCH(QStringList, added);
+    QFETCH(QStringList, removed);
+    QFETCH(QString, chosen);
+
+    for (const QString &entry : before)
+        makeEntry(m_folder->path(), entry);
+    showWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QTRY_COMPARE(QApplication::focusWidget(), m_file1);
+    for (int i = 0; i < downs; ++i)
+        QTest::keyClick(m_file1, Qt::Key_Down);
+    for (const QString &entry : added)
+        makeEntry(m_folder->path(), entry);
+    for (const QString &entry : removed)
+        QVERIFY(QDir(m_folder->path()).remove(entry));
+    QTest::keyClick(m_file1, Qt::Key_F5);
+
+    QSignalSpy chosenSpy(m_window.get(), &SelectFile::fileChosen);
+    QVERIFY(m_file1->currentIndex().isValid());
+    QVERIFY(m_file1->selectionModel()->isSelected(m_file1->currentIndex()));
+    QTest::keyClick(m_file1, Qt::Key_Return);
+    QCOMPARE(chosenSpy.count(), 1);
+    QCOMPARE(QString::fromUtf8(chosenSpy.first().first().toByteArray()), chosen);
+}
+
+void tst_SelectFile::emptyFolderSaysWhereFilesGo_data()
+{
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<bool>("longName");
+    QTest::addColumn<QString>("how");
+
+    QTest::addRow("empty, read again by a click")
+        << QStringList{} << false << QStringLiteral("click on Label1");
+    QTest::addRow("empty, read again by F5") << QStringList{} << false << QStringLiteral("F5");
+    QTest::addRow("only other entries") << QStringList{"c.doc", "d.txt/", ".hidden.txt", "e.txt>missing.txt"}
+                                        << false << QStringLiteral("F5");
+    QTest::addRow("long folder name") << QStringList{} << true << QStringLiteral("click on Label1");
+}
+
+void tst_SelectFile::emptyFolderSaysWhereFilesGo()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(bool, longName);
+    QFETCH(QString, how);
+
+    QString folder = m_folder->path();
+    if (longName) {
+        folder += QStringLiteral("/問題ファイル ").repeated(12) + QStringLiteral("end");
+        QVERIFY(QDir().mkpath(folder));
+    }
+    for (const QString &entry : entries) {
+        makeEntry(folder, entry);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    showWindowOn(QFile::encodeName(folder));
+    const auto *note = m_window->findChild<QLabel *>(QStringLiteral("FolderEmpty"));
+    const auto *problem = m_window->findChild<QLabel *>(QStringLiteral("FolderProblem"));
+    QVERIFY(note);
+    QVERIFY(problem);
+    QCOMPARE(m_file1->model()->rowCount(), 0);
+    QVERIFY(note->isVisible());
+    QVERIFY(!problem->isVisible());
+
+    const QStringList lines = note->text().split(u'\n');
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[0], expected::FolderEmpty);
+    if (longName)
+        QVERIFY2(lines[1].startsWith(u'/') && lines[1].contains(QChar(0x2026)) && lines[1].endsWith(u"end"),
+                 qPrintable(lines[1]));
+    else
+        QCOMPARE(lines[1], folder);
+    QCOMPARE(lines[2], expected::FolderClickToRetry);
+    QCOMPARE(note->toolTip(), folder);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(const_cast<QLabel *>(note));
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Description),
+             expected::folderProblem(expected::FolderEmpty, folder));
+    // All of it inside the list's box.
+    QVERIFY(m_file1->viewport()->rect().contains(note->geometry()));
+    QVERIFY(note->heightForWidth(note->width()) <= note->height());
+    QVERIFY(note->fontMetrics().horizontalAdvance(lines[1]) <= note->contentsRect().width());
+
+    // Still empty when read again; once a question file is there, it is listed instead.
+    readAgain(how);
+    QVERIFY(note->isVisible());
+    makeEntry(folder, QStringLiteral("a.txt"));
+    QVERIFY(note->isVisible());
+    readAgain(how);
+    QCOMPARE(listed(m_file1), QStringList{"a.txt"});
+    QVERIFY(!note->isVisible());
+    QVERIFY(note->text().isEmpty());
+    m_window.reset();
 }
 
 void tst_SelectFile::clickElsewhereDoesNotReadTheFolder()
