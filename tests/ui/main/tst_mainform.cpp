@@ -41,6 +41,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -213,6 +214,7 @@ private slots:
     void enterLockedUntilTick();
     void heldEnterJudgesOnce_data();
     void heldEnterJudgesOnce();
+    void heldF3MarksNothing_data();
     void heldF3MarksNothing();
     void otherKeysOnlyEdit();
     void wrongAnswerByCommand3();
@@ -826,19 +828,26 @@ void tst_MainForm::heldEnterJudgesOnce_data()
 {
     QTest::addColumn<Qt::Key>("key");
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
-    QTest::addRow("Return") << Qt::Key_Return << Qt::KeyboardModifiers();
-    QTest::addRow("keypad Enter") << Qt::Key_Enter << Qt::KeyboardModifiers(Qt::KeypadModifier);
-    QTest::addRow("Shift+Return") << Qt::Key_Return << Qt::KeyboardModifiers(Qt::ShiftModifier);
+    QTest::addColumn<ServerTime>("serverTime");
+    for (const auto &[time, how] : {std::pair(ServerTime::Kept, "with server time"),
+                                    std::pair(ServerTime::Lost, "without server time")}) {
+        QTest::addRow("Return %s", how) << Qt::Key_Return << Qt::KeyboardModifiers() << time;
+        QTest::addRow("keypad Enter %s", how)
+            << Qt::Key_Enter << Qt::KeyboardModifiers(Qt::KeypadModifier) << time;
+        QTest::addRow("Shift+Return %s", how)
+            << Qt::Key_Return << Qt::KeyboardModifiers(Qt::ShiftModifier) << time;
+    }
 }
 
 void tst_MainForm::heldEnterJudgesOnce()
 {
     QFETCH(Qt::Key, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(ServerTime, serverTime);
     m_random.Values = {0.5, 0.0};
     typeInto(text2(), Answer1);
 
-    HeldKey held(text2(), key, modifiers);
+    HeldKey held(text2(), key, modifiers, serverTime);
     held.press();
     QVERIFY(text1()->toPlainText().startsWith(expected::Right));
     held.repeats(4);
@@ -856,14 +865,22 @@ void tst_MainForm::heldEnterJudgesOnce()
     QCOMPARE(text1()->toPlainText(), expected::WrongShowAnswer);
 }
 
+void tst_MainForm::heldF3MarksNothing_data()
+{
+    QTest::addColumn<ServerTime>("serverTime");
+    QTest::addRow("with server time") << ServerTime::Kept;
+    QTest::addRow("without server time") << ServerTime::Lost;
+}
+
 void tst_MainForm::heldF3MarksNothing()
 {
+    QFETCH(ServerTime, serverTime);
     QTest::mouseClick(control<QRadioButton>("Option3"), Qt::LeftButton);
     QTest::keyClick(text2(), Qt::Key_Return);
     QCOMPARE(text2()->text(), Answer1);
 
     // An F3 held since before the Enter repeats into the locked second.
-    HeldKey held(text2(), Qt::Key_F3);
+    HeldKey held(text2(), Qt::Key_F3, {}, serverTime);
     held.repeats(2);
     QCOMPARE(text1()->toPlainText(), QuestionForm1);
     QCOMPARE(m_state->Verdict, Token::Yes);

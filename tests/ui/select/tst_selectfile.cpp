@@ -399,8 +399,9 @@ void tst_SelectFile::otherKeysAndSingleClicksOnlyMoveTheHighlight()
     QCOMPARE(m_file1->currentRow(), 1);
     // Only a fresh press chooses: a Return still held from an earlier window
     // repeats into this one.
-    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
-        HeldKey(m_file1, key).repeats(2);
+    for (const ServerTime time : {ServerTime::Kept, ServerTime::Lost})
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
+            HeldKey(m_file1, key, {}, time).repeats(2);
     // Below the last entry there is nothing to choose.
     const QPoint belowEntries(first.center().x(), m_file1->viewport()->height() - 2);
     QVERIFY(!m_file1->itemAt(belowEntries));
