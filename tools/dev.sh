@@ -26,6 +26,10 @@ test_packages+=(weston qt6-wayland freerdp2-x11 openssl dbus-daemon at-spi2-core
 # The input-method and screen-reader tests: ibus with anthy, gsettings to set
 # anthy's mode, and Debian's python bindings of the accessibility bus.
 test_packages+=(ibus ibus-anthy libglib2.0-bin gir1.2-atspi-2.0 python3-gi)
+# A real screen reader speaking into a silent device, and Debian's Japanese
+# desktop input method (fcitx5 with mozc, which runs as an ordinary user only).
+test_packages+=(orca speech-dispatcher speech-dispatcher-espeak-ng
+                fcitx5 fcitx5-mozc mozc-server fcitx5-frontend-qt6 fcitx5-modules util-linux)
 
 install_missing() {
     local missing=()

@@ -1,26 +1,29 @@
 #!/usr/bin/env bash
 # Runs one end-to-end test against the desktop's real daemons: a private
 # session bus, the accessibility bus (at-spi2-core) and, with --input-method,
-# ibus with its anthy engine typing hiragana. Every daemon is started here and
-# stopped by its process id when the test ends; the private bus activates
-# nothing, so no daemon starts behind the test's back.
+# ibus with its anthy engine typing hiragana; with --screen-reader, Orca
+# speaking through speech-dispatcher into a silent sound device. Every daemon
+# is started here and stopped by its process id when the test ends; the
+# private bus activates nothing, so no daemon starts behind the test's back.
 #
-#   e2e_desktop.sh [--input-method] PATH-TO-VELKARO TEST.py
+#   e2e_desktop.sh [--input-method | --screen-reader] PATH-TO-VELKARO TEST.py
 #
 # TEST.py runs under Debian's /usr/bin/python3 (the one with the gi bindings)
 # with the program's path as its argument and the buses in its environment.
 # The display comes from VELKARO_E2E_DISPLAY (tools/xvfb-run-tests.sh starts
 # one). Without it the test is skipped (77), except under CI, where it fails.
-# Set VELKARO_E2E_SHOTS to a folder to keep the screenshots.
+# Set VELKARO_E2E_SHOTS to a folder to keep the screenshots (and Orca's log).
 set -euo pipefail
 
 input_method=false
-if [ "${1:-}" = --input-method ]; then
-    input_method=true
-    shift
-fi
-program=${1:?usage: e2e_desktop.sh [--input-method] PATH-TO-VELKARO TEST.py}
-test_script=${2:?usage: e2e_desktop.sh [--input-method] PATH-TO-VELKARO TEST.py}
+screen_reader=false
+case "${1:-}" in
+--input-method) input_method=true; shift ;;
+--screen-reader) screen_reader=true; shift ;;
+esac
+usage="usage: e2e_desktop.sh [--input-method | --screen-reader] PATH-TO-VELKARO TEST.py"
+program=${1:?$usage}
+test_script=${2:?$usage}
 name=$(basename "$test_script" .py)
 
 say() { echo "$name: $*" >&2; }
@@ -31,6 +34,7 @@ source "$(dirname "$0")/e2e_lib.sh"
 needed=(dbus-daemon dbus-send xdotool import compare /usr/bin/python3
         /usr/libexec/at-spi-bus-launcher /usr/libexec/at-spi2-registryd)
 $input_method && needed+=(ibus-daemon ibus gsettings)
+$screen_reader && needed+=(/usr/bin/orca speech-dispatcher pgrep)
 for tool in "${needed[@]}"; do
     command -v "$tool" >/dev/null || { say "$tool is missing"; exit 1; }
 done
@@ -53,6 +57,7 @@ unset AT_SPI_BUS_ADDRESS IBUS_ADDRESS DBUS_SESSION_BUS_ADDRESS QT_IM_MODULE XMOD
 
 daemons=()
 daemon_names=()
+daemon_graces=()
 
 # The process ids of every descendant of a process, from /proc.
 descendants() {
@@ -72,12 +77,12 @@ descendants() {
 }
 
 # Ends a daemon and whatever it started, each by its own id, and waits for
-# them (at most 5 s, then SIGKILL).
+# them (at most GRACE tenths of a second, 5 s unless given, then SIGKILL).
 stop_tree() {
-    local pid=$1 tree p
+    local pid=$1 grace=${2:-50} tree p
     tree=("$pid" $(descendants "$pid"))
     kill "${tree[@]}" 2>/dev/null || true
-    for _ in $(seq 50); do
+    for _ in $(seq "$grace"); do
         local alive=()
         for p in "${tree[@]}"; do kill -0 "$p" 2>/dev/null && alive+=("$p"); done
         [ ${#alive[@]} -eq 0 ] && break
@@ -89,14 +94,25 @@ stop_tree() {
 
 cleanup() {
     local i
-    for ((i = ${#daemons[@]} - 1; i >= 0; i--)); do stop_tree "${daemons[i]}"; done
+    for ((i = ${#daemons[@]} - 1; i >= 0; i--)); do stop_tree "${daemons[i]}" "${daemon_graces[i]}"; done
+    stop_speech
     if [ -n "${VELKARO_E2E_SHOTS:-}" ]; then
         mkdir -p "$VELKARO_E2E_SHOTS"
         cp "$work"/*.png "$VELKARO_E2E_SHOTS"/ 2>/dev/null || true
+        cp "$work"/orca.log "$VELKARO_E2E_SHOTS"/ 2>/dev/null || true
     fi
     rm -rf "$work"
 }
 trap cleanup EXIT
+
+# speech-dispatcher leaves the process tree of Orca, which starts it; it is
+# stopped by the id in its pid file.
+stop_speech() {
+    local speech
+    speech=$(cat "$XDG_RUNTIME_DIR/speech-dispatcher/pid/speech-dispatcher.pid" 2>/dev/null || true)
+    [ -n "$speech" ] && stop_tree "$speech"
+    return 0
+}
 
 show_daemon_log() {
     if [ -s "$work/daemons.log" ]; then
@@ -111,10 +127,12 @@ give_up() {
     exit 1
 }
 
-# Keeps the id of the daemon just started in the background.
+# Keeps the id of the daemon just started in the background, with the tenths
+# of a second it gets to end (5 s unless given).
 started() {
     daemons+=($!)
     daemon_names+=("$1")
+    daemon_graces+=("${2:-50}")
 }
 
 # Polls a command for up to 10 s, as long as every daemon keeps running.
@@ -190,6 +208,32 @@ if $input_method; then
     anthy_on() { [ "$(timeout 2 ibus engine)" = anthy ]; }
     wait_for "ibus to switch to anthy" anthy_on
     export VELKARO_E2E_INPUT_METHOD=ibus
+fi
+
+if $screen_reader; then
+    # Orca waits for as long as another Orca of the same user runs anywhere on
+    # the machine: wait here for that one to end, not forever.
+    others() { pgrep -u "$(id -u)" -x orca; }
+    for _ in $(seq 600); do
+        others >/dev/null || break
+        sleep 0.1
+    done
+    others >/dev/null && give_up "another Orca of this user still runs after 60 s: $(others | tr '\n' ' ')"
+    # Speech must go to a device that opens: with the default sound server
+    # Orca stops speaking after the first utterance.
+    mkdir -p "$XDG_CONFIG_HOME/speech-dispatcher" "$work/orca-settings"
+    printf '%s\n' 'AudioOutputMethod "alsa"' 'AudioALSADevice "null"' \
+        'AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"' 'DefaultModule espeak-ng' \
+        'DefaultLanguage "en"' > "$XDG_CONFIG_HOME/speech-dispatcher/speechd.conf"
+    export VELKARO_E2E_SPEECH_LOG=$work/orca.log
+    # Orca writes its debug file line by line here, so the test can follow
+    # what it speaks, and its process is named orca, the name by which Orcas
+    # find each other.
+    /usr/bin/python3 "$(dirname "$0")/orca_line_buffered.py" \
+        --debug-file "$VELKARO_E2E_SPEECH_LOG" -u "$work/orca-settings" >>"$work/daemons.log" 2>&1 &
+    # It ends on SIGTERM only once it is done speaking, if ever.
+    started orca 5
+    wait_for "Orca to start" grep -q 'Screen reader on' "$VELKARO_E2E_SPEECH_LOG"
 fi
 
 status=0

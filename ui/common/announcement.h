@@ -8,16 +8,34 @@
 
 #include <QLabel>
 
+#include <array>
+
 namespace ui {
 
-class Announcement final : public QLabel {
+// One notification: a label without text or size, its text in its name.
+class Notification final : public QLabel {
     Q_OBJECT
 public:
-    explicit Announcement(QWidget *parent);
+    explicit Notification(QWidget *parent);
+};
 
-    // Has a screen reader speak text now (once the window is shown: a window
-    // appearing shows it with the last text given).
+class Announcer {
+public:
+    // The notifications are children of parent.
+    explicit Announcer(QWidget *parent);
+
+    // Has a screen reader speak text now, or, in a window not shown yet, as
+    // the window appears (the last text given before).
     void announce(const QString &text);
+
+private:
+    // A screen reader busy with the keys typed reads a notification's name
+    // only when it comes to its appearance, maybe after the next message:
+    // each message gets the notification used longest ago.
+    static constexpr std::size_t Count = 4;
+    QWidget *m_parent;
+    std::array<Notification *, Count> m_notifications{};
+    std::size_t m_next = 0;
 };
 
 } // namespace ui

@@ -245,7 +245,7 @@ void MainForm::createControls()
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
-    m_announcement = new ui::Announcement(client);
+    m_announcer = std::make_unique<ui::Announcer>(client);
 
     // The tab order; labels take no focus. The buttons take it only through
     // Tab, so that after a click the keys still go into the answer box.
@@ -393,7 +393,7 @@ void MainForm::setMessage(const QString &text)
     m_text1 = text;
     Text1->setPlainText(text);
     // The answer box keeps the focus, so a screen reader would not read it.
-    m_announcement->announce(text);
+    m_announcer->announce(text);
 }
 
 QString MainForm::answer() const

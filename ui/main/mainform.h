@@ -17,7 +17,7 @@ class QPushButton;
 class QRadioButton;
 class QTimer;
 namespace ui {
-class Announcement;
+class Announcer;
 }
 
 class MainForm final : public QMainWindow, private DrillView {
@@ -100,5 +100,5 @@ private:
     QPushButton *Command2 = nullptr, *Command3 = nullptr;
     QTimer *Timer1 = nullptr, *Timer2 = nullptr;
     // Each message of Text1 told to a screen reader.
-    ui::Announcement *m_announcement = nullptr;
+    std::unique_ptr<ui::Announcer> m_announcer;
 };

@@ -62,11 +62,12 @@ int px(int twips)
     return qRound(twips / 15.0);
 }
 
-// What a screen reader hears of the drill: the notification each time it
+// What a screen reader hears of the drill: a notification each time one
 // appears, with its name, what Text1 shows and which widget has the focus
 // then. (A platform with accessibility turned on tells a screen reader of
 // each appearance; the offscreen one has none to turn on.)
 struct Spoken {
+    const QObject *notification;
     QString name;
     QString text1;
     QString focus;
@@ -74,21 +75,22 @@ struct Spoken {
 
 class NotificationListener final : public QObject {
 public:
-    NotificationListener(QWidget *notification, const QPlainTextEdit *text1)
-        : m_notification(notification), m_text1(text1)
+    NotificationListener(const QList<QWidget *> &notifications, const QPlainTextEdit *text1)
+        : m_notifications(notifications), m_text1(text1)
     {
-        notification->installEventFilter(this);
+        for (QWidget *notification : notifications)
+            notification->installEventFilter(this);
     }
     QList<Spoken> spoken;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_notification && event->type() == QEvent::Show) {
-            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(m_notification);
+        if (m_notifications.contains(watched) && event->type() == QEvent::Show) {
+            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(watched);
             if (iface && iface->role() == QAccessible::Notification) {
                 const QWidget *focus = QApplication::focusWidget();
-                spoken.append({iface->text(QAccessible::Name), m_text1->toPlainText(),
+                spoken.append({watched, iface->text(QAccessible::Name), m_text1->toPlainText(),
                                focus ? focus->objectName() : QString()});
             }
         }
@@ -96,7 +98,7 @@ protected:
     }
 
 private:
-    QWidget *m_notification;
+    QList<QWidget *> m_notifications;
     const QPlainTextEdit *m_text1;
 };
 
@@ -1352,9 +1354,10 @@ void tst_MainForm::messagesAreSpoken()
     m_state->FileChosen = Token::Yes;
     m_random.Values = {0.0};
     m_form = std::make_unique<MainForm>(*m_state, m_random, QFile::encodeName(m_dir.path()));
-    auto *announcement = m_form->findChild<QLabel *>(QStringLiteral("announcement"));
-    QVERIFY(announcement);
-    NotificationListener listener(announcement, text1());
+    const QList<QWidget *> notifications =
+        m_form->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^announcement\\d$")));
+    QVERIFY(!notifications.isEmpty());
+    NotificationListener listener(notifications, text1());
     const QList<Spoken> &spoken = listener.spoken;
     QCOMPARE(m_form->load(), LoadOutcome::DrillStarted);
     QVERIFY(spoken.isEmpty()); // nothing is heard of a window not shown
@@ -1416,10 +1419,16 @@ void tst_MainForm::messagesAreSpoken()
     // Once each, and nothing else: each text Text1 was given since it is shown.
     QCOMPARE(heard.mid(1), shown);
 
-    // Nothing of it shows on the screen or takes a click or the focus.
-    QVERIFY(announcement->text().isEmpty());
-    QVERIFY(announcement->geometry().isEmpty());
-    QCOMPARE(announcement->focusPolicy(), Qt::NoFocus);
+    // A screen reader that comes late to a message still reads its text, not
+    // the next one's: each message has a notification of its own.
+    for (qsizetype i = 1; i < spoken.size(); ++i)
+        QVERIFY(spoken.at(i).notification != spoken.at(i - 1).notification);
+    // Nothing of them shows on the screen or takes a click or the focus.
+    for (QWidget *notification : notifications) {
+        QVERIFY(static_cast<QLabel *>(notification)->text().isEmpty());
+        QVERIFY(notification->geometry().isEmpty());
+        QCOMPARE(notification->focusPolicy(), Qt::NoFocus);
+    }
 }
 
 QTEST_MAIN(tst_MainForm)
