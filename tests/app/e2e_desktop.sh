@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Runs one end-to-end test against the desktop's real daemons: a private
 # session bus, the accessibility bus (at-spi2-core) and, with --input-method,
-# ibus with its anthy engine typing hiragana; with --screen-reader, Orca
-# speaking through speech-dispatcher into a silent sound device. Every daemon
-# is started here and stopped by its process id when the test ends; the
-# private bus activates nothing, so no daemon starts behind the test's back.
+# ibus with its anthy engine typing hiragana (--input-method=fcitx5: fcitx5
+# with mozc, what Debian's Japanese desktop installs); with --screen-reader,
+# Orca speaking through speech-dispatcher into a silent sound device. Every
+# daemon is started here and stopped by its process id when the test ends;
+# the private bus activates nothing, so no daemon starts behind the test's
+# back. mozc runs for an ordinary user only: run as root, the test with
+# fcitx5 runs as nobody.
 #
-#   e2e_desktop.sh [--input-method | --screen-reader] PATH-TO-VELKARO TEST.py
+#   e2e_desktop.sh [--input-method[=ibus|fcitx5] | --screen-reader] PATH-TO-VELKARO TEST.py
 #
 # TEST.py runs under Debian's /usr/bin/python3 (the one with the gi bindings)
 # with the program's path as its argument and the buses in its environment.
@@ -15,13 +18,14 @@
 # Set VELKARO_E2E_SHOTS to a folder to keep the screenshots (and Orca's log).
 set -euo pipefail
 
-input_method=false
+input_method=
 screen_reader=false
 case "${1:-}" in
---input-method) input_method=true; shift ;;
+--input-method | --input-method=ibus) input_method=ibus; shift ;;
+--input-method=fcitx5) input_method=fcitx5; shift ;;
 --screen-reader) screen_reader=true; shift ;;
 esac
-usage="usage: e2e_desktop.sh [--input-method | --screen-reader] PATH-TO-VELKARO TEST.py"
+usage="usage: e2e_desktop.sh [--input-method[=ibus|fcitx5] | --screen-reader] PATH-TO-VELKARO TEST.py"
 program=${1:?$usage}
 test_script=${2:?$usage}
 name=$(basename "$test_script" .py)
@@ -31,9 +35,27 @@ say() { echo "$name: $*" >&2; }
 source "$(dirname "$0")/e2e_lib.sh"
 [ -n "${VELKARO_E2E_DISPLAY:-}" ] || e2e_skip "$name" "VELKARO_E2E_DISPLAY is not set"
 
+if [ "$input_method" = fcitx5 ] && [ "$(id -u)" -eq 0 ]; then
+    # The whole session as nobody, from copies nobody can read wherever the
+    # build lies.
+    command -v setpriv >/dev/null || { say "setpriv is missing"; exit 1; }
+    staged=$(mktemp -d)
+    trap 'rm -rf "$staged"' EXIT
+    here=$(dirname "$0")
+    cp "$0" "$here/e2e_lib.sh" "$here/desktop.py" "$here/orca_line_buffered.py" "$test_script" "$staged/"
+    cp "$program" "$staged/velkaro"
+    chown -R 65534:65534 "$staged"
+    status=0
+    setpriv --reuid=65534 --regid=65534 --clear-groups \
+        bash "$staged/$(basename "$0")" --input-method=fcitx5 "$staged/velkaro" \
+        "$staged/$(basename "$test_script")" || status=$?
+    exit $status
+fi
+
 needed=(dbus-daemon dbus-send xdotool import compare /usr/bin/python3
         /usr/libexec/at-spi-bus-launcher /usr/libexec/at-spi2-registryd)
-$input_method && needed+=(ibus-daemon ibus gsettings)
+[ "$input_method" = ibus ] && needed+=(ibus-daemon ibus gsettings)
+[ "$input_method" = fcitx5 ] && needed+=(fcitx5 pgrep)
 $screen_reader && needed+=(/usr/bin/orca speech-dispatcher pgrep)
 for tool in "${needed[@]}"; do
     command -v "$tool" >/dev/null || { say "$tool is missing"; exit 1; }
@@ -96,6 +118,7 @@ cleanup() {
     local i
     for ((i = ${#daemons[@]} - 1; i >= 0; i--)); do stop_tree "${daemons[i]}" "${daemon_graces[i]}"; done
     stop_speech
+    if [ "$input_method" = fcitx5 ]; then stop_mozc; fi
     if [ -n "${VELKARO_E2E_SHOTS:-}" ]; then
         mkdir -p "$VELKARO_E2E_SHOTS"
         cp "$work"/*.png "$VELKARO_E2E_SHOTS"/ 2>/dev/null || true
@@ -111,6 +134,16 @@ stop_speech() {
     local speech
     speech=$(cat "$XDG_RUNTIME_DIR/speech-dispatcher/pid/speech-dispatcher.pid" 2>/dev/null || true)
     [ -n "$speech" ] && stop_tree "$speech"
+    return 0
+}
+
+# mozc's server leaves the process tree of fcitx5 too; it is this session's
+# by its HOME.
+stop_mozc() {
+    local p
+    for p in $(pgrep -u "$(id -u)" -x mozc_server); do
+        tr '\0' '\n' < "/proc/$p/environ" 2>/dev/null | grep -qxF "HOME=$HOME" && stop_tree "$p"
+    done
     return 0
 }
 
@@ -188,7 +221,7 @@ AT_SPI_BUS_ADDRESS=$a11y_address /usr/libexec/at-spi2-registryd 2>>"$work/daemon
 started at-spi2-registryd
 wait_for "the accessibility registry" has_owner "$a11y_address" org.a11y.atspi.Registry
 
-if $input_method; then
+if [ "$input_method" = ibus ]; then
     # Debian's anthy starts in Latin mode, where keys pass straight through.
     gsettings set org.freedesktop.ibus.engine.anthy.common input-mode 0 2>>"$work/daemons.log" \
         || give_up "anthy's settings cannot be written: is ibus-anthy installed?"
@@ -208,6 +241,22 @@ if $input_method; then
     anthy_on() { [ "$(timeout 2 ibus engine)" = anthy ]; }
     wait_for "ibus to switch to anthy" anthy_on
     export VELKARO_E2E_INPUT_METHOD=ibus
+fi
+
+if [ "$input_method" = fcitx5 ]; then
+    # mozc in hiragana, on from the start in every window, without the
+    # panel's pop-ups.
+    mkdir -p "$XDG_CONFIG_HOME/fcitx5"
+    printf '%s\n' '[Groups/0]' 'Name=Default' 'Default Layout=us' 'DefaultIM=mozc' '' \
+        '[Groups/0/Items/0]' 'Name=keyboard-us' 'Layout=' '' '[Groups/0/Items/1]' 'Name=mozc' 'Layout=' '' \
+        '[GroupOrder]' '0=Default' > "$XDG_CONFIG_HOME/fcitx5/profile"
+    printf '%s\n' '[Behavior]' 'ActiveByDefault=True' 'ShareInputState=No' \
+        'ShowInputMethodInformation=False' > "$XDG_CONFIG_HOME/fcitx5/config"
+    # Its X input method server would be the shared X server's.
+    fcitx5 --disable=wayland,waylandim,notificationitem,kimpanel,xim >>"$work/daemons.log" 2>&1 &
+    started fcitx5
+    wait_for "fcitx5 on the session bus" has_owner "$DBUS_SESSION_BUS_ADDRESS" org.fcitx.Fcitx5
+    export VELKARO_E2E_INPUT_METHOD=fcitx5
 fi
 
 if $screen_reader; then
