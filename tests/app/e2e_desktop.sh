@@ -12,7 +12,8 @@
 #   e2e_desktop.sh [--input-method[=ibus|fcitx5] | --screen-reader] PATH-TO-VELKARO TEST.py
 #
 # TEST.py runs under Debian's /usr/bin/python3 (the one with the gi bindings)
-# with the program's path as its argument and the buses in its environment.
+# with the program's path as its argument and the buses in its environment;
+# a TEST.sh runs the same way under bash.
 # The display comes from VELKARO_E2E_DISPLAY (tools/xvfb-run-tests.sh starts
 # one). Without it the test is skipped (77), except under CI, where it fails.
 # Set VELKARO_E2E_SHOTS to a folder to keep the screenshots (and Orca's log).
@@ -28,7 +29,7 @@ esac
 usage="usage: e2e_desktop.sh [--input-method[=ibus|fcitx5] | --screen-reader] PATH-TO-VELKARO TEST.py"
 program=${1:?$usage}
 test_script=${2:?$usage}
-name=$(basename "$test_script" .py)
+name=$(basename "${test_script%.*}")
 
 say() { echo "$name: $*" >&2; }
 
@@ -286,6 +287,9 @@ if $screen_reader; then
 fi
 
 status=0
-/usr/bin/python3 -B "$test_script" "$program" || status=$?
+case "$test_script" in
+*.sh) bash "$test_script" "$program" || status=$? ;;
+*) /usr/bin/python3 -B "$test_script" "$program" || status=$? ;;
+esac
 [ $status -eq 0 ] || show_daemon_log
 exit $status
