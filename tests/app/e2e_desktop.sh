@@ -45,11 +45,16 @@ if [ "$input_method" = fcitx5 ] && [ "$(id -u)" -eq 0 ]; then
     here=$(dirname "$0")
     cp "$0" "$here/e2e_lib.sh" "$here/desktop.py" "$here/orca_line_buffered.py" "$test_script" "$staged/"
     cp "$program" "$staged/velkaro"
+    mkdir "$staged/shots"
     chown -R 65534:65534 "$staged"
     status=0
-    setpriv --reuid=65534 --regid=65534 --clear-groups \
+    VELKARO_E2E_SHOTS=${VELKARO_E2E_SHOTS:+$staged/shots} setpriv --reuid=65534 --regid=65534 --clear-groups \
         bash "$staged/$(basename "$0")" --input-method=fcitx5 "$staged/velkaro" \
         "$staged/$(basename "$test_script")" || status=$?
+    if [ -n "${VELKARO_E2E_SHOTS:-}" ]; then
+        mkdir -p "$VELKARO_E2E_SHOTS"
+        cp "$staged"/shots/* "$VELKARO_E2E_SHOTS"/ 2>/dev/null || true
+    fi
     exit $status
 fi
 

@@ -27,8 +27,8 @@ SUMMARY = re.compile(r"YOU ALREADY TRYED ALL QUESTION\. I'LL REPEAT QUESTION\. .
 # How Orca speaks a notification.
 NOTIFICATION = 'notification '
 # A line of Orca's debug log that it sent to speech: the text as it is, in
-# single quotes, then the voice's settings.
-SPEECH_LINE = re.compile(r"^[\d:.]+ - SPEECH OUTPUT: '(.*)' ?\{[^{}]*\}$")
+# single quotes, then the voice's settings (in brackets for some texts).
+SPEECH_LINE = re.compile(r"^[\d:.]+ - SPEECH OUTPUT: '(.*)' ?(\{[^{}]*\}|\[\{[^{}]*\}\])$")
 
 LOG = os.environ['VELKARO_E2E_SPEECH_LOG']
 
