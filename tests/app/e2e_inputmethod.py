@@ -58,8 +58,9 @@ drive.poll('the keyboard focus in Text2', lambda: drive.focused(text2))
 
 def wait_composing(box):
     """Waits until the input method composes in the focused, empty box. Just
-    after the focus moved back into it, the input method may still pass a key straight
-    through: 'a' is typed until it shows as a preedit, which Escape cancels."""
+    after the focus moved back into it, the input method may still pass a key
+    straight through: 'a' is typed until it shows as a preedit, which Escape
+    cancels."""
     empty = drive.shot('empty-box', crop=box)
     for _ in range(20):
         drive.xdotool('type', 'a')
@@ -169,7 +170,6 @@ def cancel_composing(romaji, label):
     drive.poll('the keyboard focus in Text1 after Tab', lambda: drive.focused(text1))
     drive.xdotool('key', 'shift+Tab')
     drive.poll('the keyboard focus back in Text2 after Shift+Tab', lambda: drive.focused(text2))
-    wait_composing(text2)
     committed = [e.data for e in drive.events_since(mark, 'Answer', 'object:text-changed:insert')]
     drive.check(not committed and text(text2) == '',
                 f'Escape while composing {romaji!r} put {committed} into Text2, which reads {text(text2)!r}')
@@ -180,6 +180,7 @@ def cancel_composing(romaji, label):
     drive.check(not judged and text(text1) == message,
                 f'Escape while composing judged: Text1 showed {judged} after {message!r}')
     drive.check(score() == points, f'Escape while composing changed the score to {score()}')
+    wait_composing(text2)
 
 
 def judge(label):
