@@ -125,6 +125,8 @@ for message in shown:
 chatter = [s for s in said if s.startswith('Score') or re.search(r'\d+ / \d+ / ', s)]
 drive.check(not chatter, f'Orca announced {chatter}')
 
-drive.click(drive.find(quiz, 'push button', '終了 (Exit)'))
-drive.wait_exit('a click on 終了')
+# Closed from the keyboard, as a user without sight would (with Orca on, a
+# click through xdotool took 15 s to return).
+drive.xdotool('key', 'alt+F4')
+drive.wait_exit('Alt+F4')
 print('e2e_screenreader: passed')
