@@ -29,7 +29,7 @@ test_packages+=(ibus ibus-anthy libglib2.0-bin gir1.2-atspi-2.0 python3-gi)
 # A real screen reader speaking into a silent device, and Debian's Japanese
 # desktop input method (fcitx5 with mozc, which runs as an ordinary user only).
 test_packages+=(orca speech-dispatcher speech-dispatcher-espeak-ng
-                fcitx5 fcitx5-mozc mozc-server fcitx5-frontend-qt6 fcitx5-modules util-linux)
+                fcitx5 fcitx5-mozc mozc-server fcitx5-frontend-qt6 fcitx5-modules util-linux procps)
 
 install_missing() {
     local missing=()
