@@ -41,6 +41,10 @@ bench_packages+=(manpages-ja ibus-anthy anthy-common python3)
 # The traces test: dbus-launch, which would start a session bus for a program
 # that asks for one where none runs.
 test_packages+=(dbus-x11)
+# A real screen reader speaking into a silent device, and Debian's Japanese
+# desktop input method (fcitx5 with mozc, which runs as an ordinary user only).
+test_packages+=(orca speech-dispatcher speech-dispatcher-espeak-ng
+                fcitx5 fcitx5-mozc mozc-server fcitx5-frontend-qt6 fcitx5-modules util-linux procps)
 
 install_missing() {
     local missing=()

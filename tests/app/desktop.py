@@ -1,7 +1,8 @@
 """Drives the built program as a desktop user and a screen reader meet it:
 keys and clicks through xdotool on the X server, the controls read over the
 real accessibility bus. Shared by the end-to-end tests that e2e_desktop.sh
-runs, which has started the buses (and ibus) by then."""
+runs, which has started the buses (and the input method or the screen reader)
+by then."""
 
 import atexit
 import os
@@ -18,6 +19,13 @@ from gi.repository import GLib  # noqa: E402
 import pyatspi  # noqa: E402
 
 WORK = os.environ['VELKARO_E2E_WORK']
+
+# What a Qt program is told to talk to each input method that e2e_desktop.sh
+# starts.
+INPUT_METHOD_ENV = {
+    'ibus': {'QT_IM_MODULE': 'ibus'},
+    'fcitx5': {'QT_IM_MODULE': 'fcitx', 'XMODIFIERS': '@im=fcitx'},
+}
 
 # What a screen reader listens to; every one is kept in order of arrival.
 EVENTS = (
@@ -48,9 +56,10 @@ class Event:
 
 class Drive:
     """One run of the program in a folder of its own, with the question files
-    given as {name: text} (written as UTF-8 with CR LF line ends)."""
+    given as {name: text} (written as UTF-8 with CR LF line ends), through
+    an input method of INPUT_METHOD_ENV if one is named."""
 
-    def __init__(self, name, program, files, input_method=False):
+    def __init__(self, name, program, files, input_method=None):
         self.name = name
         self.shots = 0
         self.events = []
@@ -66,7 +75,7 @@ class Drive:
 
         env = dict(os.environ, QT_QPA_PLATFORM='xcb', QT_LINUX_ACCESSIBILITY_ALWAYS_ON='1')
         if input_method:
-            env['QT_IM_MODULE'] = 'ibus'
+            env.update(INPUT_METHOD_ENV[input_method])
         self.log = open(os.path.join(WORK, 'program.log'), 'w')
         self.process = subprocess.Popen(['./velkaro'], cwd=self.folder, env=env,
                                         stdout=self.log, stderr=subprocess.STDOUT)

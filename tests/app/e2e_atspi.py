@@ -31,7 +31,8 @@ SUMMARY = re.compile(r"YOU ALREADY TRYED ALL QUESTION\. I'LL REPEAT QUESTION\.  
 
 # (role, name, description, children) as a screen reader finds them; Qt's
 # unnamed containers are left out (their children count as their parent's),
-# and so are the hidden scroll bars of Text1.
+# and so are the hidden scroll bars of Text1 and the notifications that carry
+# Text1's messages to a screen reader (check_notifications).
 SELECT_TREE = ('filler', 'SELECT VL FILE', "Lists the question files of the program's folder", [
     ('label', 'PLEASE SELECT VL FILE.', 'Click or press F5 to read the folder again', []),
     ('list', 'Question files',
@@ -81,7 +82,7 @@ def tree(acc):
         for i in range(node.childCount):
             child = node.getChildAtIndex(i)
             role = child.getRoleName()
-            if role == 'scroll bar':
+            if role in ('scroll bar', 'notification'):
                 continue
             if role == 'filler' and not child.name:
                 found += children(child)
@@ -108,6 +109,28 @@ def differences(got, expected, path=''):
 def check_tree(window, expected):
     wrong = differences(tree(window), expected)
     drive.check(not wrong, f'the tree of {expected[1]} over the bus:\n    ' + '\n    '.join(wrong))
+
+
+def check_notifications(window, message):
+    """The notifications under the window: some, each with no name yet or
+    the message Text1 shows, of no size and out of the keyboard's way."""
+    found = []
+
+    def walk(node):
+        for i in range(node.childCount):
+            child = node.getChildAtIndex(i)
+            if child.getRoleName() == 'notification':
+                found.append(child)
+            walk(child)
+    walk(window)
+    drive.check(found, f'{window.name} has no notification to speak its messages through')
+    for notification in found:
+        drive.check(notification.name in ('', message),
+                    f'a notification of {window.name} reads {notification.name!r}, not {message!r}')
+        drive.check(drive.extents(notification)[2:] == (0, 0),
+                    f'a notification of {window.name} takes {drive.extents(notification)[2:]} on the screen')
+        drive.check(not notification.getState().contains(pyatspi.STATE_FOCUSABLE),
+                    f'a notification of {window.name} can take the focus')
 
 
 def check_states(window, wanted):
@@ -170,6 +193,7 @@ drive.wait_event('QUIZ....... activated', mark, 'QUIZ.......', 'window:activate'
 focus_moved_to('the answer box as QUIZ....... opens', mark, 'Answer')
 drive.poll('SELECT VL FILE gone after the choice', lambda: 'SELECT VL FILE' not in drive.windows())
 check_tree(quiz, QUIZ_TREE)
+check_notifications(quiz, drive.text(drive.find(quiz, 'text', 'Message')))
 check_states(quiz, {'Message': {'editable', 'multi line'}, 'Answer': {'editable', 'focused'},
                     'NORMAL mode': {'checked'}})
 drive.shot('quiz')

@@ -1,36 +1,68 @@
 #!/usr/bin/env bash
 # Runs one end-to-end test against the desktop's real daemons: a private
 # session bus, the accessibility bus (at-spi2-core) and, with --input-method,
-# ibus with its anthy engine typing hiragana. Every daemon is started here and
-# stopped by its process id when the test ends; the private bus activates
-# nothing, so no daemon starts behind the test's back.
+# ibus with its anthy engine typing hiragana (--input-method=fcitx5: fcitx5
+# with mozc, what Debian's Japanese desktop installs); with --screen-reader,
+# Orca speaking through speech-dispatcher into a silent sound device. Every
+# daemon is started here and stopped by its process id when the test ends;
+# the private bus activates nothing, so no daemon starts behind the test's
+# back. mozc runs for an ordinary user only: run as root, the test with
+# fcitx5 runs as nobody.
 #
-#   e2e_desktop.sh [--input-method] PATH-TO-VELKARO TEST.py
+#   e2e_desktop.sh [--input-method[=ibus|fcitx5] | --screen-reader] PATH-TO-VELKARO TEST.py
 #
 # TEST.py runs under Debian's /usr/bin/python3 (the one with the gi bindings)
-# with the program's path as its argument and the buses in its environment.
+# with the program's path as its argument and the buses in its environment;
+# a TEST.sh runs the same way under bash.
 # The display comes from VELKARO_E2E_DISPLAY (tools/xvfb-run-tests.sh starts
 # one). Without it the test is skipped (77), except under CI, where it fails.
-# Set VELKARO_E2E_SHOTS to a folder to keep the screenshots.
+# Set VELKARO_E2E_SHOTS to a folder to keep the screenshots (and Orca's log).
 set -euo pipefail
 
-input_method=false
-if [ "${1:-}" = --input-method ]; then
-    input_method=true
-    shift
-fi
-program=${1:?usage: e2e_desktop.sh [--input-method] PATH-TO-VELKARO TEST.py}
-test_script=${2:?usage: e2e_desktop.sh [--input-method] PATH-TO-VELKARO TEST.py}
-name=$(basename "$test_script" .py)
+input_method=
+screen_reader=false
+case "${1:-}" in
+--input-method | --input-method=ibus) input_method=ibus; shift ;;
+--input-method=fcitx5) input_method=fcitx5; shift ;;
+--screen-reader) screen_reader=true; shift ;;
+esac
+usage="usage: e2e_desktop.sh [--input-method[=ibus|fcitx5] | --screen-reader] PATH-TO-VELKARO TEST.py"
+program=${1:?$usage}
+test_script=${2:?$usage}
+name=$(basename "${test_script%.*}")
 
 say() { echo "$name: $*" >&2; }
 
 source "$(dirname "$0")/e2e_lib.sh"
 [ -n "${VELKARO_E2E_DISPLAY:-}" ] || e2e_skip "$name" "VELKARO_E2E_DISPLAY is not set"
 
+if [ "$input_method" = fcitx5 ] && [ "$(id -u)" -eq 0 ]; then
+    # The whole session as nobody, from copies nobody can read wherever the
+    # build lies.
+    command -v setpriv >/dev/null || { say "setpriv is missing"; exit 1; }
+    staged=$(mktemp -d)
+    trap 'rm -rf "$staged"' EXIT
+    here=$(dirname "$0")
+    cp "$0" "$here/e2e_lib.sh" "$here/desktop.py" "$here/orca_line_buffered.py" "$test_script" "$staged/"
+    cp "$program" "$staged/velkaro"
+    mkdir "$staged/shots"
+    chown -R 65534:65534 "$staged"
+    status=0
+    VELKARO_E2E_SHOTS=${VELKARO_E2E_SHOTS:+$staged/shots} setpriv --reuid=65534 --regid=65534 --clear-groups \
+        bash "$staged/$(basename "$0")" --input-method=fcitx5 "$staged/velkaro" \
+        "$staged/$(basename "$test_script")" || status=$?
+    if [ -n "${VELKARO_E2E_SHOTS:-}" ]; then
+        mkdir -p "$VELKARO_E2E_SHOTS"
+        cp "$staged"/shots/* "$VELKARO_E2E_SHOTS"/ 2>/dev/null || true
+    fi
+    exit $status
+fi
+
 needed=(dbus-daemon dbus-send xdotool import compare /usr/bin/python3
         /usr/libexec/at-spi-bus-launcher /usr/libexec/at-spi2-registryd)
-$input_method && needed+=(ibus-daemon ibus gsettings)
+[ "$input_method" = ibus ] && needed+=(ibus-daemon ibus gsettings)
+[ "$input_method" = fcitx5 ] && needed+=(fcitx5 pgrep)
+$screen_reader && needed+=(/usr/bin/orca speech-dispatcher pgrep)
 for tool in "${needed[@]}"; do
     command -v "$tool" >/dev/null || { say "$tool is missing"; exit 1; }
 done
@@ -53,6 +85,7 @@ unset AT_SPI_BUS_ADDRESS IBUS_ADDRESS DBUS_SESSION_BUS_ADDRESS QT_IM_MODULE XMOD
 
 daemons=()
 daemon_names=()
+daemon_graces=()
 
 # The process ids of every descendant of a process, from /proc.
 descendants() {
@@ -72,12 +105,12 @@ descendants() {
 }
 
 # Ends a daemon and whatever it started, each by its own id, and waits for
-# them (at most 5 s, then SIGKILL).
+# them (at most GRACE tenths of a second, 5 s unless given, then SIGKILL).
 stop_tree() {
-    local pid=$1 tree p
+    local pid=$1 grace=${2:-50} tree p
     tree=("$pid" $(descendants "$pid"))
     kill "${tree[@]}" 2>/dev/null || true
-    for _ in $(seq 50); do
+    for _ in $(seq "$grace"); do
         local alive=()
         for p in "${tree[@]}"; do kill -0 "$p" 2>/dev/null && alive+=("$p"); done
         [ ${#alive[@]} -eq 0 ] && break
@@ -89,14 +122,36 @@ stop_tree() {
 
 cleanup() {
     local i
-    for ((i = ${#daemons[@]} - 1; i >= 0; i--)); do stop_tree "${daemons[i]}"; done
+    for ((i = ${#daemons[@]} - 1; i >= 0; i--)); do stop_tree "${daemons[i]}" "${daemon_graces[i]}"; done
+    stop_speech
+    if [ "$input_method" = fcitx5 ]; then stop_mozc; fi
     if [ -n "${VELKARO_E2E_SHOTS:-}" ]; then
         mkdir -p "$VELKARO_E2E_SHOTS"
         cp "$work"/*.png "$VELKARO_E2E_SHOTS"/ 2>/dev/null || true
+        cp "$work"/orca.log "$VELKARO_E2E_SHOTS"/ 2>/dev/null || true
     fi
     rm -rf "$work"
 }
 trap cleanup EXIT
+
+# speech-dispatcher leaves the process tree of Orca, which starts it; it is
+# stopped by the id in its pid file.
+stop_speech() {
+    local speech
+    speech=$(cat "$XDG_RUNTIME_DIR/speech-dispatcher/pid/speech-dispatcher.pid" 2>/dev/null || true)
+    [ -n "$speech" ] && stop_tree "$speech"
+    return 0
+}
+
+# mozc's server leaves the process tree of fcitx5 too; it is this session's
+# by its HOME.
+stop_mozc() {
+    local p
+    for p in $(pgrep -u "$(id -u)" -x mozc_server); do
+        tr '\0' '\n' < "/proc/$p/environ" 2>/dev/null | grep -qxF "HOME=$HOME" && stop_tree "$p"
+    done
+    return 0
+}
 
 show_daemon_log() {
     if [ -s "$work/daemons.log" ]; then
@@ -111,10 +166,12 @@ give_up() {
     exit 1
 }
 
-# Keeps the id of the daemon just started in the background.
+# Keeps the id of the daemon just started in the background, with the tenths
+# of a second it gets to end (5 s unless given).
 started() {
     daemons+=($!)
     daemon_names+=("$1")
+    daemon_graces+=("${2:-50}")
 }
 
 # Polls a command for up to 10 s, as long as every daemon keeps running.
@@ -170,7 +227,7 @@ AT_SPI_BUS_ADDRESS=$a11y_address /usr/libexec/at-spi2-registryd 2>>"$work/daemon
 started at-spi2-registryd
 wait_for "the accessibility registry" has_owner "$a11y_address" org.a11y.atspi.Registry
 
-if $input_method; then
+if [ "$input_method" = ibus ]; then
     # Debian's anthy starts in Latin mode, where keys pass straight through.
     gsettings set org.freedesktop.ibus.engine.anthy.common input-mode 0 2>>"$work/daemons.log" \
         || give_up "anthy's settings cannot be written: is ibus-anthy installed?"
@@ -192,7 +249,52 @@ if $input_method; then
     export VELKARO_E2E_INPUT_METHOD=ibus
 fi
 
+if [ "$input_method" = fcitx5 ]; then
+    # mozc in hiragana, on from the start in every window, without the
+    # panel's pop-ups.
+    mkdir -p "$XDG_CONFIG_HOME/fcitx5"
+    printf '%s\n' '[Groups/0]' 'Name=Default' 'Default Layout=us' 'DefaultIM=mozc' '' \
+        '[Groups/0/Items/0]' 'Name=keyboard-us' 'Layout=' '' '[Groups/0/Items/1]' 'Name=mozc' 'Layout=' '' \
+        '[GroupOrder]' '0=Default' > "$XDG_CONFIG_HOME/fcitx5/profile"
+    printf '%s\n' '[Behavior]' 'ActiveByDefault=True' 'ShareInputState=No' \
+        'ShowInputMethodInformation=False' > "$XDG_CONFIG_HOME/fcitx5/config"
+    # Its X input method server would be the shared X server's.
+    fcitx5 --disable=wayland,waylandim,notificationitem,kimpanel,xim >>"$work/daemons.log" 2>&1 &
+    started fcitx5
+    wait_for "fcitx5 on the session bus" has_owner "$DBUS_SESSION_BUS_ADDRESS" org.fcitx.Fcitx5
+    export VELKARO_E2E_INPUT_METHOD=fcitx5
+fi
+
+if $screen_reader; then
+    # Orca waits for as long as another Orca of the same user runs anywhere on
+    # the machine: wait here for that one to end, not forever.
+    others() { pgrep -u "$(id -u)" -x orca; }
+    for _ in $(seq 600); do
+        others >/dev/null || break
+        sleep 0.1
+    done
+    others >/dev/null && give_up "another Orca of this user still runs after 60 s: $(others | tr '\n' ' ')"
+    # Speech must go to a device that opens: with the default sound server
+    # Orca stops speaking after the first utterance.
+    mkdir -p "$XDG_CONFIG_HOME/speech-dispatcher" "$work/orca-settings"
+    printf '%s\n' 'AudioOutputMethod "alsa"' 'AudioALSADevice "null"' \
+        'AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"' 'DefaultModule espeak-ng' \
+        'DefaultLanguage "en"' > "$XDG_CONFIG_HOME/speech-dispatcher/speechd.conf"
+    export VELKARO_E2E_SPEECH_LOG=$work/orca.log
+    # Orca writes its debug file line by line here, so the test can follow
+    # what it speaks, and its process is named orca, the name by which Orcas
+    # find each other.
+    /usr/bin/python3 "$(dirname "$0")/orca_line_buffered.py" \
+        --debug-file "$VELKARO_E2E_SPEECH_LOG" -u "$work/orca-settings" >>"$work/daemons.log" 2>&1 &
+    # It ends on SIGTERM only once it is done speaking, if ever.
+    started orca 5
+    wait_for "Orca to start" grep -q 'Screen reader on' "$VELKARO_E2E_SPEECH_LOG"
+fi
+
 status=0
-/usr/bin/python3 -B "$test_script" "$program" || status=$?
+case "$test_script" in
+*.sh) bash "$test_script" "$program" || status=$? ;;
+*) /usr/bin/python3 -B "$test_script" "$program" || status=$? ;;
+esac
 [ $status -eq 0 ] || show_daemon_log
 exit $status

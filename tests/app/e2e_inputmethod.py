@@ -1,19 +1,21 @@
-"""End-to-end: answers typed through the real Japanese input method (ibus with
-anthy in hiragana), keys sent by xdotool to the program on a real X server,
-what the program shows read over the accessibility bus.
+"""End-to-end: answers typed through a real Japanese input method in
+hiragana, the one e2e_desktop.sh started (ibus with anthy, or fcitx5 with
+mozc), keys sent by xdotool to the program on a real X server, what the
+program shows read over the accessibility bus.
 
-Romaji typed into Text2 stays a preedit and judges nothing; Return while
-composing only commits the kana; the next Return judges, and a right answer in
-kana scores. A click on OK while composing commits the composition and judges
+Romaji typed into Text2 stays a preedit and judges nothing; Escape cancels it
+and judges nothing either; Return while composing only commits the kana; the
+next Return judges, and a right answer in kana scores. A click on OK while composing commits the composition and judges
 it: a right answer scores, a wrong one shows the wrong-answer text and then the
 correct answer over the kept one, all selected, so that composing the correct
 one replaces it. Played in NORMAL, MEMORIZE and SPEEDY, then again while a
 nine-second pause runs, composing across one of its ticks (the pause length
 typed through the input method too).
 
-    e2e_desktop.sh --input-method PATH-TO-VELKARO e2e_inputmethod.py
+    e2e_desktop.sh --input-method[=ibus|fcitx5] PATH-TO-VELKARO e2e_inputmethod.py
 """
 
+import os
 import re
 import sys
 import time
@@ -40,9 +42,10 @@ PAUSE = 9
 # A preedit of two kana changes far more of the answer box than a blinking caret.
 DRAWN_PIXELS = 100
 
-drive = Drive('e2e_inputmethod', sys.argv[1],
+INPUT_METHOD = os.environ['VELKARO_E2E_INPUT_METHOD']
+drive = Drive(f'e2e_inputmethod ({INPUT_METHOD})', sys.argv[1],
               {'kana.txt': ''.join(f'{q}\t{a}\n' for q, (a, _) in QUESTIONS.items())},
-              input_method=True)
+              input_method=INPUT_METHOD)
 text = drive.text
 
 select = drive.window('SELECT VL FILE')
@@ -57,8 +60,9 @@ drive.poll('the keyboard focus in Text2', lambda: drive.focused(text2))
 
 def wait_composing(box):
     """Waits until the input method composes in the focused, empty box. Just
-    after the focus moved back into it, ibus may still pass a key straight
-    through: 'a' is typed until it shows as a preedit, which Escape cancels."""
+    after the focus moved back into it, the input method may still pass a key
+    straight through: 'a' is typed until it shows as a preedit, which Escape
+    cancels."""
     empty = drive.shot('empty-box', crop=box)
     for _ in range(20):
         drive.xdotool('type', 'a')
@@ -76,7 +80,7 @@ def wait_composing(box):
         drive.poll('the probe key removed', lambda: text(box) == '')
         time.sleep(0.1)
     drive.fail("'a' typed into the focused box went straight in 20 times and never showed as "
-               'a preedit: the program is not composing through ibus')
+               f'a preedit: the program is not composing through {INPUT_METHOD}')
 
 
 def score():
@@ -118,7 +122,7 @@ def compose_and_commit(romaji, kana, label, across_a_tick=False):
         committed = text(text2)
         if committed:
             drive.fail(f'typing {romaji!r} put {committed!r} straight into Text2 with no '
-                       'preedit: the program is not composing through ibus')
+                       f'preedit: the program is not composing through {INPUT_METHOD}')
         shot = drive.shot(f'{label}-preedit', crop=text2)
         return differing_pixels(empty_box, shot) > DRAWN_PIXELS
     drive.poll(f'a preedit of {romaji!r} drawn in Text2', preedit_shown)
@@ -148,6 +152,37 @@ def compose_and_commit(romaji, kana, label, across_a_tick=False):
     drive.check(score() == points, f'Return while composing {kana} changed the score to {score()}')
     drive.check(text(text2) == kana,
                 f'Return while composing {kana} changed Text2 to {text(text2)!r}')
+
+
+def cancel_composing(romaji, label):
+    """Types romaji into the empty Text2 and cancels the preedit with Escape:
+    nothing is committed or judged."""
+    message, points = text(text1), score()
+    mark = drive.mark()
+    drive.xdotool('type', '--delay', 100, romaji)
+    drive.poll(f'a preedit of {romaji!r} drawn in Text2',
+               lambda: differing_pixels(empty_box, drive.shot(f'{label}-preedit', crop=text2)) > DRAWN_PIXELS)
+    drive.xdotool('key', 'Escape')
+    drive.poll(f'the preedit of {romaji!r} cancelled by Escape', lambda: differing_pixels(
+        empty_box, drive.shot(f'{label}-cancelled', crop=text2)) < DRAWN_PIXELS / 2)
+    # Past the keys sent so far: Tab and back pass through the input method in
+    # their order, and a preedit left over would be committed as the focus
+    # leaves.
+    drive.xdotool('key', 'Tab')
+    drive.poll('the keyboard focus in Text1 after Tab', lambda: drive.focused(text1))
+    drive.xdotool('key', 'shift+Tab')
+    drive.poll('the keyboard focus back in Text2 after Shift+Tab', lambda: drive.focused(text2))
+    committed = [e.data for e in drive.events_since(mark, 'Answer', 'object:text-changed:insert')]
+    drive.check(not committed and text(text2) == '',
+                f'Escape while composing {romaji!r} put {committed} into Text2, which reads {text(text2)!r}')
+    # The focus passing through Text1 may have it tell its text again (ibus
+    # sets an empty preedit there); a judgement writes another.
+    judged = [e.data for e in drive.events_since(mark, 'Message', 'object:text-changed:insert')
+              if e.data != message]
+    drive.check(not judged and text(text1) == message,
+                f'Escape while composing judged: Text1 showed {judged} after {message!r}')
+    drive.check(score() == points, f'Escape while composing changed the score to {score()}')
+    wait_composing(text2)
 
 
 def judge(label):
@@ -280,7 +315,8 @@ wait_composing(text2)
 empty_box = drive.shot('empty-answer-box', crop=text2)
 ok_button = drive.find(quiz, 'push button', 'OK')
 
-# NORMAL, the mode a file opens in.
+# NORMAL, the mode a file opens in; a composition cancelled first.
+cancel_composing(asked()[2], 'cancelled')
 right_answer_scores('NORMAL')
 # OK clicked while the answer is still composed judges the composed answer.
 right_answer_composed_scores_by_ok()
@@ -362,4 +398,4 @@ drive.check(score() == points, f'a judgement during the pause changed the score 
 
 drive.click(drive.find(quiz, 'push button', '終了 (Exit)'))
 drive.wait_exit('a click on 終了')
-print('e2e_inputmethod: passed')
+print(f'e2e_inputmethod ({INPUT_METHOD}): passed')

@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # End-to-end, by keyboard alone: on a real X server that repeats held keys,
 # a file is opened from SELECT VL FILE with Return, Return held for three
-# seconds judges one answer, the pass is drilled to its summary, another file
-# is opened through the menu bar (reached with Alt) from a list read again
-# with F5, and the program is ended from the menu. No mouse event is sent.
+# seconds judges one answer and never the next question, the pass is drilled
+# to its summary, another file is opened through the menu bar (reached with
+# Alt) from a list read again with F5, and the program is ended from the menu.
+# No mouse event is sent.
 #
 #   e2e_keyboard.sh PATH-TO-VELKARO
+#
+# Run by e2e_desktop.sh with a screen reader or an input method, the program
+# gets the keys without their server time: with its accessibility on, Qt
+# hands them to the screen reader first; fcitx5's Qt plugin passes them on
+# from fcitx5 with mozc. Return is then held on three answers.
 #
 # The display and the helpers: e2e_lib.sh.
 set -euo pipefail
@@ -14,11 +20,32 @@ program=${1:?usage: e2e_keyboard.sh PATH-TO-VELKARO}
 source "$(dirname "$0")/e2e_lib.sh"
 e2e_setup e2e_keyboard "$program" xset xclip
 
-# A held key must really repeat, or holding Return proves nothing.
+# question, answer, and the keys that type the answer
+questions=("Capital of France" Paris Paris "Capital of Italy" Rome Rome)
+holds=1
+if [ -n "${VELKARO_E2E_SPEECH_LOG:-}" ]; then
+    e2e_name="e2e_keyboard (screen reader)"
+    export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+    holds=3
+    questions+=("Capital of Spain" Madrid Madrid "Capital of Japan" Tokyo Tokyo)
+elif [ "${VELKARO_E2E_INPUT_METHOD:-}" = fcitx5 ]; then
+    e2e_name="e2e_keyboard (fcitx5)"
+    export QT_IM_MODULE=fcitx XMODIFIERS=@im=fcitx
+    holds=3
+    questions=(Cat ねこ neko Dog いぬ inu Mountain やま yama Sea うみ umi)
+fi
+
+# A held key must really repeat, or holding Return proves nothing; the more
+# often it repeats, the more repeats there are that Qt fails to flag.
 xset r on
 xset q | grep -q 'auto repeat: *on' || fail "the X server does not repeat held keys"
+repeat_rate=$(xset q | awk '/auto repeat delay/ {print $4, $7}')
+trap 'xset r rate $repeat_rate; e2e_cleanup' EXIT
+xset r rate 200 100
 
-printf 'Capital of France\tParis\r\nCapital of Italy\tRome\r\n' > "$work/capitals.txt"
+for ((i = 0; i < ${#questions[@]}; i += 3)); do
+    printf '%s\t%s\r\n' "${questions[i]}" "${questions[i + 1]}"
+done > "$work/capitals.txt"
 printf 'Longest river\tNile\r\n' > "$work/rivers.txt"
 
 # The window the keys go to, as the window manager gave the focus.
@@ -54,35 +81,67 @@ wait_until_active "$quiz_id" || fail "QUIZ....... did not get the keyboard"
 sleep 0.3 # the first paint after mapping
 import -window "$quiz_id" "$work/k1-question.png"
 
-first=$(message_area)
-case "$first" in
-"Capital of France  (Question Nomber 1)") answer=Paris other="Capital of Italy  (Question Nomber 2)" next=Rome ;;
-"Capital of Italy  (Question Nomber 2)") answer=Rome other="Capital of France  (Question Nomber 1)" next=Paris ;;
-*) fail "the first question reads '$first'" ;;
-esac
+# Sets question to the number of the question the message area asks, and
+# answer and keys to its answer and the keys that type it.
+asked() {
+    local shown i
+    shown=$(message_area)
+    for ((i = 0; i < ${#questions[@]}; i += 3)); do
+        if [ "$shown" = "${questions[i]}  (Question Nomber $((i / 3 + 1)))" ]; then
+            question=$((i / 3 + 1)) answer=${questions[i + 1]} keys=${questions[i + 2]}
+            return 0
+        fi
+    done
+    fail "the message area reads '$shown', no question"
+}
 
-# Held in the answer box, a letter repeats there.
-xdotool keydown x
-sleep 1.2
-xdotool keyup x
-held=$(answer_box)
-[ "${#held}" -ge 5 ] || fail "a letter held for 1.2 s typed only '$held'; keys do not repeat"
+# Types the answer into the empty answer box; through an input method, the
+# Return that commits it reaches the program as no key press.
+type_answer() {
+    xdotool type --delay 40 "$keys"
+    [ "$keys" = "$answer" ] || xdotool key Return
+    local typed=
+    for _ in $(seq 20); do
+        typed=$(answer_box)
+        [ "$typed" = "$answer" ] && return 0
+        sleep 0.2
+    done
+    fail "typing '$keys' put '$typed' into the answer box, not '$answer'"
+}
 
-# The selection from Ctrl+A is typed over.
-xdotool type --delay 40 "$answer"
-xdotool keydown Return
-sleep 3
-xdotool keyup Return
-sleep 0.3
-import -window "$quiz_id" "$work/k2-held.png"
-shown=$(message_area)
-[ "$shown" = "$other" ] || fail "after Return was held for 3 s the message area reads '$shown'"
-# Nothing judged late either: the question stays as presented.
-sleep 1.5
-shown=$(message_area)
-[ "$shown" = "$other" ] || fail "1.5 s after Return was let go the message area reads '$shown'"
+asked
 
-xdotool type --delay 40 "$next"
+# Held in the answer box, a letter repeats there (an input method would
+# compose it instead).
+if [ -z "${QT_IM_MODULE:-}" ]; then
+    xdotool keydown x
+    sleep 1.2
+    xdotool keyup x
+    held=$(answer_box)
+    [ "${#held}" -ge 5 ] || fail "a letter held for 1.2 s typed only '$held'; keys do not repeat"
+    xdotool key BackSpace
+fi
+
+# Held on a right answer, Return judges it once; the next question, shown
+# while the key is still down, is not judged by its repeats.
+for ((hold = 1; hold <= holds; hold++)); do
+    answered=$question
+    type_answer
+    xdotool keydown Return
+    sleep 3
+    xdotool keyup Return
+    sleep 0.3
+    import -window "$quiz_id" "$work/k2-held-$hold.png"
+    asked
+    [ "$question" != "$answered" ] || fail "hold $hold: the question answered is asked again"
+    # Nothing judged late either: the question stays as presented.
+    sleep 1.5
+    shown=$(message_area)
+    [ "$shown" = "${questions[(question - 1) * 3]}  (Question Nomber $question)" ] \
+        || fail "hold $hold: 1.5 s after Return was let go the message area reads '$shown'"
+done
+
+type_answer
 xdotool key Return
 sleep 1.5
 summary=$(message_area)
@@ -91,6 +150,12 @@ case "$summary" in
 *) fail "the pass ended with '$summary'" ;;
 esac
 import -window "$quiz_id" "$work/k3-summary.png"
+if [ "$holds" -gt 1 ]; then
+    # The menus by keyboard are the plain run's to check.
+    stop_program
+    echo "$e2e_name: passed"
+    exit 0
+fi
 
 # Alt alone reaches the menu bar; Down opens ファイル on its first item, 開く.
 xdotool key alt
@@ -118,4 +183,4 @@ xdotool key alt
 sleep 0.3
 xdotool key Down Down Return
 wait_for_exit
-echo "e2e_keyboard: passed"
+echo "$e2e_name: passed"

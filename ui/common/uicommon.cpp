@@ -18,6 +18,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <chrono>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -357,15 +358,31 @@ void showMessage(QWidget *parent, const QString &message)
     box.exec();
 }
 
+KeyRepeats::KeyRepeats(Clock clock)
+    : m_clock(clock ? std::move(clock) : Clock([] {
+          return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count());
+      }))
+{
+}
+
 bool KeyRepeats::repeats(const QKeyEvent *event)
 {
     if (event->type() == QEvent::KeyRelease) {
+        m_released = true;
         m_releasedKey = event->key();
         m_releasedAt = event->timestamp();
+        m_releasedOnClock = m_clock();
         return false;
     }
-    return event->isAutoRepeat()
-           || (m_releasedAt != 0 && event->key() == m_releasedKey && event->timestamp() == m_releasedAt);
+    if (event->isAutoRepeat())
+        return true;
+    if (!m_released || event->key() != m_releasedKey)
+        return false;
+    if (m_releasedAt != 0 && event->timestamp() != 0)
+        return event->timestamp() == m_releasedAt;
+    return m_clock() - m_releasedOnClock < RepeatGapMs;
 }
 
 } // namespace ui

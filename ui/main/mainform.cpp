@@ -1,6 +1,7 @@
 #include "ui/main/mainform.h"
 
 #include "engine/menucommands.h"
+#include "ui/common/announcement.h"
 #include "ui/common/filedrop.h"
 #include "ui/common/uicommon.h"
 #include "ui/main/mainformtexts.h"
@@ -284,6 +285,7 @@ void MainForm::createControls()
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
+    m_announcer = std::make_unique<ui::Announcer>(client);
 
     // The tab order; labels take no focus. The buttons take it only through
     // Tab, so that after a click the keys still go into the answer box.
@@ -480,6 +482,8 @@ void MainForm::setMessage(const QString &text)
 {
     m_text1 = text;
     Text1->setPlainText(text);
+    // The answer box keeps the focus, so a screen reader would not read it.
+    m_announcer->announce(text);
 }
 
 QString MainForm::answer() const

@@ -16,6 +16,9 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTimer;
+namespace ui {
+class Announcer;
+}
 
 class MainForm final : public QMainWindow, private DrillView {
     Q_OBJECT
@@ -110,4 +113,6 @@ private:
     QRadioButton *Option1 = nullptr, *Option2 = nullptr, *Option3 = nullptr;
     QPushButton *Command2 = nullptr, *Command3 = nullptr;
     QTimer *Timer1 = nullptr, *Timer2 = nullptr;
+    // Each message of Text1 told to a screen reader.
+    std::unique_ptr<ui::Announcer> m_announcer;
 };

@@ -202,6 +202,9 @@ void tst_SelectFile::readAgain(const QString &how)
         QTest::mouseClick(m_label1, Qt::LeftButton);
     } else if (how == u"F5") {
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        // A press right after the release of the same key, with no server
+        // time, is a repeat; no hand presses F5 again quicker than this.
+        QTest::qWait(2 * ui::KeyRepeats::RepeatGapMs);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F5);
     } else {
         QFAIL(qPrintable(how));
@@ -600,8 +603,9 @@ void tst_SelectFile::otherKeysAndSingleClicksOnlyMoveTheHighlight()
     QCOMPARE(m_file1->currentIndex().row(), 1);
     // Only a fresh press chooses: a Return still held from an earlier window
     // repeats into this one.
-    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
-        HeldKey(m_file1, key).repeats(2);
+    for (const ServerTime time : {ServerTime::Kept, ServerTime::Lost})
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter})
+            HeldKey(m_file1, key, {}, time).repeats(2);
     // Below the last entry there is nothing to choose.
     const QPoint belowEntries(first.center().x(), m_file1->viewport()->height() - 2);
     QVERIFY(!m_file1->indexAt(belowEntries).isValid());
