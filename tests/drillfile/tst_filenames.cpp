@@ -325,8 +325,13 @@ void TestFileNames::sortedRegardlessOfLetterCase_data()
                           B("a.TXT"), B("Z.txt"), B("~t.txt"), B("1.txt")}
         << QStringList{"1.txt", "[x.txt", "_u.txt", "A.txt", "a.TXT", "b.txt", "Z.txt", "~t.txt"};
     QTest::addRow("ascii_among_other_letters")
-        << QByteArrayList{B("\xc3\xa9" "a.txt"), B("f.txt"), B("E.txt"),
-                          B("\xc3\x84.txt"), B("z.txt"), B("e.TXT")}
+        << QByteArrayList{B("\xc3\xa9"
+                            "a.txt"),
+                          B("f.txt"),
+                          B("E.txt"),
+                          B("\xc3\x84.txt"),
+                          B("z.txt"),
+                          B("e.TXT")}
         << QStringList{"E.txt", "e.TXT", "f.txt", "z.txt", t(u"Ä.txt"), t(u"éa.txt")};
     QTest::addRow("escaped_names_among_plain_ones")
         << QByteArrayList{B("a\\b.txt"), B("a\tb.txt"), B("A.txt"), B("ab.txt")}
