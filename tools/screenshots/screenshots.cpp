@@ -208,7 +208,8 @@ bool renderMainForm(const QString &folder, const QDir &out)
     };
 
     // Question 1, right; question 2, a slip first (the answer one character
-    // short), then, with the answer shown, the missing character typed.
+    // short), then, with the answer shown and the slip selected, the answer
+    // typed over it.
     if (!judge(answer()))
         return fail(QStringLiteral("the first answer was not judged"));
     think(5);
@@ -216,8 +217,8 @@ bool renderMainForm(const QString &folder, const QDir &out)
     if (!judge(slip))
         return fail(QStringLiteral("the slip was not judged"));
     think(3);
-    if (!judge(answer().mid(slip.size())))
-        return fail(QStringLiteral("the answer completed was not judged"));
+    if (!judge(answer()))
+        return fail(QStringLiteral("the answer typed over the slip was not judged"));
 
     // Question 3: the pictures.
     think(4);
