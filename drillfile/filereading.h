@@ -11,6 +11,7 @@
 
 namespace drillfile {
 
+// Closes a descriptor on every way out of a read.
 class FdCloser {
 public:
     explicit FdCloser(int fd) : m_fd(fd) {}
@@ -26,6 +27,7 @@ private:
     int m_fd;
 };
 
+// A refused read; error, when not 0, is the errno it failed with.
 ReadResult readFailure(Problem problem, int error = 0);
 
 // Opens a question file after looking at what it is; the descriptor, or -1

@@ -1,3 +1,6 @@
+// The load: reading, decoding and splitting one after the other, and the
+// second reading that a damaged or joined file needs.
+
 #include "drillfile/questionfile.h"
 
 #include "drillfile/decoding.h"
