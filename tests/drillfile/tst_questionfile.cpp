@@ -10,12 +10,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
 #include <memory>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,6 +104,8 @@ private slots:
     void loadsFromFolder();
     void refusesFromFolder_data();
     void refusesFromFolder();
+    void refusesWithoutOpening_data();
+    void refusesWithoutOpening();
     void sizeLimit_data();
     void sizeLimit();
     void outOfMemory_data();
@@ -836,6 +840,51 @@ void TestQuestionFile::refusesFromFolder()
     QCOMPARE(loaded.records.count(), 0);
     QCOMPARE(drillfile::refusalMessage(name.toUtf8(), loaded), expected::refusal("x.txt", reason));
     QCOMPARE(folderSnapshot(m_dir->path()), before);
+}
+
+void TestQuestionFile::refusesWithoutOpening_data()
+{
+    QTest::addColumn<bool>("folder"); // or else a FIFO
+    QTest::addColumn<bool>("throughSymlink");
+
+    QTest::addRow("fifo") << false << false;
+    QTest::addRow("symlink_to_fifo") << false << true;
+    QTest::addRow("folder") << true << false;
+}
+
+// Opening a FIFO or a device can have effects of its own (a writer waiting
+// on the FIFO is let go, a tape rewinds), so what is not a regular file is
+// refused from a look at it, never opened: the kernel reports every open of
+// the watched node, whatever was read from it.
+void TestQuestionFile::refusesWithoutOpening()
+{
+    QFETCH(bool, folder);
+    QFETCH(bool, throughSymlink);
+
+    const QString node = m_dir->filePath(QStringLiteral("node"));
+    if (folder)
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("node")));
+    else
+        QCOMPARE(::mkfifo(QFile::encodeName(node).constData(), 0644), 0);
+    QByteArray name = "node";
+    if (throughSymlink) {
+        QVERIFY(QFile::link(node, m_dir->filePath(QStringLiteral("x.txt"))));
+        name = "x.txt";
+    }
+
+    const int watcher = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    QVERIFY2(watcher >= 0, qPrintable(qt_error_string(errno)));
+    const auto closeWatcher = qScopeGuard([watcher] { ::close(watcher); });
+    QVERIFY(::inotify_add_watch(watcher, QFile::encodeName(node).constData(), IN_OPEN) >= 0);
+
+    const Loaded loaded = drillfile::loadQuestionFile(QFile::encodeName(m_dir->path()), name);
+    QCOMPARE(loaded.problem, Problem::NotRegularFile);
+    QCOMPARE(drillfile::readQuestionFile(QFile::encodeName(m_dir->filePath(QString::fromUtf8(name)))).problem,
+             Problem::NotRegularFile);
+
+    alignas(inotify_event) char events[4096];
+    const ssize_t got = ::read(watcher, events, sizeof events);
+    QCOMPARE(got < 0 ? errno : 0, EAGAIN); // no event: nothing opened it
 }
 
 void TestQuestionFile::sizeLimit_data()

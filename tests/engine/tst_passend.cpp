@@ -1,7 +1,7 @@
-// The end of a pass: the time bands, the summary text, the resets, and the
-// mended faults (one completion per question and pass, every pass timed over
-// the same span, the miss figure of the pass alone and never below 0, nothing
-// paid past the last band).
+// The end of a pass: the time bands, the summary text and the resets; each
+// question completes once a pass, every pass is timed over the same span, the
+// miss figure counts the pass alone and never falls below 0, and nothing is
+// paid past the last band.
 
 #include "tests/engine/enginetestsupport.h"
 
@@ -14,7 +14,7 @@ class TestPassEnd : public QObject {
 private slots:
     void init();
 
-    void partExample();
+    void summaryOfTwoMissesIn45Seconds();
     void bonus_data();
     void bonus();
     void resetsAndLeaves();
@@ -118,7 +118,7 @@ QString TestPassEnd::summary(qint64 misses, int seconds, qint64 bonus, qint64 sc
     return expected::summary(misses, seconds, bonus, score);
 }
 
-void TestPassEnd::partExample()
+void TestPassEnd::summaryOfTwoMissesIn45Seconds()
 {
     start(10);
     endPassWith(12, 45, 25);
@@ -150,7 +150,7 @@ void TestPassEnd::bonus_data()
     QTest::addRow("band7_below_limit") << 10 << 10 << 179 << DrillMode::Normal << 20;
     QTest::addRow("band8_no_misses") << 10 << 10 << 180 << DrillMode::Normal << 10;
     QTest::addRow("band8_misses") << 10 << 14 << 199 << DrillMode::Normal << -2;
-    QTest::addRow("band8_part_example_negative") << 4 << 7 << 75 << DrillMode::Normal << -5;
+    QTest::addRow("band8_four_questions_three_misses_negative") << 4 << 7 << 75 << DrillMode::Normal << -5;
     QTest::addRow("past_last_band_zero") << 10 << 10 << 200 << DrillMode::Normal << 0;
     QTest::addRow("try_again_bands_too") << 10 << 10 << 45 << DrillMode::TryAgain << 590;
     QTest::addRow("speedy_fast_gets_n") << 10 << 10 << 0 << DrillMode::SpeedyCheck << 10;
@@ -455,8 +455,8 @@ void TestPassEnd::pastLastBandPaysZeroNotLastBonus()
 
 void TestPassEnd::playedPassWithMisses()
 {
-    // The worked example, played rather than set up: 10 questions, 2 of them
-    // answered wrongly first, 45 seconds, every extra-points draw 5.
+    // summaryOfTwoMissesIn45Seconds played rather than set up: 10 questions,
+    // 2 of them answered wrongly first, 45 seconds, every extra-points draw 5.
     start(10);
     rig->random.Fallback = DrillRig::extra(5);
     playPass(2, 45);
