@@ -25,9 +25,9 @@ mark=velkaro-traces-$$-$RANDOM$RANDOM
     VELKARO_TRACES_MARK="$mark" ./velkaro) &
 pid=$!
 
-select_id=$(wait_for_window "SELECT VL FILE") || fail "SELECT VL FILE did not appear"
+select_id=$(wait_for_window "$SELECT_TITLE") || fail "$SELECT_TITLE did not appear"
 double_click_first_entry "$select_id"
-quiz_id=$(wait_for_window "QUIZ.......") || fail "QUIZ....... did not appear after the double-click"
+quiz_id=$(wait_for_window "$QUIZ_TITLE") || fail "$QUIZ_TITLE did not appear after the double-click"
 xdotool windowactivate --sync "$quiz_id" 2>/dev/null || xdotool windowfocus --sync "$quiz_id"
 sleep 0.3
 xdotool type --delay 40 'Paris'
