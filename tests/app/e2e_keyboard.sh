@@ -48,15 +48,6 @@ for ((i = 0; i < ${#questions[@]}; i += 3)); do
 done > "$work/capitals.txt"
 printf 'Longest river\tNile\r\n' > "$work/rivers.txt"
 
-# The window the keys go to, as the window manager gave the focus.
-wait_until_active() {
-    for _ in $(seq 50); do
-        [ "$(xdotool getactivewindow 2>/dev/null || true)" = "$1" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
 # Copies a text box with Ctrl+A, Ctrl+C and prints the clipboard; KEYS move
 # the focus there first and BACK moves it back to the answer box.
 copy_text() {

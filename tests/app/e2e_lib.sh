@@ -149,6 +149,28 @@ wait_until_gone() {
     return 1
 }
 
+# The window the keys go to, as the window manager gave the focus.
+wait_until_active() {
+    for _ in $(seq 50); do
+        [ "$(xdotool getactivewindow 2>/dev/null || true)" = "$1" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# end_from_menu ID [SHOT]: chooses the end command with the mouse and keys,
+# with a screenshot named SHOT of the open menu. The first menu ("ファイル")
+# sits at the left of the menu bar; its third item, past the separator, is
+# "終了".
+end_from_menu() {
+    client_origin "$1"
+    xdotool mousemove --sync $((X + 20)) $((Y + 10))
+    xdotool click 1
+    sleep 0.3
+    [ -z "${2:-}" ] || import -window root "$work/$2.png"
+    xdotool key Down Down Return
+}
+
 # Sets X and Y to the top left of a window's client area on the screen.
 # (xdotool getwindowgeometry is off by the frame for reparented windows.)
 client_origin() {

@@ -33,15 +33,6 @@ mkdir -p "$words"
 printf 'Capital of France\tParis\r\n' >"$words/"$'\x89\x70\x8c\xea.txt'
 printf 'no tab on this line\r\n' >"$words/refused.txt"
 
-# The window the keys go to, as the window manager gave the focus.
-wait_until_active() {
-    for _ in $(seq 50); do
-        [ "$(xdotool getactivewindow 2>/dev/null || true)" = "$1" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
 # Text1, copied with Ctrl+A, Ctrl+C (it follows Text2 in the tab order).
 message_area() {
     xdotool key Tab ctrl+a ctrl+c shift+Tab

@@ -33,11 +33,7 @@ sleep 0.3
 xdotool type --delay 40 'Paris'
 xdotool key Return
 sleep 0.5
-client_origin "$quiz_id"
-xdotool mousemove --sync $((X + 20)) $((Y + 10))
-xdotool click 1
-sleep 0.3
-xdotool key Down Down Return
+end_from_menu "$quiz_id"
 wait_for_exit
 
 left=$(find "$home" -mindepth 1)

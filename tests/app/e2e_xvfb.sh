@@ -46,15 +46,7 @@ kill -0 "$pid" 2>/dev/null || fail "the program ended after the answer"
 visible "$QUIZ_TITLE" || fail "$QUIZ_TITLE went away after the answer"
 visible "$SELECT_TITLE" && fail "$SELECT_TITLE came back after the answer"
 
-# The end command: the first menu ("ファイル") sits at the left of the menu bar;
-# its third item, past the separator, is "終了".
-client_origin "$quiz_id"
-xdotool mousemove --sync $((X + 20)) $((Y + 10))
-xdotool click 1
-sleep 0.3
-import -window root "$work/5-menu.png"
-xdotool key Down Down Return
-
+end_from_menu "$quiz_id" 5-menu
 wait_for_exit
 
 [ "$(sha256sum "$work/capitals.txt")" = "$before" ] || fail "the question file was changed"
