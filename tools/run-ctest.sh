@@ -8,7 +8,8 @@ failed=0
 # to $passed and $failed. False when a test failed, when none was found, or
 # when ctest printed no count (which counts as one failure).
 run_ctest() {
-    local log status=0 line total nfail
+    local - log status=0 line total nfail
+    set -o pipefail # ctest's status, not tee's, whatever the caller set
     log=$(mktemp)
     ctest "$@" --output-on-failure 2>&1 | tee "$log" || status=1
     line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1 || true)

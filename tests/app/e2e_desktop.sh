@@ -61,7 +61,7 @@ needed=("${BUS_TOOLS[@]}" xdotool import compare /usr/bin/python3)
 [ "$input_method" = fcitx5 ] && needed+=(fcitx5 pgrep)
 $screen_reader && needed+=(/usr/bin/orca speech-dispatcher pgrep)
 e2e_need "$e2e_name" "${needed[@]}"
-e2e_need_python "$e2e_name" gi pyatspi
+e2e_need_atspi "$e2e_name"
 
 export DISPLAY=$VELKARO_E2E_DISPLAY
 export VELKARO_E2E_WORK

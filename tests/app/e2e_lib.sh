@@ -34,13 +34,11 @@ e2e_need() {
     [ -z "$missing" ] || e2e_skip "$name" "missing:$missing"
 }
 
-# e2e_need_python NAME MODULE...: the same for modules of Debian's python3
-# (the one with the gi bindings), named by their packages in the message.
-e2e_need_python() {
-    local name=$1
-    shift
-    /usr/bin/python3 -c "import $(IFS=,; echo "$*")" 2>/dev/null \
-        || e2e_skip "$name" "Debian's python3 cannot import $* (python3-gi, python3-pyatspi)"
+# e2e_need_atspi NAME: the same for the accessibility bus's Python bindings,
+# in Debian's python3 (the one with the gi bindings).
+e2e_need_atspi() {
+    /usr/bin/python3 -c 'import gi, pyatspi' 2>/dev/null \
+        || e2e_skip "$1" "Debian's python3 cannot import gi and pyatspi (python3-gi, python3-pyatspi)"
 }
 
 # e2e_setup NAME PROGRAM TOOL...: checks the display and the tools, then

@@ -21,7 +21,7 @@ e2e_name=e2e_wayland
 
 source "$here/e2e_lib.sh"
 e2e_need "$e2e_name" weston xfreerdp Xvfb xdotool openssl import convert "${BUS_TOOLS[@]}" "$python"
-e2e_need_python "$e2e_name" gi pyatspi
+e2e_need_atspi "$e2e_name"
 
 work=$(mktemp -d)
 weston_pid= xvfb_pid= rdp_pid= pid=
