@@ -71,25 +71,8 @@ cxx_files() {
         -o -type f \( -name '*.cpp' -o -name '*.h' \) -print0
 }
 
-# Runs ctest and adds its counts to the totals printed at the end.
-passed=0; failed=0
-run_ctest() {
-    local log
-    log=$(mktemp)
-    local status=0
-    ctest "$@" --output-on-failure 2>&1 | tee "$log" || status=1
-    local line
-    line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1 || true)
-    if [ -n "$line" ]; then
-        local total nfail
-        total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
-        nfail=$(sed -E 's/.* ([0-9]+) tests failed.*/\1/' <<<"$line")
-        passed=$((passed + total - nfail)); failed=$((failed + nfail))
-    fi
-    grep -q 'No tests were found' "$log" && status=1
-    rm -f "$log"
-    return $status
-}
+# run_ctest, which adds ctest's counts to the totals printed at the end.
+source "$root/tools/run-ctest.sh"
 
 case "${1:-}" in
 run)

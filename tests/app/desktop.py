@@ -2,7 +2,7 @@
 keys and clicks through xdotool on the X server, the controls read over the
 real accessibility bus. Shared by the end-to-end tests that e2e_desktop.sh
 runs, which has started the buses (and the input method or the screen reader)
-by then."""
+by then, and by wayland_probe.py, which takes the verdicts from here."""
 
 import atexit
 import os
@@ -18,7 +18,21 @@ gi.require_version('Atspi', '2.0')
 from gi.repository import GLib  # noqa: E402
 import pyatspi  # noqa: E402
 
-WORK = os.environ['VELKARO_E2E_WORK']
+# The captions of the program's two windows (e2e_lib.sh holds them for the
+# shell scripts) and the texts that the question box shows.
+SELECT_TITLE = 'SELECT VL FILE'
+QUIZ_TITLE = 'QUIZ.......'
+RIGHT = re.compile(r'YOUR ANSWER IS RIGHT     \(You got  (\d+)  Extra Points as BORNUS\.\)')
+WRONG_NORMAL = "YOUR ANSWER IS WRONG. I'LL DISPLAY CORRECT ANSWER."
+TRY_NEXT = 'TRY NEXT QUESTION.'
+# A question as the question box shows it: its text and its number.
+QUESTION_FORM = re.compile(r'(.*)  \(Question Nomber (\d+)\)')
+# The summary once every question was tried: misses, seconds, ending bonus
+# and total score.
+SUMMARY = re.compile(r"YOU ALREADY TRYED ALL QUESTION\. I'LL REPEAT QUESTION\.          "
+                     r"Your Missanswer nomber is (-?\d+)     Taking Time is (\d+)     "
+                     r"You got (-?\d+)Points of Ending Bornus\.     "
+                     r"Your Total Score of this game is (-?\d+)")
 
 # What a Qt program is told to talk to each input method that e2e_desktop.sh
 # starts.
@@ -63,7 +77,9 @@ class Drive:
         self.name = name
         self.shots = 0
         self.events = []
-        self.folder = os.path.join(WORK, 'program')
+        # e2e_desktop.sh makes the work folder and removes it afterwards.
+        self.work = os.environ['VELKARO_E2E_WORK']
+        self.folder = os.path.join(self.work, 'program')
         os.makedirs(self.folder)
         shutil.copy(program, os.path.join(self.folder, 'velkaro'))
         for file_name, text in files.items():
@@ -76,7 +92,7 @@ class Drive:
         env = dict(os.environ, QT_QPA_PLATFORM='xcb', QT_LINUX_ACCESSIBILITY_ALWAYS_ON='1')
         if input_method:
             env.update(INPUT_METHOD_ENV[input_method])
-        self.log = open(os.path.join(WORK, 'program.log'), 'w')
+        self.log = open(os.path.join(self.work, 'program.log'), 'w')
         self.process = subprocess.Popen(['./velkaro'], cwd=self.folder, env=env,
                                         stdout=self.log, stderr=subprocess.STDOUT)
         # Whatever way this script ends, the program ends with it.
@@ -113,7 +129,7 @@ class Drive:
         """A picture of the screen (or of crop, a control) into the work
         folder; returns its path."""
         self.shots += 1
-        path = os.path.join(WORK, f'{self.name}-{self.shots:02}-{label}.png')
+        path = os.path.join(self.work, f'{self.name}-{self.shots:02}-{label}.png')
         command = ['import', '-window', 'root']
         if crop is not None:
             x, y, w, h = self.extents(crop)

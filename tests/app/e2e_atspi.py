@@ -12,28 +12,20 @@ item's action.
     e2e_desktop.sh PATH-TO-VELKARO e2e_atspi.py
 """
 
-import re
 import sys
 
 import pyatspi
 
-from desktop import Drive
+from desktop import (QUESTION_FORM, QUIZ_TITLE, RIGHT, SELECT_TITLE, SUMMARY, TRY_NEXT, WRONG_NORMAL,
+                     Drive)
 
 CAPITALS = {'France': 'Paris', 'Italy': 'Rome'}
-QUESTION_FORM = re.compile(r'(.*)  \(Question Nomber (\d+)\)')
-RIGHT = re.compile(r'YOUR ANSWER IS RIGHT     \(You got  (\d+)  Extra Points as BORNUS\.\)')
-WRONG_NORMAL = "YOUR ANSWER IS WRONG. I'LL DISPLAY CORRECT ANSWER."
-TRY_NEXT = 'TRY NEXT QUESTION.'
-SUMMARY = re.compile(r"YOU ALREADY TRYED ALL QUESTION\. I'LL REPEAT QUESTION\.          "
-                     r"Your Missanswer nomber is (-?\d+)     Taking Time is (\d+)     "
-                     r"You got (-?\d+)Points of Ending Bornus\.     "
-                     r"Your Total Score of this game is (-?\d+)")
 
 # (role, name, description, children) as a screen reader finds them; Qt's
 # unnamed containers are left out (their children count as their parent's),
 # and so are the hidden scroll bars of Text1 and the notifications that carry
 # Text1's messages to a screen reader (check_notifications).
-SELECT_TREE = ('filler', 'SELECT VL FILE', "Lists the question files of the program's folder", [
+SELECT_TREE = ('filler', SELECT_TITLE, "Lists the question files of the program's folder", [
     ('label', 'PLEASE SELECT VL FILE.', 'Click or press F5 to read the folder again', []),
     ('list', 'Question files',
      'Double-click a file or press Enter to start its drill; arrow keys move the highlight', [
@@ -49,7 +41,7 @@ def menu(caption, description, items):
     return ('menu item', caption.split()[0], '', [('popup menu', caption, description, popup)])
 
 
-QUIZ_TREE = ('frame', 'QUIZ.......', 'Question and answer drill', [
+QUIZ_TREE = ('frame', QUIZ_TITLE, 'Question and answer drill', [
     ('menu bar', 'Menu bar', 'The menus ファイル and 設定', [
         menu('ファイル (File)', '開く: choose another question file; 終了: end the program',
              ['開く', None, '終了']),
@@ -175,23 +167,23 @@ drive = Drive('e2e_atspi', sys.argv[1], {
 })
 
 # SELECT VL FILE: its tree, and the focus on the list as it opens.
-select = drive.window('SELECT VL FILE')
-focus_moved_to('the file list as SELECT VL FILE opens', 0, 'Question files')
+select = drive.window(SELECT_TITLE)
+focus_moved_to(f'the file list as {SELECT_TITLE} opens', 0, 'Question files')
 check_tree(select, SELECT_TREE)
 check_states(select, {'Question files': {'focused'}})
 drive.shot('select')
 
 # Choosing by keyboard: Down highlights the second file, Return opens it.
-drive.focus_window('SELECT VL FILE')
+drive.focus_window(SELECT_TITLE)
 mark = drive.mark()
 drive.xdotool('key', 'Down')
 focus_moved_to('capitals.txt after Down', mark, 'capitals.txt')
 mark = drive.mark()
 drive.xdotool('key', 'Return')
-quiz = drive.window('QUIZ.......')
-drive.wait_event('QUIZ....... activated', mark, 'QUIZ.......', 'window:activate')
-focus_moved_to('the answer box as QUIZ....... opens', mark, 'Answer')
-drive.poll('SELECT VL FILE gone after the choice', lambda: 'SELECT VL FILE' not in drive.windows())
+quiz = drive.window(QUIZ_TITLE)
+drive.wait_event(f'{QUIZ_TITLE} activated', mark, QUIZ_TITLE, 'window:activate')
+focus_moved_to(f'the answer box as {QUIZ_TITLE} opens', mark, 'Answer')
+drive.poll(f'{SELECT_TITLE} gone after the choice', lambda: SELECT_TITLE not in drive.windows())
 check_tree(quiz, QUIZ_TREE)
 check_notifications(quiz, drive.text(drive.find(quiz, 'text', 'Message')))
 check_states(quiz, {'Message': {'editable', 'multi line'}, 'Answer': {'editable', 'focused'},

@@ -29,17 +29,15 @@ esac
 usage="usage: e2e_desktop.sh [--input-method[=ibus|fcitx5] | --screen-reader] PATH-TO-VELKARO TEST.py"
 program=${1:?$usage}
 test_script=${2:?$usage}
-name=$(basename "${test_script%.*}")
-
-say() { echo "$name: $*" >&2; }
+e2e_name=$(basename "${test_script%.*}")
 
 source "$(dirname "$0")/e2e_lib.sh"
-[ -n "${VELKARO_E2E_DISPLAY:-}" ] || e2e_skip "$name" "VELKARO_E2E_DISPLAY is not set"
+[ -n "${VELKARO_E2E_DISPLAY:-}" ] || e2e_skip "$e2e_name" "VELKARO_E2E_DISPLAY is not set"
 
 if [ "$input_method" = fcitx5 ] && [ "$(id -u)" -eq 0 ]; then
     # The whole session as nobody, from copies nobody can read wherever the
     # build lies.
-    command -v setpriv >/dev/null || { say "setpriv is missing"; exit 1; }
+    e2e_need "$e2e_name" setpriv
     staged=$(mktemp -d)
     trap 'rm -rf "$staged"' EXIT
     here=$(dirname "$0")
@@ -58,71 +56,21 @@ if [ "$input_method" = fcitx5 ] && [ "$(id -u)" -eq 0 ]; then
     exit $status
 fi
 
-needed=(dbus-daemon dbus-send xdotool import compare /usr/bin/python3
-        /usr/libexec/at-spi-bus-launcher /usr/libexec/at-spi2-registryd)
+needed=("${BUS_TOOLS[@]}" xdotool import compare /usr/bin/python3)
 [ "$input_method" = ibus ] && needed+=(ibus-daemon ibus gsettings)
 [ "$input_method" = fcitx5 ] && needed+=(fcitx5 pgrep)
 $screen_reader && needed+=(/usr/bin/orca speech-dispatcher pgrep)
-for tool in "${needed[@]}"; do
-    command -v "$tool" >/dev/null || { say "$tool is missing"; exit 1; }
-done
-/usr/bin/python3 -c 'import gi, pyatspi' 2>/dev/null \
-    || { say "Debian's python3 cannot import gi and pyatspi (python3-gi, python3-pyatspi)"; exit 1; }
+e2e_need "$e2e_name" "${needed[@]}"
+e2e_need_atspi "$e2e_name"
 
 export DISPLAY=$VELKARO_E2E_DISPLAY
 export VELKARO_E2E_WORK
 VELKARO_E2E_WORK=$(mktemp -d)
 work=$VELKARO_E2E_WORK
-# The daemons keep their settings and sockets under these; none may meet
-# another session's.
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache
-export XDG_DATA_HOME=$work/home/.local/share XDG_RUNTIME_DIR=$work/runtime
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-# Settings in a file under HOME: dconf would need a daemon started by activation.
-export GSETTINGS_BACKEND=keyfile
-unset AT_SPI_BUS_ADDRESS IBUS_ADDRESS DBUS_SESSION_BUS_ADDRESS QT_IM_MODULE XMODIFIERS
-
-daemons=()
-daemon_names=()
-daemon_graces=()
-
-# The process ids of every descendant of a process, from /proc.
-descendants() {
-    local parent=$1 stat line fields
-    for stat in /proc/[0-9]*/stat; do
-        { read -r line < "$stat"; } 2>/dev/null || continue
-        # The command name in parentheses may hold blanks; the parent id is
-        # the second field after it.
-        fields=(${line##*) })
-        if [ "${fields[1]}" = "$parent" ]; then
-            local child=${stat#/proc/}
-            child=${child%/stat}
-            echo "$child"
-            descendants "$child"
-        fi
-    done
-}
-
-# Ends a daemon and whatever it started, each by its own id, and waits for
-# them (at most GRACE tenths of a second, 5 s unless given, then SIGKILL).
-stop_tree() {
-    local pid=$1 grace=${2:-50} tree p
-    tree=("$pid" $(descendants "$pid"))
-    kill "${tree[@]}" 2>/dev/null || true
-    for _ in $(seq "$grace"); do
-        local alive=()
-        for p in "${tree[@]}"; do kill -0 "$p" 2>/dev/null && alive+=("$p"); done
-        [ ${#alive[@]} -eq 0 ] && break
-        sleep 0.1
-    done
-    for p in "${tree[@]}"; do kill -0 "$p" 2>/dev/null && kill -KILL "$p" 2>/dev/null; done
-    wait "$pid" 2>/dev/null || true
-}
+e2e_private_home
 
 cleanup() {
-    local i
-    for ((i = ${#daemons[@]} - 1; i >= 0; i--)); do stop_tree "${daemons[i]}" "${daemon_graces[i]}"; done
+    stop_daemons
     stop_speech
     if [ "$input_method" = fcitx5 ]; then stop_mozc; fi
     if [ -n "${VELKARO_E2E_SHOTS:-}" ]; then
@@ -139,7 +87,7 @@ trap cleanup EXIT
 stop_speech() {
     local speech
     speech=$(cat "$XDG_RUNTIME_DIR/speech-dispatcher/pid/speech-dispatcher.pid" 2>/dev/null || true)
-    [ -n "$speech" ] && stop_tree "$speech"
+    [ -n "$speech" ] && e2e_stop "$speech"
     return 0
 }
 
@@ -148,84 +96,12 @@ stop_speech() {
 stop_mozc() {
     local p
     for p in $(pgrep -u "$(id -u)" -x mozc_server); do
-        tr '\0' '\n' < "/proc/$p/environ" 2>/dev/null | grep -qxF "HOME=$HOME" && stop_tree "$p"
+        tr '\0' '\n' < "/proc/$p/environ" 2>/dev/null | grep -qxF "HOME=$HOME" && e2e_stop "$p"
     done
     return 0
 }
 
-show_daemon_log() {
-    if [ -s "$work/daemons.log" ]; then
-        say "what the daemons said:"
-        sed 's/^/    /' "$work/daemons.log" >&2
-    fi
-}
-
-give_up() {
-    say "$*"
-    show_daemon_log
-    exit 1
-}
-
-# Keeps the id of the daemon just started in the background, with the tenths
-# of a second it gets to end (5 s unless given).
-started() {
-    daemons+=($!)
-    daemon_names+=("$1")
-    daemon_graces+=("${2:-50}")
-}
-
-# Polls a command for up to 10 s, as long as every daemon keeps running.
-wait_for() {
-    local what=$1 i
-    shift
-    for _ in $(seq 100); do
-        "$@" >/dev/null 2>&1 && return 0
-        for i in "${!daemons[@]}"; do
-            kill -0 "${daemons[i]}" 2>/dev/null || give_up "${daemon_names[i]} ended while waiting for $what"
-        done
-        sleep 0.1
-    done
-    give_up "waited 10 s in vain for $what"
-}
-
-has_owner() { # BUS-ADDRESS NAME
-    dbus-send --bus="$1" --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.NameHasOwner "string:$2" | grep 'boolean true' >/dev/null
-}
-
-# The session bus, with no service folders: it starts nothing on demand.
-cat > "$work/session.conf" <<EOF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=$work</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-EOF
-dbus-daemon --config-file="$work/session.conf" --nofork --print-address=3 \
-    3>"$work/session-address" 2>>"$work/daemons.log" &
-started dbus-daemon
-wait_for "the session bus's address" grep -q . "$work/session-address"
-export DBUS_SESSION_BUS_ADDRESS
-DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/session-address")
-
-# The accessibility bus as a desktop session starts it, but without DISPLAY:
-# it would otherwise publish its address on the shared X server's root window.
-(unset DISPLAY; exec /usr/libexec/at-spi-bus-launcher --launch-immediately) 2>>"$work/daemons.log" &
-started at-spi-bus-launcher
-wait_for "the accessibility bus" has_owner "$DBUS_SESSION_BUS_ADDRESS" org.a11y.Bus
-a11y_address=$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus \
-    org.a11y.Bus.GetAddress | tr -d ' ')
-[ -n "$a11y_address" ] || give_up "the accessibility bus gave no address"
-AT_SPI_BUS_ADDRESS=$a11y_address /usr/libexec/at-spi2-registryd 2>>"$work/daemons.log" &
-started at-spi2-registryd
-wait_for "the accessibility registry" has_owner "$a11y_address" org.a11y.atspi.Registry
+e2e_start_buses
 
 if [ "$input_method" = ibus ]; then
     # Debian's anthy starts in Latin mode, where keys pass straight through.

@@ -50,14 +50,14 @@ cp "$plugin" "$work/user-plugins/platformthemes/"
 mark=$work/mark
 
 start "$planted" QT_QPA_PLATFORMTHEME=velkaromark VELKARO_PLUGIN_MARK="$mark"
-wait_for_window "SELECT VL FILE" >/dev/null || fail "the program did not start beside a planted qt.conf"
+wait_for_window "$SELECT_TITLE" >/dev/null || fail "the program did not start beside a planted qt.conf"
 import -window root "$work/planted.png"
 [ -e "$mark" ] && fail "the plugin planted in the program folder was loaded"
 stop_program
 
 start "$planted" QT_QPA_PLATFORMTHEME=velkaromark VELKARO_PLUGIN_MARK="$mark" \
     QT_PLUGIN_PATH="$work/user-plugins"
-wait_for_window "SELECT VL FILE" >/dev/null || fail "the program did not start with QT_PLUGIN_PATH set"
+wait_for_window "$SELECT_TITLE" >/dev/null || fail "the program did not start with QT_PLUGIN_PATH set"
 [ -e "$mark" ] || fail "a plugin on the user's QT_PLUGIN_PATH was not loaded"
 stop_program
 
@@ -68,33 +68,33 @@ cp "$program" "$folder/velkaro"
 name=$'\x89\x70\x8c\xea.txt'
 printf 'Capital of France\tParis\r\n' > "$folder/$name"
 start "$folder" LC_ALL=C LANG=C
-select_id=$(wait_for_window "SELECT VL FILE") || fail "the program did not start in a folder named in no encoding"
+select_id=$(wait_for_window "$SELECT_TITLE") || fail "the program did not start in a folder named in no encoding"
 import -window root "$work/non-utf8.png"
 double_click_first_entry "$select_id"
-wait_for_window "QUIZ......." >/dev/null \
+wait_for_window "$QUIZ_TITLE" >/dev/null \
     || fail "the Shift-JIS-named file in a folder named in no encoding did not open"
 stop_program
 
 rm -f "$mark" # left by the run with QT_PLUGIN_PATH
 start_with "$planted" QT_QPA_PLATFORMTHEME=velkaromark VELKARO_PLUGIN_MARK="$mark"
-select_id=$(wait_for_window "SELECT VL FILE") || fail "the planted folder named on the command line was not listed"
+select_id=$(wait_for_window "$SELECT_TITLE") || fail "the planted folder named on the command line was not listed"
 [ -e "$mark" ] && fail "the plugin of the folder named on the command line was loaded"
 double_click_first_entry "$select_id"
-wait_for_window "QUIZ......." >/dev/null || fail "the file listed from the named folder did not open"
+wait_for_window "$QUIZ_TITLE" >/dev/null || fail "the file listed from the named folder did not open"
 [ -e "$mark" ] && fail "the plugin of the folder named on the command line was loaded by the drill"
 stop_program
 
 start_with "$planted/capitals.txt" QT_QPA_PLATFORMTHEME=velkaromark VELKARO_PLUGIN_MARK="$mark"
-wait_for_window "QUIZ......." >/dev/null || fail "a file of the planted folder named on the command line did not open"
-visible "SELECT VL FILE" && fail "a file named on the command line showed the list"
+wait_for_window "$QUIZ_TITLE" >/dev/null || fail "a file of the planted folder named on the command line did not open"
+visible "$SELECT_TITLE" && fail "a file named on the command line showed the list"
 import -window root "$work/named-file.png"
 [ -e "$mark" ] && fail "the plugin beside the file named on the command line was loaded"
 stop_program
 
 start_with "$folder" LC_ALL=C LANG=C
-select_id=$(wait_for_window "SELECT VL FILE") || fail "the folder named in no encoding was not listed"
+select_id=$(wait_for_window "$SELECT_TITLE") || fail "the folder named in no encoding was not listed"
 double_click_first_entry "$select_id"
-wait_for_window "QUIZ......." >/dev/null \
+wait_for_window "$QUIZ_TITLE" >/dev/null \
     || fail "the file of the folder named in no encoding on the command line did not open"
 stop_program
 
@@ -114,9 +114,9 @@ mkdir "$deep"
     exec env ./velkaro
 ) &
 pid=$!
-select_id=$(wait_for_window "SELECT VL FILE") || fail "the program did not start in a folder deeper than PATH_MAX"
+select_id=$(wait_for_window "$SELECT_TITLE") || fail "the program did not start in a folder deeper than PATH_MAX"
 import -window root "$work/deep.png"
 double_click_first_entry "$select_id"
-wait_for_window "QUIZ......." >/dev/null || fail "the file of a folder deeper than PATH_MAX did not open"
+wait_for_window "$QUIZ_TITLE" >/dev/null || fail "the file of a folder deeper than PATH_MAX did not open"
 stop_program
 echo "$e2e_name: passed"

@@ -22,7 +22,8 @@ import time
 
 import pyatspi
 
-from desktop import Drive, differing_pixels
+from desktop import (QUESTION_FORM, QUIZ_TITLE, RIGHT, SELECT_TITLE, TRY_NEXT, WRONG_NORMAL, Drive,
+                     differing_pixels)
 
 # Each question's answer, and the romaji that anthy turns into it.
 QUESTIONS = {
@@ -33,10 +34,6 @@ QUESTIONS = {
     'cat': ('ねこ', 'neko'),
     'dog': ('いぬ', 'inu'),
 }
-QUESTION_FORM = re.compile(r'(.*)  \(Question Nomber (\d+)\)')
-RIGHT = re.compile(r'YOUR ANSWER IS RIGHT     \(You got  (\d+)  Extra Points as BORNUS\.\)')
-WRONG_NORMAL = "YOUR ANSWER IS WRONG. I'LL DISPLAY CORRECT ANSWER."
-TRY_NEXT = 'TRY NEXT QUESTION.'
 # Long enough that the answer composed during it is judged well before its end.
 PAUSE = 9
 # A preedit of two kana changes far more of the answer box than a blinking caret.
@@ -48,13 +45,13 @@ drive = Drive(f'e2e_inputmethod ({INPUT_METHOD})', sys.argv[1],
               input_method=INPUT_METHOD)
 text = drive.text
 
-select = drive.window('SELECT VL FILE')
+select = drive.window(SELECT_TITLE)
 drive.click(drive.find(select, 'list item', 'kana.txt'), repeat=2)
-quiz = drive.window('QUIZ.......')
+quiz = drive.window(QUIZ_TITLE)
 text1 = drive.find(quiz, 'text', 'Message')
 text2 = drive.find(quiz, 'text', 'Answer')
 score_label = drive.find(quiz, 'label', re.compile(r'Score \d*'))
-drive.focus_window('QUIZ.......')
+drive.focus_window(QUIZ_TITLE)
 drive.poll('the keyboard focus in Text2', lambda: drive.focused(text2))
 
 
@@ -363,7 +360,7 @@ drive.shot('pause-set')
 drive.xdotool('key', 'Return')
 drive.poll('the confirmation closed', lambda: confirmation not in ''.join(
     (w.description or '') for w in drive.app if w is not None))
-drive.focus_window('QUIZ.......')
+drive.focus_window(QUIZ_TITLE)
 drive.poll('the keyboard focus back in Text2', lambda: drive.focused(text2))
 wait_composing(text2)
 

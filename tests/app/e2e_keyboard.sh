@@ -48,15 +48,6 @@ for ((i = 0; i < ${#questions[@]}; i += 3)); do
 done > "$work/capitals.txt"
 printf 'Longest river\tNile\r\n' > "$work/rivers.txt"
 
-# The window the keys go to, as the window manager gave the focus.
-wait_until_active() {
-    for _ in $(seq 50); do
-        [ "$(xdotool getactivewindow 2>/dev/null || true)" = "$1" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
 # Copies a text box with Ctrl+A, Ctrl+C and prints the clipboard; KEYS move
 # the focus there first and BACK moves it back to the answer box.
 copy_text() {
@@ -71,13 +62,13 @@ answer_box() { copy_text '' ''; }
 
 start_program
 
-select_id=$(wait_for_window "SELECT VL FILE") || fail "SELECT VL FILE did not appear"
-wait_until_active "$select_id" || fail "SELECT VL FILE did not get the keyboard"
+select_id=$(wait_for_window "$SELECT_TITLE") || fail "$SELECT_TITLE did not appear"
+wait_until_active "$select_id" || fail "$SELECT_TITLE did not get the keyboard"
 # The list has the focus with its first entry highlighted.
 xdotool key Return
-quiz_id=$(wait_for_window "QUIZ.......") || fail "Return in SELECT VL FILE opened nothing"
-wait_until_gone "SELECT VL FILE" || fail "SELECT VL FILE is still shown beside QUIZ......."
-wait_until_active "$quiz_id" || fail "QUIZ....... did not get the keyboard"
+quiz_id=$(wait_for_window "$QUIZ_TITLE") || fail "Return in $SELECT_TITLE opened nothing"
+wait_until_gone "$SELECT_TITLE" || fail "$SELECT_TITLE is still shown beside $QUIZ_TITLE"
+wait_until_active "$quiz_id" || fail "$QUIZ_TITLE did not get the keyboard"
 sleep 0.3 # the first paint after mapping
 import -window "$quiz_id" "$work/k1-question.png"
 
@@ -164,17 +155,17 @@ xdotool key Down
 sleep 0.3
 import -window root "$work/k4-menu.png"
 xdotool key Return
-select_id=$(wait_for_window "SELECT VL FILE") || fail "開く chosen by keyboard opened no SELECT VL FILE"
-wait_until_gone "QUIZ......." || fail "QUIZ....... is still shown after 開く"
-wait_until_active "$select_id" || fail "SELECT VL FILE did not get the keyboard after 開く"
+select_id=$(wait_for_window "$SELECT_TITLE") || fail "開く chosen by keyboard opened no $SELECT_TITLE"
+wait_until_gone "$QUIZ_TITLE" || fail "$QUIZ_TITLE is still shown after 開く"
+wait_until_active "$select_id" || fail "$SELECT_TITLE did not get the keyboard after 開く"
 # A file copied in while the list is shown appears after F5: with it the
 # list reads capitals, rivers, zoo, so End and Up lead to rivers.
 printf 'Striped horse\tZebra\r\n' > "$work/zoo.txt"
 xdotool key F5
 sleep 0.3
 xdotool key End Up Return
-quiz_id=$(wait_for_window "QUIZ.......") || fail "Return on the second entry opened nothing"
-wait_until_active "$quiz_id" || fail "QUIZ....... did not get the keyboard after the reopening"
+quiz_id=$(wait_for_window "$QUIZ_TITLE") || fail "Return on the second entry opened nothing"
+wait_until_active "$quiz_id" || fail "$QUIZ_TITLE did not get the keyboard after the reopening"
 shown=$(message_area)
 [ "$shown" = "Longest river  (Question Nomber 1)" ] || fail "the other file's drill reads '$shown'"
 

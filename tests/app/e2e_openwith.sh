@@ -33,15 +33,6 @@ mkdir -p "$words"
 printf 'Capital of France\tParis\r\n' >"$words/"$'\x89\x70\x8c\xea.txt'
 printf 'no tab on this line\r\n' >"$words/refused.txt"
 
-# The window the keys go to, as the window manager gave the focus.
-wait_until_active() {
-    for _ in $(seq 50); do
-        [ "$(xdotool getactivewindow 2>/dev/null || true)" = "$1" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
 # Text1, copied with Ctrl+A, Ctrl+C (it follows Text2 in the tab order).
 message_area() {
     xdotool key Tab ctrl+a ctrl+c shift+Tab
@@ -77,10 +68,10 @@ stop_launched() {
 
 # --- a file -----------------------------------------------------------------
 launch "$words/"$'\x89\x70\x8c\xea.txt'
-quiz_id=$(wait_for_window "QUIZ.......") || fail "the file given through the entry opened no drill"
+quiz_id=$(wait_for_window "$QUIZ_TITLE") || fail "the file given through the entry opened no drill"
 adopt "$quiz_id"
-visible "SELECT VL FILE" && fail "the file given through the entry showed the list"
-wait_until_active "$quiz_id" || fail "QUIZ....... did not get the keyboard"
+visible "$SELECT_TITLE" && fail "the file given through the entry showed the list"
+wait_until_active "$quiz_id" || fail "$QUIZ_TITLE did not get the keyboard"
 import -window root "$work/openwith-file.png"
 shown=$(message_area)
 [ "$shown" = "Capital of France  (Question Nomber 1)" ] || fail "the drill of the file given reads '$shown'"
@@ -91,8 +82,8 @@ sleep 0.3
 xdotool key Down
 sleep 0.3
 xdotool key Return
-select_id=$(wait_for_window "SELECT VL FILE") || fail "開く opened no SELECT VL FILE"
-wait_until_active "$select_id" || fail "SELECT VL FILE did not get the keyboard after 開く"
+select_id=$(wait_for_window "$SELECT_TITLE") || fail "開く opened no $SELECT_TITLE"
+wait_until_active "$select_id" || fail "$SELECT_TITLE did not get the keyboard after 開く"
 import -window root "$work/openwith-reopened.png"
 double_click_first_entry "$select_id"
 wait_for_window "VELKARO!" >/dev/null || fail "after 開く the list was not of the file's folder"
@@ -100,9 +91,9 @@ stop_launched
 
 # --- a folder ---------------------------------------------------------------
 launch "$words"
-select_id=$(wait_for_window "SELECT VL FILE") || fail "the folder given through the entry was not listed"
+select_id=$(wait_for_window "$SELECT_TITLE") || fail "the folder given through the entry was not listed"
 adopt "$select_id"
-visible "QUIZ......." && fail "the folder given through the entry opened a drill"
+visible "$QUIZ_TITLE" && fail "the folder given through the entry opened a drill"
 import -window root "$work/openwith-folder.png"
 double_click_first_entry "$select_id"
 wait_for_window "VELKARO!" >/dev/null || fail "the list was not of the folder given"

@@ -16,14 +16,10 @@ import re
 import sys
 import time
 
-from desktop import Drive
+from desktop import (QUESTION_FORM, QUIZ_TITLE, RIGHT, SELECT_TITLE, SUMMARY, TRY_NEXT, WRONG_NORMAL,
+                     Drive)
 
 ANSWERS = {'Capital of France': 'Paris', 'Capital of Italy': 'Rome'}
-QUESTION_FORM = re.compile(r'(.*)  \(Question Nomber (\d+)\)')
-RIGHT = re.compile(r'YOUR ANSWER IS RIGHT     \(You got  (\d+)  Extra Points as BORNUS\.\)')
-WRONG_NORMAL = "YOUR ANSWER IS WRONG. I'LL DISPLAY CORRECT ANSWER."
-TRY_NEXT = 'TRY NEXT QUESTION.'
-SUMMARY = re.compile(r"YOU ALREADY TRYED ALL QUESTION\. I'LL REPEAT QUESTION\. .*")
 # How Orca speaks a notification.
 NOTIFICATION = 'notification '
 # A line of Orca's debug log that it sent to speech: the text as it is, in
@@ -74,15 +70,15 @@ def type_answer(answer):
     drive.xdotool('key', 'Return')
 
 
-select = drive.window('SELECT VL FILE')
-drive.focus_window('SELECT VL FILE')
+select = drive.window(SELECT_TITLE)
+drive.focus_window(SELECT_TITLE)
 at = wait_spoken('the file list', 0, lambda said: said.startswith('List with'))
 start = drive.mark()
 drive.xdotool('key', 'Return')
-quiz = drive.window('QUIZ.......')
+quiz = drive.window(QUIZ_TITLE)
 text1 = drive.find(quiz, 'text', 'Message')
 text2 = drive.find(quiz, 'text', 'Answer')
-drive.focus_window('QUIZ.......')
+drive.focus_window(QUIZ_TITLE)
 first = text1_shows(QUESTION_FORM)
 at = wait_spoken('the first question as the drill opens', at, heard(first.group(0)))
 

@@ -10,23 +10,15 @@
 set -euo pipefail
 
 program=${1:?usage: e2e_screens.sh PATH-TO-VELKARO}
-for tool in Xvfb openbox xrdb xdotool xwininfo xprop import; do
-    command -v "$tool" >/dev/null || { echo "e2e_screens: $tool is missing" >&2; exit 1; }
-done
+e2e_name=e2e_screens
+source "$(dirname "$0")/e2e_lib.sh"
+e2e_need "$e2e_name" Xvfb openbox xrdb xdotool xwininfo xprop import
 export QT_QPA_PLATFORM=xcb
 unset QT_FONT_DPI QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_ENABLE_HIGHDPI_SCALING
 
 work=$(mktemp -d)
-pid= xvfb_pid= openbox_pid=
-stop() { # pid...
-    for p in "$@"; do
-        if [ -n "$p" ]; then
-            kill "$p" 2>/dev/null || true
-            wait "$p" 2>/dev/null || true
-        fi
-    done
-}
-stop_all() { stop "$pid" "$openbox_pid" "$xvfb_pid"; pid= openbox_pid= xvfb_pid=; }
+pid= x_pid= wm_pid=
+stop_all() { stop_program; e2e_stop_x; }
 cleanup() {
     stop_all
     if [ -n "${VELKARO_E2E_SHOTS:-}" ]; then
@@ -44,34 +36,6 @@ fail() {
 
 cp "$program" "$work/velkaro"
 printf 'Capital of France\tParis\r\n' > "$work/capitals.txt"
-
-# Starts an X server of WIDTHxHEIGHT with openbox and the given Xft.dpi.
-start_screen() { # width height dpi
-    rm -f "$work/display"
-    Xvfb -displayfd 3 -screen 0 "$1x$2x24" -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
-    [ -s "$work/display" ] || fail "Xvfb did not start"
-    export DISPLAY=:$(cat "$work/display")
-    printf 'Xft.dpi:\t%s\n' "$3" | xrdb -nocpp -merge
-    openbox >/dev/null 2>&1 &
-    openbox_pid=$!
-    for _ in $(seq 100); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-        sleep 0.05
-    done
-    fail "openbox did not start"
-}
-
-wait_for_window() { # title; prints its id
-    local id
-    for _ in $(seq 200); do # a loaded machine may take seconds
-        id=$(xdotool search --onlyvisible --name "^${1//./\\.}\$" 2>/dev/null | head -n 1 || true)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.1
-    done
-    return 1
-}
 
 # Sets FX FY FW FH to the window's frame on the screen and CX CY to its client's top left.
 frame_of() { # id
@@ -119,20 +83,20 @@ check_window() { # id title left top width height
 for screen in "1280 1024 96" "1280 1024 144" "1280 1024 168" "1280 1024 192" "640 480 96" "800 600 144"; do
     read -r sw sh dpi <<<"$screen"
     case=${sw}x${sh}-${dpi}dpi
-    start_screen "$sw" "$sh" "$dpi"
+    e2e_start_x "$sw" "$sh" "$dpi"
     (cd "$work" && exec ./velkaro) >"$work/$case.log" 2>&1 &
     pid=$!
-    select_id=$(wait_for_window "SELECT VL FILE") \
-        || fail "SELECT VL FILE did not appear: $(kill -0 "$pid" 2>&1 && echo running) $(cat "$work/$case.log")
+    select_id=$(wait_for_window "$SELECT_TITLE" 200) \
+        || fail "$SELECT_TITLE did not appear: $(kill -0 "$pid" 2>&1 && echo running) $(cat "$work/$case.log")
 $(xwininfo -root -tree | grep -E '"' | head)"
-    check_window "$select_id" "SELECT VL FILE" 4050 2730 3795 2040
+    check_window "$select_id" "$SELECT_TITLE" 4050 2730 3795 2040
     import -window root "$work/$case-select.png"
 
     # The first entry: 120 twips from the client's left, 720 from its top.
     xdotool mousemove --sync $((CX + (120 + 450) * dpi / 1440)) $((CY + (720 + 120) * dpi / 1440))
     xdotool click --repeat 2 --delay 80 1
-    quiz_id=$(wait_for_window "QUIZ.......") || fail "QUIZ....... did not appear"
-    check_window "$quiz_id" "QUIZ......." 930 2235 10245 3690
+    quiz_id=$(wait_for_window "$QUIZ_TITLE" 200) || fail "$QUIZ_TITLE did not appear"
+    check_window "$quiz_id" "$QUIZ_TITLE" 930 2235 10245 3690
     import -window root "$work/$case-quiz.png"
     stop_all
 done

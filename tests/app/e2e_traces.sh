@@ -25,19 +25,15 @@ mark=velkaro-traces-$$-$RANDOM$RANDOM
     VELKARO_TRACES_MARK="$mark" ./velkaro) &
 pid=$!
 
-select_id=$(wait_for_window "SELECT VL FILE") || fail "SELECT VL FILE did not appear"
+select_id=$(wait_for_window "$SELECT_TITLE") || fail "$SELECT_TITLE did not appear"
 double_click_first_entry "$select_id"
-quiz_id=$(wait_for_window "QUIZ.......") || fail "QUIZ....... did not appear after the double-click"
+quiz_id=$(wait_for_window "$QUIZ_TITLE") || fail "$QUIZ_TITLE did not appear after the double-click"
 xdotool windowactivate --sync "$quiz_id" 2>/dev/null || xdotool windowfocus --sync "$quiz_id"
 sleep 0.3
 xdotool type --delay 40 'Paris'
 xdotool key Return
 sleep 0.5
-client_origin "$quiz_id"
-xdotool mousemove --sync $((X + 20)) $((Y + 10))
-xdotool click 1
-sleep 0.3
-xdotool key Down Down Return
+end_from_menu "$quiz_id"
 wait_for_exit
 
 left=$(find "$home" -mindepth 1)

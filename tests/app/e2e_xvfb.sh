@@ -18,14 +18,14 @@ before=$(sha256sum "$work/capitals.txt")
 
 start_program
 
-select_id=$(wait_for_window "SELECT VL FILE") || fail "SELECT VL FILE did not appear"
-visible "QUIZ......." && fail "QUIZ....... is shown before a file was chosen"
+select_id=$(wait_for_window "$SELECT_TITLE") || fail "$SELECT_TITLE did not appear"
+visible "$QUIZ_TITLE" && fail "$QUIZ_TITLE is shown before a file was chosen"
 import -window root "$work/1-select.png"
 
 double_click_first_entry "$select_id"
 
-quiz_id=$(wait_for_window "QUIZ.......") || fail "QUIZ....... did not appear after the double-click"
-wait_until_gone "SELECT VL FILE" || fail "SELECT VL FILE is still shown beside QUIZ......."
+quiz_id=$(wait_for_window "$QUIZ_TITLE") || fail "$QUIZ_TITLE did not appear after the double-click"
+wait_until_gone "$SELECT_TITLE" || fail "$SELECT_TITLE is still shown beside $QUIZ_TITLE"
 
 xdotool windowactivate --sync "$quiz_id" 2>/dev/null || xdotool windowfocus --sync "$quiz_id"
 sleep 0.3 # the first paint after mapping
@@ -43,18 +43,10 @@ import -window "$quiz_id" "$work/4-judged.png"
 [ "$(differing_pixels "$work/3-typed.png" "$work/4-judged.png")" -gt 100 ] \
     || fail "Return changed nothing in the window"
 kill -0 "$pid" 2>/dev/null || fail "the program ended after the answer"
-visible "QUIZ......." || fail "QUIZ....... went away after the answer"
-visible "SELECT VL FILE" && fail "SELECT VL FILE came back after the answer"
+visible "$QUIZ_TITLE" || fail "$QUIZ_TITLE went away after the answer"
+visible "$SELECT_TITLE" && fail "$SELECT_TITLE came back after the answer"
 
-# The end command: the first menu ("ファイル") sits at the left of the menu bar;
-# its third item, past the separator, is "終了".
-client_origin "$quiz_id"
-xdotool mousemove --sync $((X + 20)) $((Y + 10))
-xdotool click 1
-sleep 0.3
-import -window root "$work/5-menu.png"
-xdotool key Down Down Return
-
+end_from_menu "$quiz_id" 5-menu
 wait_for_exit
 
 [ "$(sha256sum "$work/capitals.txt")" = "$before" ] || fail "the question file was changed"
