@@ -82,7 +82,12 @@ Utf8Reading readUtf8(const uint8_t *p, size_t n)
             ++length;
         if (length < 4 && i + length < n) {
             ++reading.characters;
-            reading.text += QString::fromUtf8(reinterpret_cast<const char *>(p + i), qsizetype(length + 1));
+            // By hand: QString::fromUtf8 drops a byte-order mark, which inside
+            // the text is a character like any other.
+            char32_t c = p[i] & (0x7F >> (length + 1));
+            for (size_t k = 1; k <= length; ++k)
+                c = c << 6 | (p[i + k] & 0x3F);
+            reading.text += QChar::fromUcs4(c);
             i += length + 1;
             continue;
         }
