@@ -57,7 +57,7 @@ struct Bench {
     void answerRightly()
     {
         view.m_answer = state.Answers.at(state.CurQ);
-        drill.answerKeyDown(VkReturn);
+        drill.enterPressed();
         drill.pauseTick();
     }
 };
@@ -156,8 +156,8 @@ int main()
     int passes = 0;
     for (int i = 0; i < judgements; ++i) {
         if (i % (judgements / 3) == 0) {
-            const int option = 1 + std::min(2, i / (judgements / 3));
-            b.drill.optionClicked(option);
+            constexpr DrillMode modes[] = {DrillMode::Normal, DrillMode::TryAgain, DrillMode::SpeedyCheck};
+            b.drill.chooseMode(modes[std::min(2, i / (judgements / 3))]);
             if (i > 0) {
                 char label[40];
                 std::snprintf(label, sizeof label, "after %d judgements:", i);
@@ -170,9 +170,9 @@ int main()
         if (roll % 4 == 0)
             b.drill.okClicked();
         else
-            b.drill.answerKeyDown(VkReturn);
+            b.drill.enterPressed();
         if (roll % 10 == 1)
-            b.drill.answerKeyDown(VkF3);
+            b.drill.markForRepeat();
         if (roll % 3 == 0)
             b.drill.clockTick();
         b.drill.pauseTick();

@@ -60,7 +60,7 @@ LoadOutcome Drill::load()
     s.ElapsedSec = 0;
     s.WaitSec = 0;
     s.KeyLock = LockState::Unlock;
-    optionClicked(m_view.selectedOption()); // none selected: Mode stays as it is
+    chooseMode(m_view.selectedMode()); // none selected: Mode stays as it is
 
     if (s.FileChosen != Token::Yes)
         return LoadOutcome::NoFileChosen;
@@ -206,21 +206,10 @@ void Drill::OnWait()
     s.KeyLock = LockState::Unlock;
 }
 
-void Drill::optionClicked(int option)
+void Drill::chooseMode(DrillMode mode)
 {
-    switch (option) {
-    case 1:
-        s.Mode = DrillMode::Normal;
-        break;
-    case 2:
-        s.Mode = DrillMode::TryAgain;
-        break;
-    case 3:
-        s.Mode = DrillMode::SpeedyCheck;
-        break;
-    default:
-        break;
-    }
+    if (mode != DrillMode::NoValue)
+        s.Mode = mode;
 }
 
 void Drill::okClicked()
@@ -228,14 +217,17 @@ void Drill::okClicked()
     CheckAnswer();
 }
 
-void Drill::answerKeyDown(int keyCode)
+void Drill::enterPressed()
 {
-    if (keyCode == VkReturn && s.KeyLock == LockState::Unlock) {
+    if (s.KeyLock == LockState::Unlock) {
         s.KeyLock = LockState::Lock;
         CheckAnswer();
     }
-    if (s.Mode == DrillMode::SpeedyCheck && s.KeyLock == LockState::Lock && keyCode == VkF3
-        && s.Verdict != Token::No) {
+}
+
+void Drill::markForRepeat()
+{
+    if (s.Mode == DrillMode::SpeedyCheck && s.KeyLock == LockState::Lock && s.Verdict != Token::No) {
         s.Verdict = Token::No;
         m_view.setMessage(m_view.message() + drilltext::RepetitionNote);
     }

@@ -77,23 +77,23 @@ public:
         switch (event) {
         case DrillEvent::Enter:
             judged = s.KeyLock == LockState::Unlock;
-            d.answerKeyDown(VkReturn);
+            d.enterPressed();
             break;
         case DrillEvent::F3:
-            d.answerKeyDown(VkF3);
+            d.markForRepeat();
             break;
         case DrillEvent::Ok:
             judged = true;
             d.okClicked();
             break;
         case DrillEvent::Option1:
-            d.optionClicked(1);
+            d.chooseMode(DrillMode::Normal);
             break;
         case DrillEvent::Option2:
-            d.optionClicked(2);
+            d.chooseMode(DrillMode::TryAgain);
             break;
         case DrillEvent::Option3:
-            d.optionClicked(3);
+            d.chooseMode(DrillMode::SpeedyCheck);
             break;
         case DrillEvent::Timer1Tick:
             if (v.Timer1 == 0) // a stopped timer does not tick

@@ -25,7 +25,7 @@ private slots:
     void pauseEnd();
     void wrongAnswerInNormalNeedsRightOneWithoutPoints();
     void enterLockedUntilNextTick();
-    void otherKeysDoNothing();
+    void markWhileUnlockedDoesNothing();
     void okJudgesAnyTimeAndLeavesLock_data();
     void okJudgesAnyTimeAndLeavesLock();
     void f3_data();
@@ -110,7 +110,7 @@ void TestJudging::start(DrillMode mode)
     rig->random.Values = {DrillRig::pick(2, 3)};
     QCOMPARE(rig->loadFile(QStringLiteral("q.txt"), numberedRecords(3)), LoadOutcome::DrillStarted);
     QCOMPARE(rig->view.Text1, Form2);
-    rig->drill->optionClicked(mode == DrillMode::Normal ? 1 : mode == DrillMode::TryAgain ? 2 : 3);
+    rig->drill->chooseMode(mode);
 }
 
 void TestJudging::judgementOutcome_data()
@@ -258,7 +258,7 @@ void TestJudging::pauseEnd()
     rig->typeAndEnter(right ? QStringLiteral("a2") : QStringLiteral("typed"));
     if (mode == DrillMode::SpeedyCheck && !right) {
         rig->random.Values = {DrillRig::pick(2, 3)};
-        rig->drill->answerKeyDown(VkF3);
+        rig->drill->markForRepeat();
     }
     QCOMPARE(rig->state.KeyLock, LockState::Lock);
 
@@ -349,13 +349,12 @@ void TestJudging::enterLockedUntilNextTick()
     QCOMPARE(rig->state.KeyLock, LockState::Lock);
 }
 
-void TestJudging::otherKeysDoNothing()
+void TestJudging::markWhileUnlockedDoesNothing()
 {
     start(DrillMode::SpeedyCheck);
     rig->view.Recording = true;
     const DrillState before = rig->state;
-    for (int key : {0, 9, 27, 65, 0x70, 0x71, 0x73, VkF3}) // F3 too, while unlocked
-        rig->drill->answerKeyDown(key);
+    rig->drill->markForRepeat();
     QVERIFY(rig->view.Log.empty());
     QCOMPARE(rig->state.KeyLock, before.KeyLock);
     QCOMPARE(rig->state.Verdict, before.Verdict);
@@ -419,7 +418,7 @@ void TestJudging::f3()
     rig->state.WaitSec = 3;
     rig->view.Text2 = QStringLiteral("a2");
     if (byEnter)
-        rig->drill->answerKeyDown(VkReturn);
+        rig->drill->enterPressed();
     else
         rig->drill->okClicked();
     if (tickFirst)
@@ -428,7 +427,7 @@ void TestJudging::f3()
     const Token verdict = rig->state.Verdict;
 
     for (int i = 0; i < presses; ++i)
-        rig->drill->answerKeyDown(VkF3);
+        rig->drill->markForRepeat();
 
     if (marks) {
         QCOMPARE(rig->state.Verdict, Token::No);
@@ -444,7 +443,7 @@ void TestJudging::judgementAfterF3RestoresYes()
     start(DrillMode::SpeedyCheck);
     rig->state.WaitSec = 2;
     rig->typeAndEnter(QString());
-    rig->drill->answerKeyDown(VkF3);
+    rig->drill->markForRepeat();
     rig->drill->pauseTick();
     QCOMPARE(rig->state.Verdict, Token::No);
 
@@ -510,27 +509,29 @@ void TestJudging::modeChangedDuringPause_data()
 {
     QTest::addColumn<DrillMode>("judgedIn");
     QTest::addColumn<bool>("right");
-    QTest::addColumn<int>("switchTo");
+    QTest::addColumn<DrillMode>("switchTo");
     QTest::addColumn<QString>("text1");
     QTest::addColumn<int>("score");
     QTest::addColumn<int>("completions");
 
-    QTest::addRow("normal_wrong_then_try_again") << DrillMode::Normal << false << 2 << "q2" << 0 << 0;
-    QTest::addRow("try_again_wrong_then_normal") << DrillMode::TryAgain << false << 1 << "a2" << 0 << 0;
+    QTest::addRow("normal_wrong_then_try_again")
+        << DrillMode::Normal << false << DrillMode::TryAgain << "q2" << 0 << 0;
+    QTest::addRow("try_again_wrong_then_normal")
+        << DrillMode::TryAgain << false << DrillMode::Normal << "a2" << 0 << 0;
     QTest::addRow("normal_wrong_then_speedy_moves_on")
-        << DrillMode::Normal << false << 3 << expected::questionForm("q1", 1) << 0 << 0;
+        << DrillMode::Normal << false << DrillMode::SpeedyCheck << expected::questionForm("q1", 1) << 0 << 0;
     // The scored question is not completed a second time at the pause end.
     QTest::addRow("normal_scored_then_speedy_no_double")
-        << DrillMode::Normal << true << 3 << expected::questionForm("q1", 1) << 1 << 1;
+        << DrillMode::Normal << true << DrillMode::SpeedyCheck << expected::questionForm("q1", 1) << 1 << 1;
     QTest::addRow("speedy_then_normal_no_point")
-        << DrillMode::SpeedyCheck << true << 1 << expected::questionForm("q1", 1) << 0 << 0;
+        << DrillMode::SpeedyCheck << true << DrillMode::Normal << expected::questionForm("q1", 1) << 0 << 0;
 }
 
 void TestJudging::modeChangedDuringPause()
 {
     QFETCH(DrillMode, judgedIn);
     QFETCH(bool, right);
-    QFETCH(int, switchTo);
+    QFETCH(DrillMode, switchTo);
     QFETCH(QString, text1);
     QFETCH(int, score);
     QFETCH(int, completions);
@@ -540,7 +541,7 @@ void TestJudging::modeChangedDuringPause()
     rig->typeAndEnter(right ? QStringLiteral("a2") : QStringLiteral("a9"));
     if (judgedIn == DrillMode::SpeedyCheck || !right)
         rig->random.Values = {DrillRig::pick(1, 3)};
-    rig->drill->optionClicked(switchTo);
+    rig->drill->chooseMode(switchTo);
     rig->drill->pauseTick();
 
     QCOMPARE(rig->view.Text1, text1);

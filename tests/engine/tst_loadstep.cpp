@@ -179,24 +179,37 @@ void TestLoadStep::resetsAndKeeps()
     QCOMPARE(s.Pass.Presentations, 1);
 }
 
-void TestLoadStep::modeFromSelectedOption_data()
+namespace {
+
+// The mode before, the mode the window passes on, and the mode after: the
+// load step and a click on an option button take it the same way.
+void addModeRows()
 {
-    QTest::addColumn<int>("selected");
+    QTest::addColumn<DrillMode>("from");
+    QTest::addColumn<DrillMode>("chosen");
     QTest::addColumn<DrillMode>("mode");
 
-    QTest::addRow("option1") << 1 << DrillMode::Normal;
-    QTest::addRow("option2") << 2 << DrillMode::TryAgain;
-    QTest::addRow("option3") << 3 << DrillMode::SpeedyCheck;
-    QTest::addRow("none_keeps_mode") << 0 << DrillMode::TryAgain;
+    QTest::addRow("normal") << DrillMode::SpeedyCheck << DrillMode::Normal << DrillMode::Normal;
+    QTest::addRow("try_again") << DrillMode::Normal << DrillMode::TryAgain << DrillMode::TryAgain;
+    QTest::addRow("speedy_check") << DrillMode::Normal << DrillMode::SpeedyCheck << DrillMode::SpeedyCheck;
+    QTest::addRow("none_keeps_mode") << DrillMode::TryAgain << DrillMode::NoValue << DrillMode::TryAgain;
+}
+
+} // namespace
+
+void TestLoadStep::modeFromSelectedOption_data()
+{
+    addModeRows();
 }
 
 void TestLoadStep::modeFromSelectedOption()
 {
-    QFETCH(int, selected);
+    QFETCH(DrillMode, from);
+    QFETCH(DrillMode, chosen);
     QFETCH(DrillMode, mode);
 
-    rig->state.Mode = DrillMode::TryAgain;
-    rig->view.SelectedOption = selected;
+    rig->state.Mode = from;
+    rig->view.SelectedMode = chosen;
     rig->drill->load();
     QCOMPARE(rig->state.Mode, mode);
 }
@@ -209,7 +222,7 @@ void TestLoadStep::reopenStartsAgainAtQ1()
     QCOMPARE(rig->view.Label1, expected::askedCounter(2));
     QCOMPARE(rig->state.Verdict, Token::Yes);
     rig->view.Text2 = QStringLiteral("x");
-    rig->drill->answerKeyDown(VkReturn); // locked until a tick that never comes
+    rig->drill->enterPressed(); // locked until a tick that never comes
     QCOMPARE(rig->state.KeyLock, LockState::Lock);
 
     rig->drill->prepareReopen();
@@ -355,25 +368,21 @@ void TestLoadStep::fileReadAheadLoadsAsReadingIt()
 
 void TestLoadStep::optionClick_data()
 {
-    QTest::addColumn<int>("option");
-    QTest::addColumn<DrillMode>("mode");
-
-    QTest::addRow("option1_normal") << 1 << DrillMode::Normal;
-    QTest::addRow("option2_try_again_not_memorize") << 2 << DrillMode::TryAgain;
-    QTest::addRow("option3_speedy_check_not_speedy") << 3 << DrillMode::SpeedyCheck;
+    addModeRows();
 }
 
 void TestLoadStep::optionClick()
 {
-    QFETCH(int, option);
+    QFETCH(DrillMode, from);
+    QFETCH(DrillMode, chosen);
     QFETCH(DrillMode, mode);
 
     QCOMPARE(rig->loadFile(QStringLiteral("a.txt"), numberedRecords(3)), LoadOutcome::DrillStarted);
-    rig->state.Mode = option == 1 ? DrillMode::SpeedyCheck : DrillMode::Normal;
+    rig->state.Mode = from;
     rig->view.Recording = true;
     const DrillState before = rig->state;
 
-    rig->drill->optionClicked(option);
+    rig->drill->chooseMode(chosen);
 
     QCOMPARE(rig->state.Mode, mode);
     QVERIFY(rig->view.Log.empty());

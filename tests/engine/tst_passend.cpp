@@ -57,7 +57,7 @@ void TestPassEnd::init()
 void TestPassEnd::start(int total, DrillMode mode)
 {
     QCOMPARE(rig->loadFile(QStringLiteral("q.txt"), numberedRecords(total)), LoadOutcome::DrillStarted);
-    rig->drill->optionClicked(mode == DrillMode::Normal ? 1 : mode == DrillMode::TryAgain ? 2 : 3);
+    rig->drill->chooseMode(mode);
 }
 
 void TestPassEnd::endPassWith(int presentations, int seconds, qint64 score)
@@ -275,7 +275,7 @@ void TestPassEnd::speedyConfirmationOfSummaryCompletesNothing()
 
 void TestPassEnd::laterPassesAreTimedLikeTheFirst_data()
 {
-    QTest::addColumn<int>("option");
+    QTest::addColumn<DrillMode>("mode");
     QTest::addColumn<int>("waitSec");
     QTest::addColumn<int>("think");     // seconds before each answer
     QTest::addColumn<int>("onSummary"); // seconds before the summary is confirmed
@@ -284,16 +284,18 @@ void TestPassEnd::laterPassesAreTimedLikeTheFirst_data()
 
     // Ten questions: a pause each, and the thinking before all but the first,
     // which comes before the clock starts.
-    QTest::addRow("NORMAL, just inside band 1") << 1 << 0 << 2 << 5 << 10 * 1 + 9 * 2 << 990;
-    QTest::addRow("NORMAL, summary read for a minute") << 1 << 0 << 2 << 60 << 28 << 990;
-    QTest::addRow("MEMORIZE, pause 3") << 2 << 3 << 1 << 4 << 10 * 3 + 9 * 1 << 590;
-    QTest::addRow("MEMORIZE, just inside band 2") << 2 << 4 << 1 << 0 << 10 * 4 + 9 * 1 << 590;
-    QTest::addRow("SPEEDY, timed though the bonus is N") << 3 << 1 << 5 << 9 << 10 * 1 + 9 * 5 << 10;
+    QTest::addRow("NORMAL, just inside band 1") << DrillMode::Normal << 0 << 2 << 5 << 10 * 1 + 9 * 2 << 990;
+    QTest::addRow("NORMAL, summary read for a minute") << DrillMode::Normal << 0 << 2 << 60 << 28 << 990;
+    QTest::addRow("MEMORIZE, pause 3") << DrillMode::TryAgain << 3 << 1 << 4 << 10 * 3 + 9 * 1 << 590;
+    QTest::addRow("MEMORIZE, just inside band 2")
+        << DrillMode::TryAgain << 4 << 1 << 0 << 10 * 4 + 9 * 1 << 590;
+    QTest::addRow("SPEEDY, timed though the bonus is N")
+        << DrillMode::SpeedyCheck << 1 << 5 << 9 << 10 * 1 + 9 * 5 << 10;
 }
 
 void TestPassEnd::laterPassesAreTimedLikeTheFirst()
 {
-    QFETCH(int, option);
+    QFETCH(DrillMode, mode);
     QFETCH(int, waitSec);
     QFETCH(int, think);
     QFETCH(int, onSummary);
@@ -301,7 +303,7 @@ void TestPassEnd::laterPassesAreTimedLikeTheFirst()
     QFETCH(int, bonus);
 
     start(10);
-    rig->drill->optionClicked(option);
+    rig->drill->chooseMode(mode);
     rig->state.WaitSec = waitSec;
     const int pause = std::max(waitSec, 1);
     for (int pass = 1; pass <= 3; ++pass) {
@@ -332,7 +334,7 @@ void TestPassEnd::summaryConfirmationLeavesTheClockStopped()
     // the confirmation is made in.
     rig->typeAndEnter(QStringLiteral("wrong"));
     QCOMPARE(rig->view.Timer2, 0);
-    rig->drill->optionClicked(3);
+    rig->drill->chooseMode(DrillMode::SpeedyCheck);
     rig->drill->okClicked();
     QCOMPARE(rig->view.Timer2, 0);
     rig->drill->pauseTick();
@@ -410,13 +412,13 @@ void TestPassEnd::missFigureOfPlayedPasses()
             rig->view.Text2 = QStringLiteral("wrong");
             break;
         case 'E':
-            rig->drill->answerKeyDown(VkReturn);
+            rig->drill->enterPressed();
             break;
         case 'K':
             rig->drill->okClicked();
             break;
         case 'F':
-            rig->drill->answerKeyDown(VkF3);
+            rig->drill->markForRepeat();
             break;
         case 'T':
             QVERIFY2(rig->view.Timer1 != 0, "the script ticks a stopped pause timer");
@@ -425,9 +427,13 @@ void TestPassEnd::missFigureOfPlayedPasses()
                 seen.append(int(figure));
             break;
         case '1':
+            rig->drill->chooseMode(DrillMode::Normal);
+            break;
         case '2':
+            rig->drill->chooseMode(DrillMode::TryAgain);
+            break;
         case '3':
-            rig->drill->optionClicked(key.unicode() - '0');
+            rig->drill->chooseMode(DrillMode::SpeedyCheck);
             break;
         default:
             break;

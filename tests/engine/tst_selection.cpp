@@ -152,10 +152,10 @@ void TestSelection::singleOpenQuestionAlwaysDrawn()
     complete(u);
     QCOMPARE(rig->state.CurQ, 2);
     // A wrong answer in SPEEDY CHECK keeps it open; the next draw finds it again.
-    rig->drill->optionClicked(3);
+    rig->drill->chooseMode(DrillMode::SpeedyCheck);
     rig->random.Values = {u};
     rig->typeAndEnter(QString());
-    rig->drill->answerKeyDown(VkF3);
+    rig->drill->markForRepeat();
     rig->drill->pauseTick();
     QCOMPARE(rig->state.Pass.DoneCount, 2);
     QCOMPARE(rig->state.CurQ, 2);

@@ -55,14 +55,16 @@ QFont fieldFont()
     return ui::namedFont(ui::MinchoFace, 13.5);
 }
 
-// The option button selected in a window just created.
-constexpr int DesignOption = 1;
+// The modes the option buttons select, in the buttons' order, and the button
+// selected in a window just created.
+constexpr DrillMode OptionModes[] = {DrillMode::Normal, DrillMode::TryAgain, DrillMode::SpeedyCheck};
+constexpr int DesignOption = 0;
 
 // The controls of a window just created, as far as the load step reads them
 // while no file has been chosen; it writes none of them then.
 class DesignView final : public BlankView {
 public:
-    int selectedOption() const override { return DesignOption; }
+    DrillMode selectedMode() const override { return OptionModes[DesignOption]; }
 };
 
 // The window takes a drag of one question file, and no other drag naming files.
@@ -260,7 +262,7 @@ void MainForm::createControls()
                 other->setFocusPolicy(other == option ? Qt::TabFocus : Qt::NoFocus);
         });
     }
-    options[DesignOption - 1]->setChecked(true);
+    options[DesignOption]->setChecked(true);
 
     auto makeButton = [client](QPushButton *&button, const char *name, const QString &caption) {
         button = new QPushButton(caption, client);
@@ -300,9 +302,10 @@ void MainForm::createControls()
 
     connect(Timer1, &QTimer::timeout, this, [this] { m_drill->pauseTick(); });
     connect(Timer2, &QTimer::timeout, this, [this] { m_drill->clockTick(); });
-    connect(Option1, &QRadioButton::clicked, this, [this] { m_drill->optionClicked(1); });
-    connect(Option2, &QRadioButton::clicked, this, [this] { m_drill->optionClicked(2); });
-    connect(Option3, &QRadioButton::clicked, this, [this] { m_drill->optionClicked(3); });
+    for (int i = 0; i < 3; ++i) {
+        const DrillMode mode = OptionModes[i];
+        connect(options[i], &QRadioButton::clicked, this, [this, mode] { m_drill->chooseMode(mode); });
+    }
     connect(Command2, &QPushButton::clicked, this, &MainForm::end);
     connect(Command3, &QPushButton::clicked, this, [this] {
         prepareJudgement();
@@ -386,10 +389,10 @@ bool MainForm::eventFilter(QObject *watched, QEvent *event)
         case Qt::Key_Return:
         case Qt::Key_Enter:
             prepareJudgement();
-            m_drill->answerKeyDown(VkReturn);
+            m_drill->enterPressed();
             break;
         case Qt::Key_F3:
-            m_drill->answerKeyDown(VkF3);
+            m_drill->markForRepeat();
             break;
         default:
             break;
@@ -560,15 +563,14 @@ bool MainForm::clockRunning() const
     return Timer2->isActive();
 }
 
-int MainForm::selectedOption() const
+DrillMode MainForm::selectedMode() const
 {
-    if (Option1->isChecked())
-        return 1;
-    if (Option2->isChecked())
-        return 2;
-    if (Option3->isChecked())
-        return 3;
-    return 0;
+    const QRadioButton *const options[] = {Option1, Option2, Option3};
+    for (int i = 0; i < 3; ++i) {
+        if (options[i]->isChecked())
+            return OptionModes[i];
+    }
+    return DrillMode::NoValue;
 }
 
 void MainForm::arrange()

@@ -90,7 +90,7 @@ private:
     void startClock() override;
     void stopClock() override;
     bool clockRunning() const override;
-    int selectedOption() const override;
+    DrillMode selectedMode() const override;
     void arrange() override;
 
     void prepareJudgement();

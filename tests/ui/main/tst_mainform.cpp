@@ -1134,6 +1134,11 @@ void tst_MainForm::speedyF3BringsQuestionBack()
     QCOMPARE(text2()->text(), Answer1); // the answer revealed
     QCOMPARE(text1()->toPlainText(), QuestionForm1);
 
+    // Only F3 marks; the keys beside it and the rest only edit.
+    for (Qt::Key key : {Qt::Key_F2, Qt::Key_F4, Qt::Key_Escape, Qt::Key_Tab, Qt::Key_A})
+        QTest::keyClick(text2(), key);
+    QCOMPARE(text1()->toPlainText(), QuestionForm1);
+
     const QString note = expected::RepetitionNote;
     QTest::keyClick(text2(), Qt::Key_F3);
     QCOMPARE(text1()->toPlainText(), QuestionForm1 + note);
