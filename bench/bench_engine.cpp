@@ -43,7 +43,7 @@ struct Bench {
             return false;
         file.close();
         state.DrillFileName = QFile::encodeName(name);
-        state.FileChosen = Token::Yes;
+        state.FileChosen = FileChoice::Chosen;
         return reload();
     }
 
@@ -111,7 +111,7 @@ int main()
                         / batch;
     // The floor reads every flag once and counts the open ones, the least a
     // draw of the r-th open question needs, in a loop the compiler vectorises.
-    const Token *data = b.state.Pass.QState.data();
+    const QuestionMark *data = b.state.Pass.QState.data();
     const double flags = medianSeconds(31,
                                        [&] {
                                            for (int i = 0; i < batch; ++i) {
@@ -119,7 +119,7 @@ int main()
                                                for (int k = 1; k + 127 <= n; k += 128) {
                                                    unsigned char block = 0;
                                                    for (int j = 0; j < 128; ++j)
-                                                       block += data[k + j] == Token::Yes;
+                                                       block += data[k + j] == QuestionMark::Open;
                                                    open += block;
                                                }
                                                sink = sink + open;
@@ -128,12 +128,12 @@ int main()
                          / batch;
     // For scale: finding the one open flag as a byte search.
     const double search =
-        medianSeconds(31,
-                      [&] {
-                          for (int i = 0; i < batch; ++i)
-                              sink =
-                                  sink + (std::memchr(data + 1, int(Token::Yes), std::size_t(n)) != nullptr);
-                      })
+        medianSeconds(
+            31,
+            [&] {
+                for (int i = 0; i < batch; ++i)
+                    sink = sink + (std::memchr(data + 1, int(QuestionMark::Open), std::size_t(n)) != nullptr);
+            })
         / batch;
     if (b.state.CurQ != n || b.state.Pass.DoneCount != n - 1)
         return 1;

@@ -55,7 +55,7 @@ double timeStep(Step step, const QString &field)
     file.close();
 
     DrillState state;
-    state.FileChosen = Token::Yes;
+    state.FileChosen = FileChoice::Chosen;
     state.DrillFileName = "f.txt";
     FirstDraw random;
     MainForm form(state, random, QFile::encodeName(folder.path()));

@@ -62,7 +62,7 @@ LoadOutcome Drill::load()
     s.KeyLock = LockState::Unlock;
     chooseMode(m_view.selectedMode()); // none selected: Mode stays as it is
 
-    if (s.FileChosen != Token::Yes)
+    if (s.FileChosen != FileChoice::Chosen)
         return LoadOutcome::NoFileChosen;
 
     if (!LoadQuestions())
@@ -133,7 +133,7 @@ void Drill::ShowQuestion()
 {
     m_view.setMessage(numberedQuestion(s.CurQ));
     ++s.Pass.Presentations;
-    if (s.Verdict == Token::Yes)
+    if (s.Verdict == Judgement::MoveOn)
         ++s.AskCount;
     m_view.setAskedCount(drilltext::AskedCountPrefix + num(s.AskCount));
     m_view.setAnswer(QString());
@@ -149,7 +149,7 @@ void Drill::CheckAnswer()
 
     if (s.Mode == DrillMode::SpeedyCheck) {
         m_view.setAnswer(answerOf(s.CurQ));
-        s.Verdict = Token::Yes;
+        s.Verdict = Judgement::MoveOn;
         startPause();
         return;
     }
@@ -160,20 +160,20 @@ void Drill::CheckAnswer()
             m_view.setMessage(msg(Msg::Right) + drilltext::ExtraPointsOpen + msg(Msg::YouGot)
                               + num(extraPoints) + msg(Msg::ExtraPointsAsBonus)
                               + drilltext::ExtraPointsClose);
-            s.Verdict = Token::Yes;
+            s.Verdict = Judgement::MoveOn;
             s.Score += 1 + extraPoints;
             m_view.setScore(num(s.Score));
             s.Pass.complete(s.CurQ);
             startPause();
         } else {
             m_view.setMessage(msg(Msg::TryNext));
-            s.Verdict = Token::Yes;
+            s.Verdict = Judgement::MoveOn;
             startPause();
         }
         return;
     }
 
-    s.Verdict = Token::No;
+    s.Verdict = Judgement::AskAgain;
     startPause();
     if (s.Mode == DrillMode::Normal)
         m_view.setMessage(msg(Msg::WrongShowAnswer));
@@ -184,7 +184,7 @@ void Drill::CheckAnswer()
 void Drill::OnWait()
 {
     if (s.WaitTicks >= s.WaitSec) {
-        if (s.Verdict == Token::Yes) {
+        if (s.Verdict == Judgement::MoveOn) {
             if (s.Mode == DrillMode::SpeedyCheck && s.Pass.completable(s.CurQ)) {
                 s.Score += 1;
                 m_view.setScore(num(s.Score));
@@ -227,8 +227,9 @@ void Drill::enterPressed()
 
 void Drill::markForRepeat()
 {
-    if (s.Mode == DrillMode::SpeedyCheck && s.KeyLock == LockState::Lock && s.Verdict != Token::No) {
-        s.Verdict = Token::No;
+    if (s.Mode == DrillMode::SpeedyCheck && s.KeyLock == LockState::Lock
+        && s.Verdict != Judgement::AskAgain) {
+        s.Verdict = Judgement::AskAgain;
         m_view.setMessage(m_view.message() + drilltext::RepetitionNote);
     }
 }
@@ -247,7 +248,7 @@ void Drill::clockTick()
 
 void Drill::prepareReopen()
 {
-    s.Verdict = Token::NoValue;
+    s.Verdict = Judgement::NoValue;
     s.KeyLock = LockState::Unlock;
 }
 
@@ -336,7 +337,7 @@ int Drill::drawOneTo(int n)
 
 int Drill::drawFromPool()
 {
-    // Every completion marked its question "NO" at once, so QState already
+    // Every completion marked its question Done at once, so QState already
     // holds what marking each DoneList entry afresh would give.
     return nthOpenQuestion(drawOneTo(s.TotalQ - s.Pass.DoneCount));
 }
@@ -347,27 +348,27 @@ int Drill::nthOpenQuestion(int r) const
     // into vector compares, and walks single flags only inside the block that
     // holds the r-th one.
     constexpr int Block = 128; // its count still fits a byte
-    const Token *flags = s.Pass.QState.data();
+    const QuestionMark *flags = s.Pass.QState.data();
     const int last = s.TotalQ;
     int remaining = r;
     int i = 1;
     while (i + Block - 1 <= last) {
         unsigned char open = 0;
         for (int k = 0; k < Block; ++k)
-            open += flags[i + k] == Token::Yes;
+            open += flags[i + k] == QuestionMark::Open;
         if (open >= remaining)
             break;
         remaining -= open;
         i += Block;
     }
     for (; i <= last; ++i) {
-        if (flags[i] == Token::Yes && --remaining == 0)
+        if (flags[i] == QuestionMark::Open && --remaining == 0)
             return i;
     }
     // Fewer open questions than the draw expects cannot arise while every
     // question is completed at most once per pass; stay on an open one anyway.
     for (int k = last; k >= 1; --k) {
-        if (flags[k] == Token::Yes)
+        if (flags[k] == QuestionMark::Open)
             return k;
     }
     return std::clamp(s.CurQ, 1, std::max(last, 1));

@@ -67,7 +67,7 @@ public:
                           && NormalizeAnswer(v.Text2) == NormalizeAnswer(answer(s.CurQ))
                           && v.Text1 == d.numberedQuestion(s.CurQ) && openAndShown(s.CurQ);
         m_expectSpeedyCompletion = event == DrillEvent::Timer1Tick && v.Timer1 != 0
-                                   && s.WaitTicks + 1 >= s.WaitSec && s.Verdict == Token::Yes
+                                   && s.WaitTicks + 1 >= s.WaitSec && s.Verdict == Judgement::MoveOn
                                    && s.Mode == DrillMode::SpeedyCheck && openAndShown(s.CurQ);
         m_speedyCompleted = false;
         v.Log.clear();
@@ -171,7 +171,7 @@ private:
         qint64 Score;
         int WaitTicks;
         int WaitSec;
-        Token Verdict;
+        Judgement Verdict;
         LockState KeyLock;
         DrillMode Mode;
         QString Text1;
@@ -321,7 +321,7 @@ private:
                          || log[k - 1].text != m_rig.drill->numberedQuestion(q))
                     fail(QStringLiteral("question %1 shown without its question form").arg(q));
                 const int askBefore = loading ? 1 : m_before.AskCount;
-                const int expectedAsk = askBefore + (s.Verdict == Token::Yes ? 1 : 0);
+                const int expectedAsk = askBefore + (s.Verdict == Judgement::MoveOn ? 1 : 0);
                 if (c.text != QStringLiteral("Q.%1").arg(expectedAsk) || s.AskCount != expectedAsk)
                     fail(QStringLiteral("counter %1, expected Q.%2").arg(c.text).arg(expectedAsk));
                 if (q >= 1 && q <= s.TotalQ)
@@ -402,7 +402,7 @@ private:
                 fail(QStringLiteral("DoneList position %1 differs from the completions").arg(j));
         }
         for (int i = 1; i <= s.TotalQ && m_error.isEmpty(); ++i) {
-            if ((s.Pass.QState[static_cast<std::size_t>(i)] == Token::No)
+            if ((s.Pass.QState[static_cast<std::size_t>(i)] == QuestionMark::Done)
                 != m_completed[static_cast<std::size_t>(i)])
                 fail(QStringLiteral("question %1: QState and the completions disagree").arg(i));
         }
@@ -453,9 +453,9 @@ private:
 
         if (m_event == DrillEvent::F3) {
             const bool takes = m_before.Mode == DrillMode::SpeedyCheck && m_before.KeyLock == LockState::Lock
-                               && m_before.Verdict != Token::No;
+                               && m_before.Verdict != Judgement::AskAgain;
             if (takes
-                && (s.Verdict != Token::No
+                && (s.Verdict != Judgement::AskAgain
                     || v.Text1
                            != m_before.Text1 + QStringLiteral("     This Question Will Be Appear Again.")))
                 fail(QStringLiteral("F3 did not mark the question"));
@@ -470,7 +470,7 @@ private:
     {
         const QString name = QStringLiteral("drill%1.txt").arg(questions);
         m_rig.state.DrillFileName = QFile::encodeName(name);
-        m_rig.state.FileChosen = Token::Yes;
+        m_rig.state.FileChosen = FileChoice::Chosen;
         if (QFile::exists(QDir(m_rig.folder.path()).filePath(name)))
             return true; // the same size always gets the same records
         QList<Record> records;

@@ -128,7 +128,7 @@ struct DrillRig {
         if (!writeQuestionFile(folder.path(), name, questionFileBytes(records)))
             return LoadOutcome::Refused;
         state.DrillFileName = QFile::encodeName(name);
-        state.FileChosen = Token::Yes;
+        state.FileChosen = FileChoice::Chosen;
         return drill->load();
     }
 

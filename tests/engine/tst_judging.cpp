@@ -120,34 +120,34 @@ void TestJudging::judgementOutcome_data()
     QTest::addColumn<QString>("shown"); // Text1 before the judgement
     QTest::addColumn<QString>("text1");
     QTest::addColumn<QString>("text2");
-    QTest::addColumn<Token>("verdict");
+    QTest::addColumn<Judgement>("verdict");
     QTest::addColumn<int>("points");
     QTest::addColumn<int>("completions");
 
     const QString right = QStringLiteral("a2");
     const QString answerShown = QStringLiteral("a2"); // after a wrong answer in NORMAL
     QTest::addRow("speedy_not_compared")
-        << DrillMode::SpeedyCheck << "nonsense" << Form2 << Form2 << "a2" << Token::Yes << 0 << 0;
+        << DrillMode::SpeedyCheck << "nonsense" << Form2 << Form2 << "a2" << Judgement::MoveOn << 0 << 0;
     QTest::addRow("speedy_empty_typed")
-        << DrillMode::SpeedyCheck << "" << answerShown << answerShown << "a2" << Token::Yes << 0 << 0;
+        << DrillMode::SpeedyCheck << "" << answerShown << answerShown << "a2" << Judgement::MoveOn << 0 << 0;
     QTest::addRow("normal_right_first_try")
-        << DrillMode::Normal << right << Form2 << rightFeedback(5) << right << Token::Yes << 6 << 1;
+        << DrillMode::Normal << right << Form2 << rightFeedback(5) << right << Judgement::MoveOn << 6 << 1;
     QTest::addRow("try_again_right_first_try")
-        << DrillMode::TryAgain << right << Form2 << rightFeedback(5) << right << Token::Yes << 6 << 1;
+        << DrillMode::TryAgain << right << Form2 << rightFeedback(5) << right << Judgement::MoveOn << 6 << 1;
     QTest::addRow("normal_right_answer_shown")
-        << DrillMode::Normal << right << answerShown << TryNext << right << Token::Yes << 0 << 0;
+        << DrillMode::Normal << right << answerShown << TryNext << right << Judgement::MoveOn << 0 << 0;
     QTest::addRow("try_again_right_bare_question")
-        << DrillMode::TryAgain << right << "q2" << TryNext << right << Token::Yes << 0 << 0;
+        << DrillMode::TryAgain << right << "q2" << TryNext << right << Judgement::MoveOn << 0 << 0;
     QTest::addRow("normal_right_after_feedback")
-        << DrillMode::Normal << right << rightFeedback(4) << TryNext << right << Token::Yes << 0 << 0;
+        << DrillMode::Normal << right << rightFeedback(4) << TryNext << right << Judgement::MoveOn << 0 << 0;
     QTest::addRow("normal_wrong") << DrillMode::Normal << "a3" << Form2 << WrongShowAnswer << "a3"
-                                  << Token::No << 0 << 0;
+                                  << Judgement::AskAgain << 0 << 0;
     QTest::addRow("normal_empty_is_wrong")
-        << DrillMode::Normal << "" << Form2 << WrongShowAnswer << "" << Token::No << 0 << 0;
+        << DrillMode::Normal << "" << Form2 << WrongShowAnswer << "" << Judgement::AskAgain << 0 << 0;
     QTest::addRow("normal_wrong_while_reviewing")
-        << DrillMode::Normal << "x" << answerShown << WrongShowAnswer << "x" << Token::No << 0 << 0;
+        << DrillMode::Normal << "x" << answerShown << WrongShowAnswer << "x" << Judgement::AskAgain << 0 << 0;
     QTest::addRow("try_again_wrong") << DrillMode::TryAgain << "a1" << Form2 << WrongTryAgain << "a1"
-                                     << Token::No << 0 << 0;
+                                     << Judgement::AskAgain << 0 << 0;
 }
 
 void TestJudging::judgementOutcome()
@@ -157,7 +157,7 @@ void TestJudging::judgementOutcome()
     QFETCH(QString, shown);
     QFETCH(QString, text1);
     QFETCH(QString, text2);
-    QFETCH(Token, verdict);
+    QFETCH(Judgement, verdict);
     QFETCH(int, points);
     QFETCH(int, completions);
 
@@ -338,7 +338,7 @@ void TestJudging::enterLockedUntilNextTick()
     rig->typeAndEnter(QStringLiteral("a2"));
     QVERIFY(rig->view.Log.empty());
     QCOMPARE(rig->view.Text1, QStringLiteral("edited again"));
-    QCOMPARE(rig->state.Verdict, Token::No);
+    QCOMPARE(rig->state.Verdict, Judgement::AskAgain);
 
     rig->drill->pauseTick();
     QCOMPARE(rig->state.KeyLock, LockState::Unlock);
@@ -424,13 +424,13 @@ void TestJudging::f3()
     if (tickFirst)
         rig->drill->pauseTick();
     const QString shown = rig->view.Text1;
-    const Token verdict = rig->state.Verdict;
+    const Judgement verdict = rig->state.Verdict;
 
     for (int i = 0; i < presses; ++i)
         rig->drill->markForRepeat();
 
     if (marks) {
-        QCOMPARE(rig->state.Verdict, Token::No);
+        QCOMPARE(rig->state.Verdict, Judgement::AskAgain);
         QCOMPARE(rig->view.Text1, shown + Note);
     } else {
         QCOMPARE(rig->state.Verdict, verdict);
@@ -445,10 +445,10 @@ void TestJudging::judgementAfterF3RestoresYes()
     rig->typeAndEnter(QString());
     rig->drill->markForRepeat();
     rig->drill->pauseTick();
-    QCOMPARE(rig->state.Verdict, Token::No);
+    QCOMPARE(rig->state.Verdict, Judgement::AskAgain);
 
     rig->drill->okClicked();
-    QCOMPARE(rig->state.Verdict, Token::Yes);
+    QCOMPARE(rig->state.Verdict, Judgement::MoveOn);
     QCOMPARE(rig->state.WaitTicks, 0);
     QCOMPARE(rig->view.Text1, Form2 + Note);
 
@@ -782,7 +782,7 @@ void TestJudging::typedVariantsScore()
 
     QVERIFY(writeQuestionFile(rig->folder.path(), QStringLiteral("v.txt"), file));
     rig->state.DrillFileName = "v.txt";
-    rig->state.FileChosen = Token::Yes;
+    rig->state.FileChosen = FileChoice::Chosen;
     // Draw the last record, then 4 extra points.
     rig->random.Values = {0.99, DrillRig::extra(4)};
     QCOMPARE(rig->drill->load(), LoadOutcome::DrillStarted);
@@ -813,7 +813,7 @@ void TestJudging::wrongAnswerShowsStoredAnswerAsStored()
 
     QVERIFY(writeQuestionFile(rig->folder.path(), QStringLiteral("s.txt"), file));
     rig->state.DrillFileName = "s.txt";
-    rig->state.FileChosen = Token::Yes;
+    rig->state.FileChosen = FileChoice::Chosen;
     rig->random.Values = {0.0};
     QCOMPARE(rig->drill->load(), LoadOutcome::DrillStarted);
     rig->typeAndEnter(QStringLiteral("wrong"));

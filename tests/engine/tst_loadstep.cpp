@@ -55,7 +55,7 @@ void TestLoadStep::withoutFileHandsOverToSelection()
     QCOMPARE(rig->state.WaitSec, 0);
     QCOMPARE(rig->state.KeyLock, LockState::Unlock);
     QCOMPARE(rig->state.Mode, DrillMode::Normal);
-    QCOMPARE(rig->state.FileChosen, Token::NoValue);
+    QCOMPARE(rig->state.FileChosen, FileChoice::NoValue);
     QVERIFY(rig->state.DrillFileName.isEmpty());
     // Nothing of a drill is set up or shown.
     QCOMPARE(rig->state.TotalQ, 0);
@@ -113,7 +113,8 @@ void TestLoadStep::startsDrillOnChosenFile()
     QCOMPARE(s.TotalQ, 3);
     QCOMPARE(s.Questions.toStringList(), QStringList({"", "dog", "cat", " bird "}));
     QCOMPARE(s.Answers.toStringList(), QStringList({"", "inu", "neko", "tori "}));
-    QCOMPARE(s.Pass.QState, std::vector<Token>({Token::NoValue, Token::Yes, Token::Yes, Token::Yes}));
+    QCOMPARE(s.Pass.QState, std::vector<QuestionMark>({QuestionMark::NoValue, QuestionMark::Open,
+                                                       QuestionMark::Open, QuestionMark::Open}));
     QCOMPARE(s.Score, 0);
     QCOMPARE(s.Pass.DoneCount, 0);
     QCOMPARE(s.AskCount, 1);
@@ -152,7 +153,7 @@ void TestLoadStep::resetsAndKeeps()
     s.WaitTicks = 5;
     s.KeyLock = LockState::Lock;
     s.Mode = DrillMode::SpeedyCheck;
-    s.Verdict = Token::No;
+    s.Verdict = Judgement::AskAgain;
     s.EndBonus = 42;
 
     rig->reopenWindow();
@@ -165,15 +166,16 @@ void TestLoadStep::resetsAndKeeps()
     QCOMPARE(s.Score, 0);
     QCOMPARE(s.Pass.DoneCount, 0);
     QCOMPARE(s.Pass.QState,
-             std::vector<Token>({Token::NoValue, Token::Yes, Token::Yes, Token::Yes, Token::Yes}));
-    // Verdict stays as it was: "NO" does not raise the counter, so it reads Q.1.
-    QCOMPARE(s.Verdict, Token::No);
+             std::vector<QuestionMark>({QuestionMark::NoValue, QuestionMark::Open, QuestionMark::Open,
+                                        QuestionMark::Open, QuestionMark::Open}));
+    // Verdict stays as it was: AskAgain does not raise the counter, so it reads Q.1.
+    QCOMPARE(s.Verdict, Judgement::AskAgain);
     QCOMPARE(s.AskCount, 1);
     QCOMPARE(rig->view.Label1, expected::askedCounter(1));
     QCOMPARE(s.EndBonus, 42);
     QCOMPARE(s.WaitTicks, 5);
     QCOMPARE(s.DrillFileName, QStringLiteral("a.txt"));
-    QCOMPARE(s.FileChosen, Token::Yes);
+    QCOMPARE(s.FileChosen, FileChoice::Chosen);
     // The pass bookkeeping starts afresh with the file.
     QCOMPARE(s.Pass.DoneList, std::vector<int>({0}));
     QCOMPARE(s.Pass.Presentations, 1);
@@ -220,13 +222,13 @@ void TestLoadStep::reopenStartsAgainAtQ1()
     rig->answerRightly();
     rig->drill->pauseTick();
     QCOMPARE(rig->view.Label1, expected::askedCounter(2));
-    QCOMPARE(rig->state.Verdict, Token::Yes);
+    QCOMPARE(rig->state.Verdict, Judgement::MoveOn);
     rig->view.Text2 = QStringLiteral("x");
     rig->drill->enterPressed(); // locked until a tick that never comes
     QCOMPARE(rig->state.KeyLock, LockState::Lock);
 
     rig->drill->prepareReopen();
-    QCOMPARE(rig->state.Verdict, Token::NoValue);
+    QCOMPARE(rig->state.Verdict, Judgement::NoValue);
     QCOMPARE(rig->state.KeyLock, LockState::Unlock);
 
     rig->reopenWindow();
@@ -328,7 +330,7 @@ void TestLoadStep::fileReadAheadLoadsAsReadingIt()
         rig->state.WaitSec = 3;
         rig->state.KeyLock = LockState::Lock;
         rig->state.DrillFileName = name;
-        rig->state.FileChosen = Token::Yes;
+        rig->state.FileChosen = FileChoice::Chosen;
         rig->view.Recording = true;
         rig->random.Values = {DrillRig::pick(2, 3)};
         if (!bytes.isEmpty())

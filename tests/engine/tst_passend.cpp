@@ -179,7 +179,7 @@ void TestPassEnd::bonus()
 void TestPassEnd::resetsAndLeaves()
 {
     start(3);
-    rig->state.Verdict = Token::Yes;
+    rig->state.Verdict = Judgement::MoveOn;
     rig->state.WaitTicks = 4;
     rig->state.CurQ = 2;
     rig->state.AskCount = 5;
@@ -198,14 +198,15 @@ void TestPassEnd::resetsAndLeaves()
     QCOMPARE(s.Pass.DoneList.size(), std::size_t(1));
     QCOMPARE(s.WaitTicks, 0);
     QCOMPARE(s.Pass.Presentations, 0);
-    QCOMPARE(s.Pass.QState, std::vector<Token>({Token::NoValue, Token::Yes, Token::Yes, Token::Yes}));
+    QCOMPARE(s.Pass.QState, std::vector<QuestionMark>({QuestionMark::NoValue, QuestionMark::Open,
+                                                       QuestionMark::Open, QuestionMark::Open}));
     QCOMPARE(rig->view.Label7, expected::progress(0, 3, "0.00"));
     QCOMPARE(rig->view.ArrangeCalls, arrangeCalls + 1);
     QCOMPARE(rig->random.Draws, draws);
     // Left as they were.
     QCOMPARE(s.AskCount, 5);
     QCOMPARE(s.CurQ, 2);
-    QCOMPARE(s.Verdict, Token::Yes);
+    QCOMPARE(s.Verdict, Judgement::MoveOn);
     QCOMPARE(s.Mode, DrillMode::Normal);
     QCOMPARE(rig->view.Label1, expected::askedCounter(5));
     QCOMPARE(rig->view.Label4, QStringLiteral("17"));

@@ -175,7 +175,7 @@ bool renderMainForm(const QString &folder, const QDir &out)
 {
     DrillState state;
     state.DrillFileName = QFile::encodeName(DrillFile);
-    state.FileChosen = Token::Yes;
+    state.FileChosen = FileChoice::Chosen;
     ScriptedRandom random(ScriptedDraws);
 
     MainForm form(state, random, QFile::encodeName(folder));

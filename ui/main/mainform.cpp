@@ -120,7 +120,7 @@ LoadOutcome MainForm::load(drillfile::Loaded file)
 
 bool MainForm::loadStepWithoutWindow(DrillState &state, RandomSource &random, const QByteArray &programFolder)
 {
-    if (state.FileChosen == Token::Yes)
+    if (state.FileChosen == FileChoice::Chosen)
         return false;
     DesignView design;
     Drill(state, design, random, programFolder).load();

@@ -322,7 +322,7 @@ void tst_MainForm::init()
 {
     m_state = std::make_unique<DrillState>();
     m_state->DrillFileName = QFile::encodeName(FileName);
-    m_state->FileChosen = Token::Yes;
+    m_state->FileChosen = FileChoice::Chosen;
     m_random.Values = {0.0}; // the first draw presents question 1
     m_form = std::make_unique<MainForm>(*m_state, m_random, QFile::encodeName(m_dir.path()));
     QCOMPARE(m_form->load(), LoadOutcome::DrillStarted);
@@ -941,7 +941,7 @@ void tst_MainForm::heldF3MarksNothing()
     HeldKey held(text2(), Qt::Key_F3, {}, serverTime);
     held.repeats(2);
     QCOMPARE(text1()->toPlainText(), QuestionForm1);
-    QCOMPARE(m_state->Verdict, Token::Yes);
+    QCOMPARE(m_state->Verdict, Judgement::MoveOn);
     held.release();
     held.press();
     QCOMPARE(text1()->toPlainText(), QuestionForm1 + expected::RepetitionNote);
@@ -998,7 +998,7 @@ void tst_MainForm::questionWithNoBreakSpaceScores()
     m_form.reset();
     m_state = std::make_unique<DrillState>();
     m_state->DrillFileName = "nbsp.txt";
-    m_state->FileChosen = Token::Yes;
+    m_state->FileChosen = FileChoice::Chosen;
     m_random.Values = {0.0, 0.5};
     m_form = std::make_unique<MainForm>(*m_state, m_random, QFile::encodeName(m_dir.path()));
     QCOMPARE(m_form->load(), LoadOutcome::DrillStarted);
@@ -1210,11 +1210,11 @@ void tst_MainForm::endAndOpenCommands()
     // The open command does the drill's part before the window goes.
     typeInto(text2(), Answer1);
     QTest::keyClick(text2(), Qt::Key_Return);
-    QCOMPARE(m_state->Verdict, Token::Yes);
+    QCOMPARE(m_state->Verdict, Judgement::MoveOn);
     QCOMPARE(m_state->KeyLock, LockState::Lock);
     action("mn_Open")->trigger();
     QCOMPARE(open.count(), 1);
-    QCOMPARE(m_state->Verdict, Token::NoValue);
+    QCOMPARE(m_state->Verdict, Judgement::NoValue);
     QCOMPARE(m_state->KeyLock, LockState::Unlock);
     QCOMPARE(end.count(), 2);
 }
@@ -1436,7 +1436,7 @@ void tst_MainForm::messagesAreSpoken()
     m_form.reset();
     m_state = std::make_unique<DrillState>();
     m_state->DrillFileName = QFile::encodeName(FileName);
-    m_state->FileChosen = Token::Yes;
+    m_state->FileChosen = FileChoice::Chosen;
     m_random.Values = {0.0};
     m_form = std::make_unique<MainForm>(*m_state, m_random, QFile::encodeName(m_dir.path()));
     const QList<QWidget *> notifications =
