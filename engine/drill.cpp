@@ -34,11 +34,6 @@ const std::pair<int, const QString *> MsgTableTexts[] = {
     {Msg::PassSummary, &drilltext::PassSummary},
     {Msg::YouGot, &drilltext::YouGot},
     {Msg::ExtraPointsAsBonus, &drilltext::ExtraPointsAsBonus},
-    {Msg::Yes, &drilltext::Yes},
-    {Msg::No, &drilltext::No},
-    {Msg::Normal, &drilltext::Normal},
-    {Msg::TryAgain, &drilltext::TryAgain},
-    {Msg::SpeedyCheck, &drilltext::SpeedyCheck},
 };
 
 QString num(qint64 value)
@@ -338,7 +333,7 @@ int Drill::drawOneTo(int n)
 int Drill::drawFromPool()
 {
     // Every completion marked its question Done at once, so QState already
-    // holds what marking each DoneList entry afresh would give.
+    // holds what marking each completed question afresh would give.
     return nthOpenQuestion(drawOneTo(s.TotalQ - s.Pass.DoneCount));
 }
 

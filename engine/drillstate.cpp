@@ -4,8 +4,6 @@ void PassRecord::start(int totalQ)
 {
     QState.assign(std::size_t(totalQ) + 1, QuestionMark::Open);
     QState[0] = QuestionMark::NoValue;
-    DoneList.assign(1, 0);
-    DoneList.reserve(std::size_t(totalQ) + 1);
     DoneCount = 0;
     Presentations = 0;
 }
@@ -20,5 +18,4 @@ void PassRecord::complete(int index)
 {
     QState[static_cast<std::size_t>(index)] = QuestionMark::Done;
     ++DoneCount;
-    DoneList.push_back(index);
 }

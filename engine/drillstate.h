@@ -31,7 +31,7 @@ enum class DrillMode : quint8 {
 
 enum class LockState : quint8 { Unlock, Lock };
 
-// Entries of MsgTable that the drill reads.
+// The entries of MsgTable, all that the drill reads; the rest stay empty.
 namespace Msg {
 inline constexpr int Right = 21;
 inline constexpr int WrongTryAgain = 22;
@@ -40,11 +40,6 @@ inline constexpr int TryNext = 24;
 inline constexpr int PassSummary = 25;
 inline constexpr int YouGot = 26;
 inline constexpr int ExtraPointsAsBonus = 27;
-inline constexpr int Yes = 31;
-inline constexpr int No = 32;
-inline constexpr int Normal = 33;
-inline constexpr int TryAgain = 34;
-inline constexpr int SpeedyCheck = 35;
 inline constexpr int HighestEntry = 100;
 } // namespace Msg
 
@@ -55,7 +50,6 @@ struct PassRecord {
     // Per question, indices 1..TotalQ: Open in this pass, or Done in it.
     // Marked when a question is done, so a draw reads it as is.
     std::vector<QuestionMark> QState;
-    std::vector<int> DoneList; // positions 1..DoneCount: the questions done, in order; position 0 unused
     int DoneCount = 0;
     // Not AskCount: that counter is raised only after a MoveOn verdict, so a
     // question left after F3 or a wrong answer would not count as a miss.

@@ -311,7 +311,7 @@ void tst_Handover::startUpShowsOnlySelectFile()
     QVERIFY(select->isVisible());
     QCOMPARE(listed(), (QStringList{"a.txt", "B.TXT"}));
     // The load step ran and filled the table before handing over.
-    QCOMPARE(m_state->MsgTable.value(Msg::Yes), expected::Yes);
+    QCOMPARE(m_state->MsgTable.value(Msg::Right), expected::Right);
     QCOMPARE(m_state->ElapsedSec, 0);
     QCOMPARE(m_state->WaitSec, 0);
     QCOMPARE(m_state->KeyLock, LockState::Unlock);

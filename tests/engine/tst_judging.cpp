@@ -176,8 +176,7 @@ void TestJudging::judgementOutcome()
     QCOMPARE(rig->state.Score, qint64(points));
     QCOMPARE(rig->view.Label3, QString::number(points));
     QCOMPARE(rig->state.Pass.DoneCount, completions);
-    if (completions > 0)
-        QCOMPARE(rig->state.Pass.DoneList.at(1), 2);
+    QCOMPARE(rig->state.Pass.QState.at(2), completions > 0 ? QuestionMark::Done : QuestionMark::Open);
     // Only a scoring judgement draws.
     QCOMPARE(rig->random.Draws - drawsBefore, completions);
     QCOMPARE(rig->state.CurQ, 2);
@@ -547,9 +546,7 @@ void TestJudging::modeChangedDuringPause()
     QCOMPARE(rig->view.Text1, text1);
     QCOMPARE(rig->state.Score, qint64(score));
     QCOMPARE(rig->state.Pass.DoneCount, completions);
-    QCOMPARE(int(std::count(rig->state.Pass.DoneList.begin() + 1,
-                            rig->state.Pass.DoneList.begin() + 1 + completions, 2)),
-             completions);
+    QCOMPARE(rig->state.Pass.QState.at(2), completions > 0 ? QuestionMark::Done : QuestionMark::Open);
 }
 
 void TestJudging::clockStartsAtFirstJudgement_data()

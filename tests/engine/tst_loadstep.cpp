@@ -50,7 +50,7 @@ void TestLoadStep::withoutFileHandsOverToSelection()
     QCOMPARE(rig->drill->load(), LoadOutcome::NoFileChosen);
 
     QCOMPARE(rig->state.MsgTable.size(), 101);
-    QCOMPARE(rig->state.MsgTable.at(Msg::Yes), expected::Yes);
+    QCOMPARE(rig->state.MsgTable.at(Msg::Right), expected::Right);
     QCOMPARE(rig->state.ElapsedSec, 0);
     QCOMPARE(rig->state.WaitSec, 0);
     QCOMPARE(rig->state.KeyLock, LockState::Unlock);
@@ -79,11 +79,11 @@ void TestLoadStep::messageTable_data()
     QTest::addRow("25_summary") << 25 << expected::AllTried << 53;
     QTest::addRow("26_you_got_two_blanks_after") << 26 << expected::YouGot << 9;
     QTest::addRow("27_two_blanks_before") << 27 << expected::ExtraPointsAsBonus << 25;
-    QTest::addRow("31_yes") << 31 << expected::Yes << 3;
-    QTest::addRow("32_no") << 32 << expected::No << 2;
-    QTest::addRow("33_normal") << 33 << expected::ModeNormal << 6;
-    QTest::addRow("34_try_again") << 34 << expected::ModeTryAgain << 9;
-    QTest::addRow("35_speedy_check") << 35 << expected::ModeSpeedyCheck << 12;
+    // Entries the drill never shows hold nothing, stale or new.
+    QTest::addRow("0_empty") << 0 << QString() << 0;
+    QTest::addRow("28_empty") << 28 << QString() << 0;
+    QTest::addRow("31_empty") << 31 << QString() << 0;
+    QTest::addRow("100_empty") << 100 << QString() << 0;
 }
 
 void TestLoadStep::messageTable()
@@ -145,7 +145,8 @@ void TestLoadStep::resetsAndKeeps()
     DrillState &s = rig->state;
     s.Score = 77;
     s.Pass.DoneCount = 2;
-    s.Pass.DoneList = {0, 3, 1};
+    s.Pass.QState[3] = QuestionMark::Done;
+    s.Pass.QState[1] = QuestionMark::Done;
     s.AskCount = 9;
     s.Pass.Presentations = 7;
     s.ElapsedSec = 40;
@@ -177,7 +178,7 @@ void TestLoadStep::resetsAndKeeps()
     QCOMPARE(s.DrillFileName, QStringLiteral("a.txt"));
     QCOMPARE(s.FileChosen, FileChoice::Chosen);
     // The pass bookkeeping starts afresh with the file.
-    QCOMPARE(s.Pass.DoneList, std::vector<int>({0}));
+    QCOMPARE(rig->view.Label7, expected::progress(0, 4, QStringLiteral("0.00")));
     QCOMPARE(s.Pass.Presentations, 1);
 }
 
@@ -298,7 +299,7 @@ void TestLoadStep::refusalKeepsDrillIntact()
     QCOMPARE(s.Pass.QState, before.Pass.QState);
     QCOMPARE(s.Score, before.Score);
     QCOMPARE(s.Pass.DoneCount, before.Pass.DoneCount);
-    QCOMPARE(s.Pass.DoneList, before.Pass.DoneList);
+    QCOMPARE(rig->drill->progressText(), expected::progress(1, 3, QStringLiteral("33.33")));
     QCOMPARE(rig->random.Draws, 0);
     QVERIFY(rig->view.Text1.isEmpty());
     QVERIFY(!QFile::exists(QDir(rig->folder.path()).filePath(QStringLiteral("gone.txt"))));

@@ -64,9 +64,6 @@ void TestPassEnd::endPassWith(int presentations, int seconds, qint64 score)
 {
     DrillState &s = rig->state;
     s.Pass.DoneCount = s.TotalQ;
-    s.Pass.DoneList.assign(1, 0);
-    for (int i = 1; i <= s.TotalQ; ++i)
-        s.Pass.DoneList.push_back(i);
     s.Pass.Presentations = presentations;
     s.ElapsedSec = seconds;
     s.Score = score;
@@ -195,7 +192,7 @@ void TestPassEnd::resetsAndLeaves()
     QCOMPARE(rig->view.Timer1, 1000);
     QCOMPARE(s.ElapsedSec, 0);
     QCOMPARE(s.Pass.DoneCount, 0);
-    QCOMPARE(s.Pass.DoneList.size(), std::size_t(1));
+    QCOMPARE(rig->view.Label7, expected::progress(0, s.TotalQ, QStringLiteral("0.00")));
     QCOMPARE(s.WaitTicks, 0);
     QCOMPARE(s.Pass.Presentations, 0);
     QCOMPARE(s.Pass.QState, std::vector<QuestionMark>({QuestionMark::NoValue, QuestionMark::Open,

@@ -166,8 +166,8 @@ void TestSelection::singleOpenQuestionAlwaysDrawn()
 void TestSelection::drawsMatchFullScan()
 {
     // The marks that completions leave in QState, and the r-th open question
-    // the draw picks from them, are exactly what marking every DoneList entry
-    // afresh and collecting the open ones would give.
+    // the draw picks from them, are exactly what marking every completed
+    // question afresh and collecting the open ones would give.
     constexpr int total = 300;
     start(total, 1);
     DrillState &s = rig->state;
@@ -191,7 +191,7 @@ void TestSelection::drawsMatchFullScan()
             marks[0] = QuestionMark::NoValue;
             for (int i = 1; i <= total; ++i) {
                 for (int j = 1; j <= s.Pass.DoneCount; ++j) {
-                    if (i == s.Pass.DoneList[static_cast<std::size_t>(j)])
+                    if (i == order[static_cast<std::size_t>(j - 1)])
                         marks[static_cast<std::size_t>(i)] = QuestionMark::Done;
                 }
             }

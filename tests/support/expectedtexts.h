@@ -69,13 +69,6 @@ inline QString loadedCount(int total)
     return QStringLiteral("0 / ") + num(total);
 }
 
-// The drill's tokens and modes.
-inline const QString Yes = QStringLiteral("YES");
-inline const QString No = QStringLiteral("NO");
-inline const QString ModeNormal = QStringLiteral("NORMAL");
-inline const QString ModeTryAgain = QStringLiteral("TRY AGAIN");
-inline const QString ModeSpeedyCheck = QStringLiteral("SPEEDY CHECK");
-
 // MAINFORM.
 inline const QString MainCaption = QStringLiteral("QUIZ.......");
 inline const QString ScoreHeading = QStringLiteral("SCORE");
