@@ -11,6 +11,7 @@
 
 #include "engine/menucommands.h"
 #include "tests/engine/enginetestsupport.h"
+#include "tests/support/expectedbonus.h"
 
 #include <QSet>
 #include <QStringList>
@@ -220,16 +221,8 @@ private:
 
     qint64 expectedBonus(qint64 misses) const
     {
-        const qint64 n = m_rig.state.TotalQ;
-        if (m_rig.state.Mode == DrillMode::SpeedyCheck)
-            return n;
-        static const int limits[] = {3, 5, 8, 10, 13, 15, 18};
-        static const int points[] = {99, 59, 15, 8, 5, 3, 2};
-        for (int b = 0; b < 7; ++b) {
-            if (m_seconds < limits[b] * n)
-                return points[b] * n;
-        }
-        return m_seconds < 20 * n ? n - 3 * misses : 0;
+        return expected::endingBonus(m_rig.state.TotalQ, m_seconds, misses,
+                                     m_rig.state.Mode == DrillMode::SpeedyCheck);
     }
 
     qint64 passMisses() const { return qint64(m_presentations) - m_rig.state.TotalQ; }
@@ -322,7 +315,7 @@ private:
                     fail(QStringLiteral("question %1 shown without its question form").arg(q));
                 const int askBefore = loading ? 1 : m_before.AskCount;
                 const int expectedAsk = askBefore + (s.Verdict == Judgement::MoveOn ? 1 : 0);
-                if (c.text != QStringLiteral("Q.%1").arg(expectedAsk) || s.AskCount != expectedAsk)
+                if (c.text != expected::askedCounter(expectedAsk) || s.AskCount != expectedAsk)
                     fail(QStringLiteral("counter %1, expected Q.%2").arg(c.text).arg(expectedAsk));
                 if (q >= 1 && q <= s.TotalQ)
                     m_presented[static_cast<std::size_t>(q)] = true;
@@ -372,9 +365,9 @@ private:
                 break;
             }
             case ViewCall::Label7: {
-                const bool loaderCaption = loading && c.text == QStringLiteral("0 / %1").arg(s.TotalQ);
+                const bool loaderCaption = loading && c.text == expected::loadedCount(s.TotalQ);
                 if (!loaderCaption
-                    && !c.text.startsWith(QStringLiteral("%1 / %2 / ").arg(m_order.size()).arg(s.TotalQ)))
+                    && !c.text.startsWith(expected::progressLead(int(m_order.size()), s.TotalQ)))
                     fail(QStringLiteral("progress %1 after %2 completions").arg(c.text).arg(m_order.size()));
                 break;
             }
