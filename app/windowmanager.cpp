@@ -150,7 +150,7 @@ void WindowManager::handOver(const QByteArray &fileName)
     if (m_load)
         return;
     m_state.DrillFileName = fileName;
-    m_state.FileChosen = Token::Yes;
+    m_state.FileChosen = FileChoice::Chosen;
     // MAINFORM's load step takes the file read off the window's thread, and
     // the window is shown once it is there.
     // Before the worker asks for any face.

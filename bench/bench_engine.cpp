@@ -43,7 +43,7 @@ struct Bench {
             return false;
         file.close();
         state.DrillFileName = QFile::encodeName(name);
-        state.FileChosen = Token::Yes;
+        state.FileChosen = FileChoice::Chosen;
         return reload();
     }
 
@@ -57,7 +57,7 @@ struct Bench {
     void answerRightly()
     {
         view.m_answer = state.Answers.at(state.CurQ);
-        drill.answerKeyDown(VkReturn);
+        drill.enterPressed();
         drill.pauseTick();
     }
 };
@@ -111,7 +111,7 @@ int main()
                         / batch;
     // The floor reads every flag once and counts the open ones, the least a
     // draw of the r-th open question needs, in a loop the compiler vectorises.
-    const Token *data = b.state.Pass.QState.data();
+    const QuestionMark *data = b.state.Pass.QState.data();
     const double flags = medianSeconds(31,
                                        [&] {
                                            for (int i = 0; i < batch; ++i) {
@@ -119,7 +119,7 @@ int main()
                                                for (int k = 1; k + 127 <= n; k += 128) {
                                                    unsigned char block = 0;
                                                    for (int j = 0; j < 128; ++j)
-                                                       block += data[k + j] == Token::Yes;
+                                                       block += data[k + j] == QuestionMark::Open;
                                                    open += block;
                                                }
                                                sink = sink + open;
@@ -128,12 +128,12 @@ int main()
                          / batch;
     // For scale: finding the one open flag as a byte search.
     const double search =
-        medianSeconds(31,
-                      [&] {
-                          for (int i = 0; i < batch; ++i)
-                              sink =
-                                  sink + (std::memchr(data + 1, int(Token::Yes), std::size_t(n)) != nullptr);
-                      })
+        medianSeconds(
+            31,
+            [&] {
+                for (int i = 0; i < batch; ++i)
+                    sink = sink + (std::memchr(data + 1, int(QuestionMark::Open), std::size_t(n)) != nullptr);
+            })
         / batch;
     if (b.state.CurQ != n || b.state.Pass.DoneCount != n - 1)
         return 1;
@@ -156,8 +156,8 @@ int main()
     int passes = 0;
     for (int i = 0; i < judgements; ++i) {
         if (i % (judgements / 3) == 0) {
-            const int option = 1 + std::min(2, i / (judgements / 3));
-            b.drill.optionClicked(option);
+            constexpr DrillMode modes[] = {DrillMode::Normal, DrillMode::TryAgain, DrillMode::SpeedyCheck};
+            b.drill.chooseMode(modes[std::min(2, i / (judgements / 3))]);
             if (i > 0) {
                 char label[40];
                 std::snprintf(label, sizeof label, "after %d judgements:", i);
@@ -170,9 +170,9 @@ int main()
         if (roll % 4 == 0)
             b.drill.okClicked();
         else
-            b.drill.answerKeyDown(VkReturn);
+            b.drill.enterPressed();
         if (roll % 10 == 1)
-            b.drill.answerKeyDown(VkF3);
+            b.drill.markForRepeat();
         if (roll % 3 == 0)
             b.drill.clockTick();
         b.drill.pauseTick();

@@ -10,7 +10,7 @@
 #include "app/windowmanager.h"
 #include "drillfile/questionfile.h"
 #include "engine/drillstate.h"
-#include "engine/randomsource.h"
+#include "tests/support/scriptedrandom.h"
 #include "ui/main/mainform.h"
 #include "ui/select/selectfile.h"
 
@@ -26,11 +26,6 @@
 #include <cstring>
 
 namespace {
-
-class FirstDraw final : public RandomSource {
-public:
-    double draw() override { return 0.0; }
-};
 
 // Ordinary text of each script, blanks where the script has them.
 const struct {
@@ -83,7 +78,7 @@ int main(int argc, char **argv)
     file.close();
 
     DrillState state;
-    FirstDraw random;
+    ScriptedRandom random; // the lowest open question every time
     WindowManager windows(state, random, QFile::encodeName(folder.path()));
     windows.start();
     emit windows.selectFile()->fileChosen("f.txt");

@@ -4,17 +4,11 @@
 #include "bench/benchsupport.h"
 #include "drillfile/questionfile.h"
 #include "engine/drill.h"
+#include "tests/support/scriptedrandom.h"
 
 #include <cstdio>
 #include <QFile>
 #include <QTemporaryDir>
-
-namespace {
-class FixedRandom final : public RandomSource {
-public:
-    double draw() override { return 0.5; }
-};
-} // namespace
 
 int main()
 {
@@ -37,7 +31,8 @@ int main()
 
     DrillState state;
     NullView view;
-    FixedRandom random;
+    ScriptedRandom random;
+    random.Fallback = 0.5;
     Drill drill(state, view, random, QFile::encodeName(folder.path()));
     drill.load(); // fills the message table; no file is chosen yet
     state.DrillFileName = QFile::encodeName(name);

@@ -6,7 +6,7 @@
 #include "app/applicationsetup.h"
 #include "drillfile/questionfile.h"
 #include "engine/drillstate.h"
-#include "engine/randomsource.h"
+#include "tests/support/scriptedrandom.h"
 #include "ui/main/mainform.h"
 
 #include <QApplication>
@@ -23,11 +23,6 @@
 #include <vector>
 
 namespace {
-
-class FirstDraw final : public RandomSource {
-public:
-    double draw() override { return 0.0; }
-};
 
 enum class Step { ShowQuestion, RevealNormal, RevealSpeedy };
 
@@ -55,9 +50,9 @@ double timeStep(Step step, const QString &field)
     file.close();
 
     DrillState state;
-    state.FileChosen = Token::Yes;
+    state.FileChosen = FileChoice::Chosen;
     state.DrillFileName = "f.txt";
-    FirstDraw random;
+    ScriptedRandom random; // the lowest open question every time
     MainForm form(state, random, QFile::encodeName(folder.path()));
     if (form.load() != LoadOutcome::DrillStarted)
         std::abort();

@@ -8,7 +8,7 @@
 #include "bench/benchsupport.h"
 #include "drillfile/questionfile.h"
 #include "engine/drillstate.h"
-#include "engine/randomsource.h"
+#include "tests/support/scriptedrandom.h"
 #include "ui/main/mainform.h"
 #include "ui/select/selectfile.h"
 
@@ -26,11 +26,6 @@
 #include <unistd.h>
 
 namespace {
-
-class FirstDraw final : public RandomSource {
-public:
-    double draw() override { return 0.0; }
-};
 
 // The longest gap between ticks while `busy` holds, and the gap that ends it.
 class Stalls {
@@ -100,7 +95,7 @@ void loading(const char *label, const QByteArray &bytes)
             std::abort();
     }
     DrillState state;
-    FirstDraw random;
+    ScriptedRandom random; // the lowest open question every time
     WindowManager windows(state, random, QFile::encodeName(folder.path()));
     windows.start();
     QElapsedTimer took;

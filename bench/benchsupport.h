@@ -23,11 +23,11 @@ public:
     void startClock() override { m_clockRunning = true; }
     void stopClock() override { m_clockRunning = false; }
     bool clockRunning() const override { return m_clockRunning; }
-    int selectedOption() const override { return m_option; }
+    DrillMode selectedMode() const override { return m_mode; }
 
     QString m_message, m_answer;
     bool m_clockRunning = false;
-    int m_option = 1;
+    DrillMode m_mode = DrillMode::Normal;
 };
 
 // records lines of Shift-JIS, Japanese and ASCII mixed, CR LF; about 46 bytes a record.

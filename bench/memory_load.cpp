@@ -5,6 +5,7 @@
 
 #include "bench/benchsupport.h"
 #include "engine/drill.h"
+#include "tests/support/scriptedrandom.h"
 
 #include <cstdio>
 #include <cstring>
@@ -13,19 +14,13 @@
 #include <QTimer>
 #include <QWidget>
 
-namespace {
-class FixedRandom final : public RandomSource {
-public:
-    double draw() override { return 0.5; }
-};
-} // namespace
-
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     DrillState state;
     NullView view;
-    FixedRandom random;
+    ScriptedRandom random;
+    random.Fallback = 0.5;
     if (argc == 3 && std::strcmp(argv[1], "load") == 0) {
         const QFileInfo file(QFile::decodeName(argv[2]));
         Drill drill(state, view, random, QFile::encodeName(file.absolutePath()));

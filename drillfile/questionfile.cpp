@@ -29,8 +29,6 @@ Loaded fromDecoded(Decoded &&decoded)
     loaded.records = splitRecords(decoded.text);
     loaded.problem = loaded.records.problem;
     loaded.line = loaded.records.line;
-    if (loaded.problem == Problem::None)
-        loaded.fileText = std::move(decoded.text);
     return loaded;
 }
 

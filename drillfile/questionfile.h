@@ -140,8 +140,7 @@ struct Records {
 Records splitRecords(const QString &text);
 
 struct Loaded {
-    QString fileText;
-    Records records;
+    Records records; // the fields are slices of the decoded text
     Encoding encoding = Encoding::ShiftJis;
     Problem problem = Problem::None;
     int line = 0;

@@ -34,11 +34,6 @@ const std::pair<int, const QString *> MsgTableTexts[] = {
     {Msg::PassSummary, &drilltext::PassSummary},
     {Msg::YouGot, &drilltext::YouGot},
     {Msg::ExtraPointsAsBonus, &drilltext::ExtraPointsAsBonus},
-    {Msg::Yes, &drilltext::Yes},
-    {Msg::No, &drilltext::No},
-    {Msg::Normal, &drilltext::Normal},
-    {Msg::TryAgain, &drilltext::TryAgain},
-    {Msg::SpeedyCheck, &drilltext::SpeedyCheck},
 };
 
 QString num(qint64 value)
@@ -60,9 +55,9 @@ LoadOutcome Drill::load()
     s.ElapsedSec = 0;
     s.WaitSec = 0;
     s.KeyLock = LockState::Unlock;
-    optionClicked(m_view.selectedOption()); // none selected: Mode stays as it is
+    chooseMode(m_view.selectedMode()); // none selected: Mode stays as it is
 
-    if (s.FileChosen != Token::Yes)
+    if (s.FileChosen != FileChoice::Chosen)
         return LoadOutcome::NoFileChosen;
 
     if (!LoadQuestions())
@@ -133,7 +128,7 @@ void Drill::ShowQuestion()
 {
     m_view.setMessage(numberedQuestion(s.CurQ));
     ++s.Pass.Presentations;
-    if (s.Verdict == Token::Yes)
+    if (s.Verdict == Judgement::MoveOn)
         ++s.AskCount;
     m_view.setAskedCount(drilltext::AskedCountPrefix + num(s.AskCount));
     m_view.setAnswer(QString());
@@ -149,7 +144,7 @@ void Drill::CheckAnswer()
 
     if (s.Mode == DrillMode::SpeedyCheck) {
         m_view.setAnswer(answerOf(s.CurQ));
-        s.Verdict = Token::Yes;
+        s.Verdict = Judgement::MoveOn;
         startPause();
         return;
     }
@@ -160,20 +155,20 @@ void Drill::CheckAnswer()
             m_view.setMessage(msg(Msg::Right) + drilltext::ExtraPointsOpen + msg(Msg::YouGot)
                               + num(extraPoints) + msg(Msg::ExtraPointsAsBonus)
                               + drilltext::ExtraPointsClose);
-            s.Verdict = Token::Yes;
+            s.Verdict = Judgement::MoveOn;
             s.Score += 1 + extraPoints;
             m_view.setScore(num(s.Score));
             s.Pass.complete(s.CurQ);
             startPause();
         } else {
             m_view.setMessage(msg(Msg::TryNext));
-            s.Verdict = Token::Yes;
+            s.Verdict = Judgement::MoveOn;
             startPause();
         }
         return;
     }
 
-    s.Verdict = Token::No;
+    s.Verdict = Judgement::AskAgain;
     startPause();
     if (s.Mode == DrillMode::Normal)
         m_view.setMessage(msg(Msg::WrongShowAnswer));
@@ -184,7 +179,7 @@ void Drill::CheckAnswer()
 void Drill::OnWait()
 {
     if (s.WaitTicks >= s.WaitSec) {
-        if (s.Verdict == Token::Yes) {
+        if (s.Verdict == Judgement::MoveOn) {
             if (s.Mode == DrillMode::SpeedyCheck && s.Pass.completable(s.CurQ)) {
                 s.Score += 1;
                 m_view.setScore(num(s.Score));
@@ -206,21 +201,10 @@ void Drill::OnWait()
     s.KeyLock = LockState::Unlock;
 }
 
-void Drill::optionClicked(int option)
+void Drill::chooseMode(DrillMode mode)
 {
-    switch (option) {
-    case 1:
-        s.Mode = DrillMode::Normal;
-        break;
-    case 2:
-        s.Mode = DrillMode::TryAgain;
-        break;
-    case 3:
-        s.Mode = DrillMode::SpeedyCheck;
-        break;
-    default:
-        break;
-    }
+    if (mode != DrillMode::NoValue)
+        s.Mode = mode;
 }
 
 void Drill::okClicked()
@@ -228,15 +212,19 @@ void Drill::okClicked()
     CheckAnswer();
 }
 
-void Drill::answerKeyDown(int keyCode)
+void Drill::enterPressed()
 {
-    if (keyCode == VkReturn && s.KeyLock == LockState::Unlock) {
+    if (s.KeyLock == LockState::Unlock) {
         s.KeyLock = LockState::Lock;
         CheckAnswer();
     }
-    if (s.Mode == DrillMode::SpeedyCheck && s.KeyLock == LockState::Lock && keyCode == VkF3
-        && s.Verdict != Token::No) {
-        s.Verdict = Token::No;
+}
+
+void Drill::markForRepeat()
+{
+    if (s.Mode == DrillMode::SpeedyCheck && s.KeyLock == LockState::Lock
+        && s.Verdict != Judgement::AskAgain) {
+        s.Verdict = Judgement::AskAgain;
         m_view.setMessage(m_view.message() + drilltext::RepetitionNote);
     }
 }
@@ -255,7 +243,7 @@ void Drill::clockTick()
 
 void Drill::prepareReopen()
 {
-    s.Verdict = Token::NoValue;
+    s.Verdict = Judgement::NoValue;
     s.KeyLock = LockState::Unlock;
 }
 
@@ -344,8 +332,8 @@ int Drill::drawOneTo(int n)
 
 int Drill::drawFromPool()
 {
-    // Every completion marked its question "NO" at once, so QState already
-    // holds what marking each DoneList entry afresh would give.
+    // Every completion marked its question Done at once, so QState already
+    // holds what marking each completed question afresh would give.
     return nthOpenQuestion(drawOneTo(s.TotalQ - s.Pass.DoneCount));
 }
 
@@ -355,27 +343,27 @@ int Drill::nthOpenQuestion(int r) const
     // into vector compares, and walks single flags only inside the block that
     // holds the r-th one.
     constexpr int Block = 128; // its count still fits a byte
-    const Token *flags = s.Pass.QState.data();
+    const QuestionMark *flags = s.Pass.QState.data();
     const int last = s.TotalQ;
     int remaining = r;
     int i = 1;
     while (i + Block - 1 <= last) {
         unsigned char open = 0;
         for (int k = 0; k < Block; ++k)
-            open += flags[i + k] == Token::Yes;
+            open += flags[i + k] == QuestionMark::Open;
         if (open >= remaining)
             break;
         remaining -= open;
         i += Block;
     }
     for (; i <= last; ++i) {
-        if (flags[i] == Token::Yes && --remaining == 0)
+        if (flags[i] == QuestionMark::Open && --remaining == 0)
             return i;
     }
     // Fewer open questions than the draw expects cannot arise while every
     // question is completed at most once per pass; stay on an open one anyway.
     for (int k = last; k >= 1; --k) {
-        if (flags[k] == Token::Yes)
+        if (flags[k] == QuestionMark::Open)
             return k;
     }
     return std::clamp(s.CurQ, 1, std::max(last, 1));

@@ -4,8 +4,8 @@
 // end of a pass, and the state side of the menu commands. It works on one
 // DrillState and talks to the window only through DrillView.
 //
-// Event flow: a key press in Text2 reaches MainForm, which calls
-// answerKeyDown(13); that locks the Enter key and runs CheckAnswer, which reads
+// Event flow: Enter in the answer box reaches MainForm, which calls
+// enterPressed(); that locks the Enter key and runs CheckAnswer, which reads
 // the answer and the message through the view, writes the feedback with
 // setMessage and starts the pause timer; each tick of Timer1 then calls
 // pauseTick, whose OnWait moves on through NextQuestion.
@@ -18,10 +18,6 @@
 #include <QString>
 
 #include <optional>
-
-// Windows virtual-key codes the answer box reacts to.
-inline constexpr int VkReturn = 13;
-inline constexpr int VkF3 = 0x72;
 
 enum class LoadOutcome {
     DrillStarted, // the window is to be displayed
@@ -40,17 +36,14 @@ public:
     LoadOutcome load(drillfile::Loaded file);
     QString refusalMessage() const { return m_refusal; }
 
-    void InitMsgs();
     bool LoadQuestions(); // false when the file was refused
     void NextQuestion();
-    void ShowQuestion();
-    void CheckAnswer();
-    void OnWait();
 
     // Events of the window.
-    void optionClicked(int option); // 1, 2 or 3
+    void chooseMode(DrillMode mode); // NoValue leaves the mode as it is
     void okClicked();
-    void answerKeyDown(int keyCode); // a Windows virtual-key code; Shift and the rest do not matter
+    void enterPressed();  // Return or Enter in the answer box
+    void markForRepeat(); // F3 in the answer box: ask the question again later
     void pauseTick();
     void clockTick();
 
@@ -62,6 +55,10 @@ public:
     QString progressText() const;
 
 private:
+    void InitMsgs();
+    void ShowQuestion();
+    void CheckAnswer();
+    void OnWait();
     void endOfPass();
     void startPause();
     int drawExtraPoints();

@@ -2,10 +2,8 @@
 
 void PassRecord::start(int totalQ)
 {
-    QState.assign(std::size_t(totalQ) + 1, Token::Yes);
-    QState[0] = Token::NoValue;
-    DoneList.assign(1, 0);
-    DoneList.reserve(std::size_t(totalQ) + 1);
+    QState.assign(std::size_t(totalQ) + 1, QuestionMark::Open);
+    QState[0] = QuestionMark::NoValue;
     DoneCount = 0;
     Presentations = 0;
 }
@@ -13,12 +11,11 @@ void PassRecord::start(int totalQ)
 bool PassRecord::completable(int index) const
 {
     return presentedAny() && index >= 1 && std::size_t(index) < QState.size()
-           && QState[static_cast<std::size_t>(index)] == Token::Yes;
+           && QState[static_cast<std::size_t>(index)] == QuestionMark::Open;
 }
 
 void PassRecord::complete(int index)
 {
-    QState[static_cast<std::size_t>(index)] = Token::No;
+    QState[static_cast<std::size_t>(index)] = QuestionMark::Done;
     ++DoneCount;
-    DoneList.push_back(index);
 }

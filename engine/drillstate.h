@@ -11,9 +11,16 @@
 #include <QStringList>
 #include <vector>
 
-// "YES" / "NO" and the absence of any value. The number 0 that the reopen
-// command stores in Verdict acts exactly like no value, so it is NoValue too.
-enum class Token : quint8 { NoValue, Yes, No };
+// The drill's state holds the words "YES" and "NO" in three meanings, each
+// an enum here, with NoValue for the absence of any value:
+// - QuestionMark, a question's mark in the pass: "YES" Open, "NO" Done.
+// - Judgement, the last verdict: "YES" MoveOn at the end of the pause, "NO"
+//   AskAgain (the question stays open). The number 0 that the reopen command
+//   stores acts exactly like no value, so it is NoValue too.
+// - FileChoice: "YES" Chosen, a question file to load.
+enum class QuestionMark : quint8 { NoValue, Open, Done };
+enum class Judgement : quint8 { NoValue, MoveOn, AskAgain };
+enum class FileChoice : quint8 { NoValue, Chosen };
 
 enum class DrillMode : quint8 {
     NoValue,
@@ -24,7 +31,7 @@ enum class DrillMode : quint8 {
 
 enum class LockState : quint8 { Unlock, Lock };
 
-// Entries of MsgTable that the drill reads.
+// The entries of MsgTable, all that the drill reads; the rest stay empty.
 namespace Msg {
 inline constexpr int Right = 21;
 inline constexpr int WrongTryAgain = 22;
@@ -33,11 +40,6 @@ inline constexpr int TryNext = 24;
 inline constexpr int PassSummary = 25;
 inline constexpr int YouGot = 26;
 inline constexpr int ExtraPointsAsBonus = 27;
-inline constexpr int Yes = 31;
-inline constexpr int No = 32;
-inline constexpr int Normal = 33;
-inline constexpr int TryAgain = 34;
-inline constexpr int SpeedyCheck = 35;
 inline constexpr int HighestEntry = 100;
 } // namespace Msg
 
@@ -45,12 +47,11 @@ inline constexpr int HighestEntry = 100;
 // presentations it has made. Each fact is held here once; loading a file and
 // the end of a pass both open a pass with start().
 struct PassRecord {
-    // Per question, indices 1..TotalQ: "YES" still open in this pass, "NO"
-    // done in it. Marked when a question is done, so a draw reads it as is.
-    std::vector<Token> QState;
-    std::vector<int> DoneList; // positions 1..DoneCount: the questions done, in order; position 0 unused
+    // Per question, indices 1..TotalQ: Open in this pass, or Done in it.
+    // Marked when a question is done, so a draw reads it as is.
+    std::vector<QuestionMark> QState;
     int DoneCount = 0;
-    // Not AskCount: that counter is raised only after a "YES" verdict, so a
+    // Not AskCount: that counter is raised only after a MoveOn verdict, so a
     // question left after F3 or a wrong answer would not count as a miss.
     int Presentations = 0;
 
@@ -65,7 +66,7 @@ struct DrillState {
     // Shared by both windows.
     QStringList MsgTable;     // 101 entries once the first load step has run
     QByteArray DrillFileName; // the bare name as the file system holds it
-    Token FileChosen = Token::NoValue;
+    FileChoice FileChosen = FileChoice::NoValue;
 
     // The drill. Lists by question number use indices 1..TotalQ; index 0 is unused.
     // Questions and Answers are slices of one decoded text and share its buffer.
@@ -75,9 +76,8 @@ struct DrillState {
     PassRecord Pass;
     int CurQ = 0;
     int AskCount = 0;
-    // The last judgement: "YES" moves on at the end of the pause, "NO" (a
-    // wrong answer, or F3 in SPEEDY CHECK) keeps the question open.
-    Token Verdict = Token::NoValue;
+    // The last judgement: AskAgain after a wrong answer, or F3 in SPEEDY CHECK.
+    Judgement Verdict = Judgement::NoValue;
     qint64 Score = 0;
     int ElapsedSec = 0;
     int WaitSec = 0;

@@ -9,7 +9,7 @@
 
 namespace drilltext {
 
-// The message table, by entry (Msg::Right ... Msg::SpeedyCheck).
+// The message table, by entry (Msg::Right ... Msg::ExtraPointsAsBonus).
 inline const QString Right = QStringLiteral("YOUR ANSWER IS RIGHT");
 inline const QString WrongTryAgain = QStringLiteral("YOUR ANSWER IS WRONG. TRY AGAIN!");
 inline const QString WrongShowAnswer = QStringLiteral("YOUR ANSWER IS WRONG. I'LL DISPLAY CORRECT ANSWER.");
@@ -17,11 +17,6 @@ inline const QString TryNext = QStringLiteral("TRY NEXT QUESTION.");
 inline const QString PassSummary = QStringLiteral("YOU ALREADY TRYED ALL QUESTION. I'LL REPEAT QUESTION.");
 inline const QString YouGot = QStringLiteral("You got  ");
 inline const QString ExtraPointsAsBonus = QStringLiteral("  Extra Points as BORNUS.");
-inline const QString Yes = QStringLiteral("YES");
-inline const QString No = QStringLiteral("NO");
-inline const QString Normal = QStringLiteral("NORMAL");
-inline const QString TryAgain = QStringLiteral("TRY AGAIN");
-inline const QString SpeedyCheck = QStringLiteral("SPEEDY CHECK");
 
 // The right-answer feedback puts the extra points in parentheses after entry 21.
 inline const QString ExtraPointsOpen = QStringLiteral("     (");

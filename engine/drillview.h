@@ -4,6 +4,8 @@
 // not by the control that shows it. Texts arrive as they are to be shown. The
 // window implements it; engine tests use a plain fake.
 
+#include "engine/drillstate.h"
+
 #include <QString>
 
 class DrillView {
@@ -32,8 +34,9 @@ public:
     virtual void stopClock() = 0;
     virtual bool clockRunning() const = 0;
 
-    // 1, 2 or 3 for the NORMAL, MEMORIZE and SPEEDY buttons; 0 when none is selected.
-    virtual int selectedOption() const = 0;
+    // The mode of the selected option button (NORMAL, MEMORIZE, SPEEDY);
+    // NoValue when none is selected.
+    virtual DrillMode selectedMode() const = 0;
 
     // Lines the bottom row up again after the counter may have changed width.
     virtual void arrange() = 0;
@@ -57,6 +60,6 @@ public:
     void startClock() override {}
     void stopClock() override {}
     bool clockRunning() const override { return false; }
-    int selectedOption() const override { return 0; }
+    DrillMode selectedMode() const override { return DrillMode::NoValue; }
     void arrange() override {}
 };

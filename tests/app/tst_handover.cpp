@@ -311,13 +311,13 @@ void tst_Handover::startUpShowsOnlySelectFile()
     QVERIFY(select->isVisible());
     QCOMPARE(listed(), (QStringList{"a.txt", "B.TXT"}));
     // The load step ran and filled the table before handing over.
-    QCOMPARE(m_state->MsgTable.value(Msg::Yes), expected::Yes);
+    QCOMPARE(m_state->MsgTable.value(Msg::Right), expected::Right);
     QCOMPARE(m_state->ElapsedSec, 0);
     QCOMPARE(m_state->WaitSec, 0);
     QCOMPARE(m_state->KeyLock, LockState::Unlock);
     // From the option buttons of a window just created: Option1.
     QCOMPARE(m_state->Mode, DrillMode::Normal);
-    QCOMPARE(m_state->FileChosen, Token::NoValue);
+    QCOMPARE(m_state->FileChosen, FileChoice::NoValue);
     QCOMPARE(m_state->DrillFileName, QByteArray());
 
     settle();
@@ -339,7 +339,7 @@ void tst_Handover::doubleClickOpensMainFormAtQ1()
     doubleClick(QStringLiteral("a.txt"));
 
     QCOMPARE(m_state->DrillFileName, QByteArray("a.txt"));
-    QCOMPARE(m_state->FileChosen, Token::Yes);
+    QCOMPARE(m_state->FileChosen, FileChoice::Chosen);
     expectDrillAtQ1(3, QStringLiteral("dog"));
     QCOMPARE(m_shows->mainFormShows, 1);
     QVERIFY2(m_shows->selectFileLoadedAtShow, "SELECTFILE goes only after MAINFORM is displayed");
@@ -417,9 +417,9 @@ void tst_Handover::openDuringARunningPauseStartsAfresh()
     QVERIFY(m_windows->selectFile());
     QVERIFY(m_windows->selectFile()->isVisible());
     QCOMPARE(listed(), (QStringList{"a.txt", "later.txt"}));
-    QCOMPARE(m_state->Verdict, Token::NoValue);
+    QCOMPARE(m_state->Verdict, Judgement::NoValue);
     QCOMPARE(m_state->KeyLock, LockState::Unlock);
-    QCOMPARE(m_state->FileChosen, Token::Yes);
+    QCOMPARE(m_state->FileChosen, FileChoice::Chosen);
     settle();
     QVERIFY(!oldForm);
     QVERIFY(!timer1);

@@ -363,8 +363,8 @@ void TestQuestionFile::loadsRecords()
     QVERIFY(loaded.records.answers.at(0).isEmpty());
     QCOMPARE(loaded.records.questions.toStringList().mid(1), questions);
     QCOMPARE(loaded.records.answers.toStringList().mid(1), answers);
-    QVERIFY(!loaded.fileText.isEmpty());
-    QVERIFY(!loaded.fileText.startsWith(QChar(0xFEFF)));
+    QVERIFY(!loaded.records.questions.text().isEmpty());
+    QVERIFY(!loaded.records.questions.text().startsWith(QChar(0xFEFF)));
 }
 
 void TestQuestionFile::loadsRecordsFromFolder()
@@ -380,7 +380,7 @@ void TestQuestionFile::loadsRecordsFromFolder()
     QCOMPARE(loaded.encoding, encoding);
     QCOMPARE(loaded.records.questions.toStringList().mid(1), questions);
     QCOMPARE(loaded.records.answers.toStringList().mid(1), answers);
-    QCOMPARE(loaded.fileText, drillfile::parseQuestionBytes(input).fileText);
+    QCOMPARE(loaded.records.questions.text(), drillfile::parseQuestionBytes(input).records.questions.text());
 }
 
 void TestQuestionFile::refusesContentFromFolder()
@@ -413,7 +413,7 @@ void TestQuestionFile::loadsRecordsFromDeepFolder()
     QCOMPARE(loaded.encoding, encoding);
     QCOMPARE(loaded.records.questions.toStringList().mid(1), questions);
     QCOMPARE(loaded.records.answers.toStringList().mid(1), answers);
-    QCOMPARE(loaded.fileText, drillfile::parseQuestionBytes(input).fileText);
+    QCOMPARE(loaded.records.questions.text(), drillfile::parseQuestionBytes(input).records.questions.text());
 }
 
 void TestQuestionFile::refusesContentFromDeepFolder()
@@ -654,8 +654,8 @@ void TestQuestionFile::fieldsAreSlicesOfTheText()
     const drillfile::FieldList &answers = loaded.records.answers;
 
     // One buffer for the file's text and both lists, not a string per field.
-    QCOMPARE(questions.text().constData(), loaded.fileText.constData());
-    QCOMPARE(answers.text().constData(), loaded.fileText.constData());
+    QCOMPARE(answers.text().constData(), questions.text().constData());
+    QCOMPARE(questions.text(), t(u"dog\tinu\r\n猫\tねこ\r\n"));
 
     QCOMPARE(questions.size(), 3);
     QCOMPARE(answers.size(), 3);
@@ -769,7 +769,7 @@ void TestQuestionFile::loadsFromFolder()
     QCOMPARE(loaded.problem, Problem::None);
     QCOMPARE(loaded.records.questions.toStringList(), (QStringList{QString(), "dog", u16({0x732B})}));
     QCOMPARE(loaded.records.answers.toStringList(), (QStringList{QString(), "inu", u16({0x306D, 0x3053})}));
-    QCOMPARE(loaded.fileText, t(u"dog\tinu\r\n猫\tねこ\r\n"));
+    QCOMPARE(loaded.records.questions.text(), t(u"dog\tinu\r\n猫\tねこ\r\n"));
 
     const Loaded again = drillfile::loadQuestionFile(folder, QFile::encodeName(name));
     QCOMPARE(again.records.questions.toStringList(), loaded.records.questions.toStringList());
@@ -972,7 +972,7 @@ void TestQuestionFile::outOfMemory()
         const Loaded refused = drillfile::loadQuestionFile(QFile::encodeName(m_dir->path()), "large.txt");
         QCOMPARE(refused.problem, Problem::OutOfMemory);
         QCOMPARE(refused.records.count(), 0);
-        QVERIFY(refused.fileText.isEmpty());
+        QVERIFY(refused.records.questions.text().isEmpty());
         QCOMPARE(drillfile::refusalMessage("large.txt", refused),
                  expected::refusal("large.txt", expected::OutOfMemory));
 

@@ -11,6 +11,7 @@
 
 #include "engine/menucommands.h"
 #include "tests/engine/enginetestsupport.h"
+#include "tests/support/expectedbonus.h"
 
 #include <QSet>
 #include <QStringList>
@@ -67,7 +68,7 @@ public:
                           && NormalizeAnswer(v.Text2) == NormalizeAnswer(answer(s.CurQ))
                           && v.Text1 == d.numberedQuestion(s.CurQ) && openAndShown(s.CurQ);
         m_expectSpeedyCompletion = event == DrillEvent::Timer1Tick && v.Timer1 != 0
-                                   && s.WaitTicks + 1 >= s.WaitSec && s.Verdict == Token::Yes
+                                   && s.WaitTicks + 1 >= s.WaitSec && s.Verdict == Judgement::MoveOn
                                    && s.Mode == DrillMode::SpeedyCheck && openAndShown(s.CurQ);
         m_speedyCompleted = false;
         v.Log.clear();
@@ -77,23 +78,23 @@ public:
         switch (event) {
         case DrillEvent::Enter:
             judged = s.KeyLock == LockState::Unlock;
-            d.answerKeyDown(VkReturn);
+            d.enterPressed();
             break;
         case DrillEvent::F3:
-            d.answerKeyDown(VkF3);
+            d.markForRepeat();
             break;
         case DrillEvent::Ok:
             judged = true;
             d.okClicked();
             break;
         case DrillEvent::Option1:
-            d.optionClicked(1);
+            d.chooseMode(DrillMode::Normal);
             break;
         case DrillEvent::Option2:
-            d.optionClicked(2);
+            d.chooseMode(DrillMode::TryAgain);
             break;
         case DrillEvent::Option3:
-            d.optionClicked(3);
+            d.chooseMode(DrillMode::SpeedyCheck);
             break;
         case DrillEvent::Timer1Tick:
             if (v.Timer1 == 0) // a stopped timer does not tick
@@ -171,7 +172,7 @@ private:
         qint64 Score;
         int WaitTicks;
         int WaitSec;
-        Token Verdict;
+        Judgement Verdict;
         LockState KeyLock;
         DrillMode Mode;
         QString Text1;
@@ -220,16 +221,8 @@ private:
 
     qint64 expectedBonus(qint64 misses) const
     {
-        const qint64 n = m_rig.state.TotalQ;
-        if (m_rig.state.Mode == DrillMode::SpeedyCheck)
-            return n;
-        static const int limits[] = {3, 5, 8, 10, 13, 15, 18};
-        static const int points[] = {99, 59, 15, 8, 5, 3, 2};
-        for (int b = 0; b < 7; ++b) {
-            if (m_seconds < limits[b] * n)
-                return points[b] * n;
-        }
-        return m_seconds < 20 * n ? n - 3 * misses : 0;
+        return expected::endingBonus(m_rig.state.TotalQ, m_seconds, misses,
+                                     m_rig.state.Mode == DrillMode::SpeedyCheck);
     }
 
     qint64 passMisses() const { return qint64(m_presentations) - m_rig.state.TotalQ; }
@@ -321,8 +314,8 @@ private:
                          || log[k - 1].text != m_rig.drill->numberedQuestion(q))
                     fail(QStringLiteral("question %1 shown without its question form").arg(q));
                 const int askBefore = loading ? 1 : m_before.AskCount;
-                const int expectedAsk = askBefore + (s.Verdict == Token::Yes ? 1 : 0);
-                if (c.text != QStringLiteral("Q.%1").arg(expectedAsk) || s.AskCount != expectedAsk)
+                const int expectedAsk = askBefore + (s.Verdict == Judgement::MoveOn ? 1 : 0);
+                if (c.text != expected::askedCounter(expectedAsk) || s.AskCount != expectedAsk)
                     fail(QStringLiteral("counter %1, expected Q.%2").arg(c.text).arg(expectedAsk));
                 if (q >= 1 && q <= s.TotalQ)
                     m_presented[static_cast<std::size_t>(q)] = true;
@@ -372,9 +365,9 @@ private:
                 break;
             }
             case ViewCall::Label7: {
-                const bool loaderCaption = loading && c.text == QStringLiteral("0 / %1").arg(s.TotalQ);
+                const bool loaderCaption = loading && c.text == expected::loadedCount(s.TotalQ);
                 if (!loaderCaption
-                    && !c.text.startsWith(QStringLiteral("%1 / %2 / ").arg(m_order.size()).arg(s.TotalQ)))
+                    && !c.text.startsWith(expected::progressLead(int(m_order.size()), s.TotalQ)))
                     fail(QStringLiteral("progress %1 after %2 completions").arg(c.text).arg(m_order.size()));
                 break;
             }
@@ -396,13 +389,11 @@ private:
             fail(QStringLiteral("DoneCount %1 but %2 completions seen")
                      .arg(s.Pass.DoneCount)
                      .arg(m_order.size()));
-        for (int j = 1; j <= s.Pass.DoneCount && m_error.isEmpty(); ++j) {
-            if (std::size_t(j) >= s.Pass.DoneList.size()
-                || s.Pass.DoneList[static_cast<std::size_t>(j)] != m_order[static_cast<std::size_t>(j - 1)])
-                fail(QStringLiteral("DoneList position %1 differs from the completions").arg(j));
-        }
+        if (std::count(s.Pass.QState.begin(), s.Pass.QState.end(), QuestionMark::Done) != s.Pass.DoneCount)
+            fail(QStringLiteral("DoneCount %1 but a different number of questions marked done")
+                     .arg(s.Pass.DoneCount));
         for (int i = 1; i <= s.TotalQ && m_error.isEmpty(); ++i) {
-            if ((s.Pass.QState[static_cast<std::size_t>(i)] == Token::No)
+            if ((s.Pass.QState[static_cast<std::size_t>(i)] == QuestionMark::Done)
                 != m_completed[static_cast<std::size_t>(i)])
                 fail(QStringLiteral("question %1: QState and the completions disagree").arg(i));
         }
@@ -453,9 +444,9 @@ private:
 
         if (m_event == DrillEvent::F3) {
             const bool takes = m_before.Mode == DrillMode::SpeedyCheck && m_before.KeyLock == LockState::Lock
-                               && m_before.Verdict != Token::No;
+                               && m_before.Verdict != Judgement::AskAgain;
             if (takes
-                && (s.Verdict != Token::No
+                && (s.Verdict != Judgement::AskAgain
                     || v.Text1
                            != m_before.Text1 + QStringLiteral("     This Question Will Be Appear Again.")))
                 fail(QStringLiteral("F3 did not mark the question"));
@@ -470,7 +461,7 @@ private:
     {
         const QString name = QStringLiteral("drill%1.txt").arg(questions);
         m_rig.state.DrillFileName = QFile::encodeName(name);
-        m_rig.state.FileChosen = Token::Yes;
+        m_rig.state.FileChosen = FileChoice::Chosen;
         if (QFile::exists(QDir(m_rig.folder.path()).filePath(name)))
             return true; // the same size always gets the same records
         QList<Record> records;

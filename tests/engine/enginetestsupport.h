@@ -37,7 +37,7 @@ struct FakeView final : DrillView {
     QString Text1, Text2, Label1, Label3, Label4, Label7;
     int Timer1 = 0;
     int Timer2 = 0;
-    int SelectedOption = 1; // a freshly created window has Option1 selected
+    DrillMode SelectedMode = DrillMode::Normal; // a freshly created window has Option1 selected
     int ArrangeCalls = 0;
     bool Text2Selected = false; // all of Text2 marked; typing or setting it clears the mark
     bool Recording = false;
@@ -86,7 +86,7 @@ struct FakeView final : DrillView {
     void startClock() override { setInterval(Timer2, ViewCall::Timer2, 1000); }
     void stopClock() override { setInterval(Timer2, ViewCall::Timer2, 0); }
     bool clockRunning() const override { return Timer2 != 0; }
-    int selectedOption() const override { return SelectedOption; }
+    DrillMode selectedMode() const override { return SelectedMode; }
     void arrange() override
     {
         ++ArrangeCalls;
@@ -128,7 +128,7 @@ struct DrillRig {
         if (!writeQuestionFile(folder.path(), name, questionFileBytes(records)))
             return LoadOutcome::Refused;
         state.DrillFileName = QFile::encodeName(name);
-        state.FileChosen = Token::Yes;
+        state.FileChosen = FileChoice::Chosen;
         return drill->load();
     }
 
@@ -137,7 +137,7 @@ struct DrillRig {
     {
         view.Text2 = typed;
         view.Text2Selected = false;
-        drill->answerKeyDown(VkReturn);
+        drill->enterPressed();
     }
     void answerRightly() { typeAndEnter(state.Answers.at(state.CurQ)); }
 

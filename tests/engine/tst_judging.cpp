@@ -25,7 +25,7 @@ private slots:
     void pauseEnd();
     void wrongAnswerInNormalNeedsRightOneWithoutPoints();
     void enterLockedUntilNextTick();
-    void otherKeysDoNothing();
+    void markWhileUnlockedDoesNothing();
     void okJudgesAnyTimeAndLeavesLock_data();
     void okJudgesAnyTimeAndLeavesLock();
     void f3_data();
@@ -110,7 +110,7 @@ void TestJudging::start(DrillMode mode)
     rig->random.Values = {DrillRig::pick(2, 3)};
     QCOMPARE(rig->loadFile(QStringLiteral("q.txt"), numberedRecords(3)), LoadOutcome::DrillStarted);
     QCOMPARE(rig->view.Text1, Form2);
-    rig->drill->optionClicked(mode == DrillMode::Normal ? 1 : mode == DrillMode::TryAgain ? 2 : 3);
+    rig->drill->chooseMode(mode);
 }
 
 void TestJudging::judgementOutcome_data()
@@ -120,34 +120,34 @@ void TestJudging::judgementOutcome_data()
     QTest::addColumn<QString>("shown"); // Text1 before the judgement
     QTest::addColumn<QString>("text1");
     QTest::addColumn<QString>("text2");
-    QTest::addColumn<Token>("verdict");
+    QTest::addColumn<Judgement>("verdict");
     QTest::addColumn<int>("points");
     QTest::addColumn<int>("completions");
 
     const QString right = QStringLiteral("a2");
     const QString answerShown = QStringLiteral("a2"); // after a wrong answer in NORMAL
     QTest::addRow("speedy_not_compared")
-        << DrillMode::SpeedyCheck << "nonsense" << Form2 << Form2 << "a2" << Token::Yes << 0 << 0;
+        << DrillMode::SpeedyCheck << "nonsense" << Form2 << Form2 << "a2" << Judgement::MoveOn << 0 << 0;
     QTest::addRow("speedy_empty_typed")
-        << DrillMode::SpeedyCheck << "" << answerShown << answerShown << "a2" << Token::Yes << 0 << 0;
+        << DrillMode::SpeedyCheck << "" << answerShown << answerShown << "a2" << Judgement::MoveOn << 0 << 0;
     QTest::addRow("normal_right_first_try")
-        << DrillMode::Normal << right << Form2 << rightFeedback(5) << right << Token::Yes << 6 << 1;
+        << DrillMode::Normal << right << Form2 << rightFeedback(5) << right << Judgement::MoveOn << 6 << 1;
     QTest::addRow("try_again_right_first_try")
-        << DrillMode::TryAgain << right << Form2 << rightFeedback(5) << right << Token::Yes << 6 << 1;
+        << DrillMode::TryAgain << right << Form2 << rightFeedback(5) << right << Judgement::MoveOn << 6 << 1;
     QTest::addRow("normal_right_answer_shown")
-        << DrillMode::Normal << right << answerShown << TryNext << right << Token::Yes << 0 << 0;
+        << DrillMode::Normal << right << answerShown << TryNext << right << Judgement::MoveOn << 0 << 0;
     QTest::addRow("try_again_right_bare_question")
-        << DrillMode::TryAgain << right << "q2" << TryNext << right << Token::Yes << 0 << 0;
+        << DrillMode::TryAgain << right << "q2" << TryNext << right << Judgement::MoveOn << 0 << 0;
     QTest::addRow("normal_right_after_feedback")
-        << DrillMode::Normal << right << rightFeedback(4) << TryNext << right << Token::Yes << 0 << 0;
+        << DrillMode::Normal << right << rightFeedback(4) << TryNext << right << Judgement::MoveOn << 0 << 0;
     QTest::addRow("normal_wrong") << DrillMode::Normal << "a3" << Form2 << WrongShowAnswer << "a3"
-                                  << Token::No << 0 << 0;
+                                  << Judgement::AskAgain << 0 << 0;
     QTest::addRow("normal_empty_is_wrong")
-        << DrillMode::Normal << "" << Form2 << WrongShowAnswer << "" << Token::No << 0 << 0;
+        << DrillMode::Normal << "" << Form2 << WrongShowAnswer << "" << Judgement::AskAgain << 0 << 0;
     QTest::addRow("normal_wrong_while_reviewing")
-        << DrillMode::Normal << "x" << answerShown << WrongShowAnswer << "x" << Token::No << 0 << 0;
+        << DrillMode::Normal << "x" << answerShown << WrongShowAnswer << "x" << Judgement::AskAgain << 0 << 0;
     QTest::addRow("try_again_wrong") << DrillMode::TryAgain << "a1" << Form2 << WrongTryAgain << "a1"
-                                     << Token::No << 0 << 0;
+                                     << Judgement::AskAgain << 0 << 0;
 }
 
 void TestJudging::judgementOutcome()
@@ -157,7 +157,7 @@ void TestJudging::judgementOutcome()
     QFETCH(QString, shown);
     QFETCH(QString, text1);
     QFETCH(QString, text2);
-    QFETCH(Token, verdict);
+    QFETCH(Judgement, verdict);
     QFETCH(int, points);
     QFETCH(int, completions);
 
@@ -176,8 +176,7 @@ void TestJudging::judgementOutcome()
     QCOMPARE(rig->state.Score, qint64(points));
     QCOMPARE(rig->view.Label3, QString::number(points));
     QCOMPARE(rig->state.Pass.DoneCount, completions);
-    if (completions > 0)
-        QCOMPARE(rig->state.Pass.DoneList.at(1), 2);
+    QCOMPARE(rig->state.Pass.QState.at(2), completions > 0 ? QuestionMark::Done : QuestionMark::Open);
     // Only a scoring judgement draws.
     QCOMPARE(rig->random.Draws - drawsBefore, completions);
     QCOMPARE(rig->state.CurQ, 2);
@@ -258,7 +257,7 @@ void TestJudging::pauseEnd()
     rig->typeAndEnter(right ? QStringLiteral("a2") : QStringLiteral("typed"));
     if (mode == DrillMode::SpeedyCheck && !right) {
         rig->random.Values = {DrillRig::pick(2, 3)};
-        rig->drill->answerKeyDown(VkF3);
+        rig->drill->markForRepeat();
     }
     QCOMPARE(rig->state.KeyLock, LockState::Lock);
 
@@ -338,7 +337,7 @@ void TestJudging::enterLockedUntilNextTick()
     rig->typeAndEnter(QStringLiteral("a2"));
     QVERIFY(rig->view.Log.empty());
     QCOMPARE(rig->view.Text1, QStringLiteral("edited again"));
-    QCOMPARE(rig->state.Verdict, Token::No);
+    QCOMPARE(rig->state.Verdict, Judgement::AskAgain);
 
     rig->drill->pauseTick();
     QCOMPARE(rig->state.KeyLock, LockState::Unlock);
@@ -349,13 +348,12 @@ void TestJudging::enterLockedUntilNextTick()
     QCOMPARE(rig->state.KeyLock, LockState::Lock);
 }
 
-void TestJudging::otherKeysDoNothing()
+void TestJudging::markWhileUnlockedDoesNothing()
 {
     start(DrillMode::SpeedyCheck);
     rig->view.Recording = true;
     const DrillState before = rig->state;
-    for (int key : {0, 9, 27, 65, 0x70, 0x71, 0x73, VkF3}) // F3 too, while unlocked
-        rig->drill->answerKeyDown(key);
+    rig->drill->markForRepeat();
     QVERIFY(rig->view.Log.empty());
     QCOMPARE(rig->state.KeyLock, before.KeyLock);
     QCOMPARE(rig->state.Verdict, before.Verdict);
@@ -419,19 +417,19 @@ void TestJudging::f3()
     rig->state.WaitSec = 3;
     rig->view.Text2 = QStringLiteral("a2");
     if (byEnter)
-        rig->drill->answerKeyDown(VkReturn);
+        rig->drill->enterPressed();
     else
         rig->drill->okClicked();
     if (tickFirst)
         rig->drill->pauseTick();
     const QString shown = rig->view.Text1;
-    const Token verdict = rig->state.Verdict;
+    const Judgement verdict = rig->state.Verdict;
 
     for (int i = 0; i < presses; ++i)
-        rig->drill->answerKeyDown(VkF3);
+        rig->drill->markForRepeat();
 
     if (marks) {
-        QCOMPARE(rig->state.Verdict, Token::No);
+        QCOMPARE(rig->state.Verdict, Judgement::AskAgain);
         QCOMPARE(rig->view.Text1, shown + Note);
     } else {
         QCOMPARE(rig->state.Verdict, verdict);
@@ -444,12 +442,12 @@ void TestJudging::judgementAfterF3RestoresYes()
     start(DrillMode::SpeedyCheck);
     rig->state.WaitSec = 2;
     rig->typeAndEnter(QString());
-    rig->drill->answerKeyDown(VkF3);
+    rig->drill->markForRepeat();
     rig->drill->pauseTick();
-    QCOMPARE(rig->state.Verdict, Token::No);
+    QCOMPARE(rig->state.Verdict, Judgement::AskAgain);
 
     rig->drill->okClicked();
-    QCOMPARE(rig->state.Verdict, Token::Yes);
+    QCOMPARE(rig->state.Verdict, Judgement::MoveOn);
     QCOMPARE(rig->state.WaitTicks, 0);
     QCOMPARE(rig->view.Text1, Form2 + Note);
 
@@ -510,27 +508,29 @@ void TestJudging::modeChangedDuringPause_data()
 {
     QTest::addColumn<DrillMode>("judgedIn");
     QTest::addColumn<bool>("right");
-    QTest::addColumn<int>("switchTo");
+    QTest::addColumn<DrillMode>("switchTo");
     QTest::addColumn<QString>("text1");
     QTest::addColumn<int>("score");
     QTest::addColumn<int>("completions");
 
-    QTest::addRow("normal_wrong_then_try_again") << DrillMode::Normal << false << 2 << "q2" << 0 << 0;
-    QTest::addRow("try_again_wrong_then_normal") << DrillMode::TryAgain << false << 1 << "a2" << 0 << 0;
+    QTest::addRow("normal_wrong_then_try_again")
+        << DrillMode::Normal << false << DrillMode::TryAgain << "q2" << 0 << 0;
+    QTest::addRow("try_again_wrong_then_normal")
+        << DrillMode::TryAgain << false << DrillMode::Normal << "a2" << 0 << 0;
     QTest::addRow("normal_wrong_then_speedy_moves_on")
-        << DrillMode::Normal << false << 3 << expected::questionForm("q1", 1) << 0 << 0;
+        << DrillMode::Normal << false << DrillMode::SpeedyCheck << expected::questionForm("q1", 1) << 0 << 0;
     // The scored question is not completed a second time at the pause end.
     QTest::addRow("normal_scored_then_speedy_no_double")
-        << DrillMode::Normal << true << 3 << expected::questionForm("q1", 1) << 1 << 1;
+        << DrillMode::Normal << true << DrillMode::SpeedyCheck << expected::questionForm("q1", 1) << 1 << 1;
     QTest::addRow("speedy_then_normal_no_point")
-        << DrillMode::SpeedyCheck << true << 1 << expected::questionForm("q1", 1) << 0 << 0;
+        << DrillMode::SpeedyCheck << true << DrillMode::Normal << expected::questionForm("q1", 1) << 0 << 0;
 }
 
 void TestJudging::modeChangedDuringPause()
 {
     QFETCH(DrillMode, judgedIn);
     QFETCH(bool, right);
-    QFETCH(int, switchTo);
+    QFETCH(DrillMode, switchTo);
     QFETCH(QString, text1);
     QFETCH(int, score);
     QFETCH(int, completions);
@@ -540,15 +540,13 @@ void TestJudging::modeChangedDuringPause()
     rig->typeAndEnter(right ? QStringLiteral("a2") : QStringLiteral("a9"));
     if (judgedIn == DrillMode::SpeedyCheck || !right)
         rig->random.Values = {DrillRig::pick(1, 3)};
-    rig->drill->optionClicked(switchTo);
+    rig->drill->chooseMode(switchTo);
     rig->drill->pauseTick();
 
     QCOMPARE(rig->view.Text1, text1);
     QCOMPARE(rig->state.Score, qint64(score));
     QCOMPARE(rig->state.Pass.DoneCount, completions);
-    QCOMPARE(int(std::count(rig->state.Pass.DoneList.begin() + 1,
-                            rig->state.Pass.DoneList.begin() + 1 + completions, 2)),
-             completions);
+    QCOMPARE(rig->state.Pass.QState.at(2), completions > 0 ? QuestionMark::Done : QuestionMark::Open);
 }
 
 void TestJudging::clockStartsAtFirstJudgement_data()
@@ -781,7 +779,7 @@ void TestJudging::typedVariantsScore()
 
     QVERIFY(writeQuestionFile(rig->folder.path(), QStringLiteral("v.txt"), file));
     rig->state.DrillFileName = "v.txt";
-    rig->state.FileChosen = Token::Yes;
+    rig->state.FileChosen = FileChoice::Chosen;
     // Draw the last record, then 4 extra points.
     rig->random.Values = {0.99, DrillRig::extra(4)};
     QCOMPARE(rig->drill->load(), LoadOutcome::DrillStarted);
@@ -812,7 +810,7 @@ void TestJudging::wrongAnswerShowsStoredAnswerAsStored()
 
     QVERIFY(writeQuestionFile(rig->folder.path(), QStringLiteral("s.txt"), file));
     rig->state.DrillFileName = "s.txt";
-    rig->state.FileChosen = Token::Yes;
+    rig->state.FileChosen = FileChoice::Chosen;
     rig->random.Values = {0.0};
     QCOMPARE(rig->drill->load(), LoadOutcome::DrillStarted);
     rig->typeAndEnter(QStringLiteral("wrong"));

@@ -50,12 +50,12 @@ void TestLoadStep::withoutFileHandsOverToSelection()
     QCOMPARE(rig->drill->load(), LoadOutcome::NoFileChosen);
 
     QCOMPARE(rig->state.MsgTable.size(), 101);
-    QCOMPARE(rig->state.MsgTable.at(Msg::Yes), expected::Yes);
+    QCOMPARE(rig->state.MsgTable.at(Msg::Right), expected::Right);
     QCOMPARE(rig->state.ElapsedSec, 0);
     QCOMPARE(rig->state.WaitSec, 0);
     QCOMPARE(rig->state.KeyLock, LockState::Unlock);
     QCOMPARE(rig->state.Mode, DrillMode::Normal);
-    QCOMPARE(rig->state.FileChosen, Token::NoValue);
+    QCOMPARE(rig->state.FileChosen, FileChoice::NoValue);
     QVERIFY(rig->state.DrillFileName.isEmpty());
     // Nothing of a drill is set up or shown.
     QCOMPARE(rig->state.TotalQ, 0);
@@ -79,11 +79,11 @@ void TestLoadStep::messageTable_data()
     QTest::addRow("25_summary") << 25 << expected::AllTried << 53;
     QTest::addRow("26_you_got_two_blanks_after") << 26 << expected::YouGot << 9;
     QTest::addRow("27_two_blanks_before") << 27 << expected::ExtraPointsAsBonus << 25;
-    QTest::addRow("31_yes") << 31 << expected::Yes << 3;
-    QTest::addRow("32_no") << 32 << expected::No << 2;
-    QTest::addRow("33_normal") << 33 << expected::ModeNormal << 6;
-    QTest::addRow("34_try_again") << 34 << expected::ModeTryAgain << 9;
-    QTest::addRow("35_speedy_check") << 35 << expected::ModeSpeedyCheck << 12;
+    // Entries the drill never shows hold nothing, stale or new.
+    QTest::addRow("0_empty") << 0 << QString() << 0;
+    QTest::addRow("28_empty") << 28 << QString() << 0;
+    QTest::addRow("31_empty") << 31 << QString() << 0;
+    QTest::addRow("100_empty") << 100 << QString() << 0;
 }
 
 void TestLoadStep::messageTable()
@@ -113,7 +113,8 @@ void TestLoadStep::startsDrillOnChosenFile()
     QCOMPARE(s.TotalQ, 3);
     QCOMPARE(s.Questions.toStringList(), QStringList({"", "dog", "cat", " bird "}));
     QCOMPARE(s.Answers.toStringList(), QStringList({"", "inu", "neko", "tori "}));
-    QCOMPARE(s.Pass.QState, std::vector<Token>({Token::NoValue, Token::Yes, Token::Yes, Token::Yes}));
+    QCOMPARE(s.Pass.QState, std::vector<QuestionMark>({QuestionMark::NoValue, QuestionMark::Open,
+                                                       QuestionMark::Open, QuestionMark::Open}));
     QCOMPARE(s.Score, 0);
     QCOMPARE(s.Pass.DoneCount, 0);
     QCOMPARE(s.AskCount, 1);
@@ -144,7 +145,8 @@ void TestLoadStep::resetsAndKeeps()
     DrillState &s = rig->state;
     s.Score = 77;
     s.Pass.DoneCount = 2;
-    s.Pass.DoneList = {0, 3, 1};
+    s.Pass.QState[3] = QuestionMark::Done;
+    s.Pass.QState[1] = QuestionMark::Done;
     s.AskCount = 9;
     s.Pass.Presentations = 7;
     s.ElapsedSec = 40;
@@ -152,7 +154,7 @@ void TestLoadStep::resetsAndKeeps()
     s.WaitTicks = 5;
     s.KeyLock = LockState::Lock;
     s.Mode = DrillMode::SpeedyCheck;
-    s.Verdict = Token::No;
+    s.Verdict = Judgement::AskAgain;
     s.EndBonus = 42;
 
     rig->reopenWindow();
@@ -165,38 +167,52 @@ void TestLoadStep::resetsAndKeeps()
     QCOMPARE(s.Score, 0);
     QCOMPARE(s.Pass.DoneCount, 0);
     QCOMPARE(s.Pass.QState,
-             std::vector<Token>({Token::NoValue, Token::Yes, Token::Yes, Token::Yes, Token::Yes}));
-    // Verdict stays as it was: "NO" does not raise the counter, so it reads Q.1.
-    QCOMPARE(s.Verdict, Token::No);
+             std::vector<QuestionMark>({QuestionMark::NoValue, QuestionMark::Open, QuestionMark::Open,
+                                        QuestionMark::Open, QuestionMark::Open}));
+    // Verdict stays as it was: AskAgain does not raise the counter, so it reads Q.1.
+    QCOMPARE(s.Verdict, Judgement::AskAgain);
     QCOMPARE(s.AskCount, 1);
     QCOMPARE(rig->view.Label1, expected::askedCounter(1));
     QCOMPARE(s.EndBonus, 42);
     QCOMPARE(s.WaitTicks, 5);
     QCOMPARE(s.DrillFileName, QStringLiteral("a.txt"));
-    QCOMPARE(s.FileChosen, Token::Yes);
+    QCOMPARE(s.FileChosen, FileChoice::Chosen);
     // The pass bookkeeping starts afresh with the file.
-    QCOMPARE(s.Pass.DoneList, std::vector<int>({0}));
+    QCOMPARE(rig->view.Label7, expected::progress(0, 4, QStringLiteral("0.00")));
     QCOMPARE(s.Pass.Presentations, 1);
 }
 
-void TestLoadStep::modeFromSelectedOption_data()
+namespace {
+
+// The mode before, the mode the window passes on, and the mode after: the
+// load step and a click on an option button take it the same way.
+void addModeRows()
 {
-    QTest::addColumn<int>("selected");
+    QTest::addColumn<DrillMode>("from");
+    QTest::addColumn<DrillMode>("chosen");
     QTest::addColumn<DrillMode>("mode");
 
-    QTest::addRow("option1") << 1 << DrillMode::Normal;
-    QTest::addRow("option2") << 2 << DrillMode::TryAgain;
-    QTest::addRow("option3") << 3 << DrillMode::SpeedyCheck;
-    QTest::addRow("none_keeps_mode") << 0 << DrillMode::TryAgain;
+    QTest::addRow("normal") << DrillMode::SpeedyCheck << DrillMode::Normal << DrillMode::Normal;
+    QTest::addRow("try_again") << DrillMode::Normal << DrillMode::TryAgain << DrillMode::TryAgain;
+    QTest::addRow("speedy_check") << DrillMode::Normal << DrillMode::SpeedyCheck << DrillMode::SpeedyCheck;
+    QTest::addRow("none_keeps_mode") << DrillMode::TryAgain << DrillMode::NoValue << DrillMode::TryAgain;
+}
+
+} // namespace
+
+void TestLoadStep::modeFromSelectedOption_data()
+{
+    addModeRows();
 }
 
 void TestLoadStep::modeFromSelectedOption()
 {
-    QFETCH(int, selected);
+    QFETCH(DrillMode, from);
+    QFETCH(DrillMode, chosen);
     QFETCH(DrillMode, mode);
 
-    rig->state.Mode = DrillMode::TryAgain;
-    rig->view.SelectedOption = selected;
+    rig->state.Mode = from;
+    rig->view.SelectedMode = chosen;
     rig->drill->load();
     QCOMPARE(rig->state.Mode, mode);
 }
@@ -207,13 +223,13 @@ void TestLoadStep::reopenStartsAgainAtQ1()
     rig->answerRightly();
     rig->drill->pauseTick();
     QCOMPARE(rig->view.Label1, expected::askedCounter(2));
-    QCOMPARE(rig->state.Verdict, Token::Yes);
+    QCOMPARE(rig->state.Verdict, Judgement::MoveOn);
     rig->view.Text2 = QStringLiteral("x");
-    rig->drill->answerKeyDown(VkReturn); // locked until a tick that never comes
+    rig->drill->enterPressed(); // locked until a tick that never comes
     QCOMPARE(rig->state.KeyLock, LockState::Lock);
 
     rig->drill->prepareReopen();
-    QCOMPARE(rig->state.Verdict, Token::NoValue);
+    QCOMPARE(rig->state.Verdict, Judgement::NoValue);
     QCOMPARE(rig->state.KeyLock, LockState::Unlock);
 
     rig->reopenWindow();
@@ -283,7 +299,7 @@ void TestLoadStep::refusalKeepsDrillIntact()
     QCOMPARE(s.Pass.QState, before.Pass.QState);
     QCOMPARE(s.Score, before.Score);
     QCOMPARE(s.Pass.DoneCount, before.Pass.DoneCount);
-    QCOMPARE(s.Pass.DoneList, before.Pass.DoneList);
+    QCOMPARE(rig->drill->progressText(), expected::progress(1, 3, QStringLiteral("33.33")));
     QCOMPARE(rig->random.Draws, 0);
     QVERIFY(rig->view.Text1.isEmpty());
     QVERIFY(!QFile::exists(QDir(rig->folder.path()).filePath(QStringLiteral("gone.txt"))));
@@ -315,7 +331,7 @@ void TestLoadStep::fileReadAheadLoadsAsReadingIt()
         rig->state.WaitSec = 3;
         rig->state.KeyLock = LockState::Lock;
         rig->state.DrillFileName = name;
-        rig->state.FileChosen = Token::Yes;
+        rig->state.FileChosen = FileChoice::Chosen;
         rig->view.Recording = true;
         rig->random.Values = {DrillRig::pick(2, 3)};
         if (!bytes.isEmpty())
@@ -355,25 +371,21 @@ void TestLoadStep::fileReadAheadLoadsAsReadingIt()
 
 void TestLoadStep::optionClick_data()
 {
-    QTest::addColumn<int>("option");
-    QTest::addColumn<DrillMode>("mode");
-
-    QTest::addRow("option1_normal") << 1 << DrillMode::Normal;
-    QTest::addRow("option2_try_again_not_memorize") << 2 << DrillMode::TryAgain;
-    QTest::addRow("option3_speedy_check_not_speedy") << 3 << DrillMode::SpeedyCheck;
+    addModeRows();
 }
 
 void TestLoadStep::optionClick()
 {
-    QFETCH(int, option);
+    QFETCH(DrillMode, from);
+    QFETCH(DrillMode, chosen);
     QFETCH(DrillMode, mode);
 
     QCOMPARE(rig->loadFile(QStringLiteral("a.txt"), numberedRecords(3)), LoadOutcome::DrillStarted);
-    rig->state.Mode = option == 1 ? DrillMode::SpeedyCheck : DrillMode::Normal;
+    rig->state.Mode = from;
     rig->view.Recording = true;
     const DrillState before = rig->state;
 
-    rig->drill->optionClicked(option);
+    rig->drill->chooseMode(chosen);
 
     QCOMPARE(rig->state.Mode, mode);
     QVERIFY(rig->view.Log.empty());

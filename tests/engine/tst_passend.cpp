@@ -57,16 +57,13 @@ void TestPassEnd::init()
 void TestPassEnd::start(int total, DrillMode mode)
 {
     QCOMPARE(rig->loadFile(QStringLiteral("q.txt"), numberedRecords(total)), LoadOutcome::DrillStarted);
-    rig->drill->optionClicked(mode == DrillMode::Normal ? 1 : mode == DrillMode::TryAgain ? 2 : 3);
+    rig->drill->chooseMode(mode);
 }
 
 void TestPassEnd::endPassWith(int presentations, int seconds, qint64 score)
 {
     DrillState &s = rig->state;
     s.Pass.DoneCount = s.TotalQ;
-    s.Pass.DoneList.assign(1, 0);
-    for (int i = 1; i <= s.TotalQ; ++i)
-        s.Pass.DoneList.push_back(i);
     s.Pass.Presentations = presentations;
     s.ElapsedSec = seconds;
     s.Score = score;
@@ -179,7 +176,7 @@ void TestPassEnd::bonus()
 void TestPassEnd::resetsAndLeaves()
 {
     start(3);
-    rig->state.Verdict = Token::Yes;
+    rig->state.Verdict = Judgement::MoveOn;
     rig->state.WaitTicks = 4;
     rig->state.CurQ = 2;
     rig->state.AskCount = 5;
@@ -195,17 +192,18 @@ void TestPassEnd::resetsAndLeaves()
     QCOMPARE(rig->view.Timer1, 1000);
     QCOMPARE(s.ElapsedSec, 0);
     QCOMPARE(s.Pass.DoneCount, 0);
-    QCOMPARE(s.Pass.DoneList.size(), std::size_t(1));
+    QCOMPARE(rig->view.Label7, expected::progress(0, s.TotalQ, QStringLiteral("0.00")));
     QCOMPARE(s.WaitTicks, 0);
     QCOMPARE(s.Pass.Presentations, 0);
-    QCOMPARE(s.Pass.QState, std::vector<Token>({Token::NoValue, Token::Yes, Token::Yes, Token::Yes}));
+    QCOMPARE(s.Pass.QState, std::vector<QuestionMark>({QuestionMark::NoValue, QuestionMark::Open,
+                                                       QuestionMark::Open, QuestionMark::Open}));
     QCOMPARE(rig->view.Label7, expected::progress(0, 3, "0.00"));
     QCOMPARE(rig->view.ArrangeCalls, arrangeCalls + 1);
     QCOMPARE(rig->random.Draws, draws);
     // Left as they were.
     QCOMPARE(s.AskCount, 5);
     QCOMPARE(s.CurQ, 2);
-    QCOMPARE(s.Verdict, Token::Yes);
+    QCOMPARE(s.Verdict, Judgement::MoveOn);
     QCOMPARE(s.Mode, DrillMode::Normal);
     QCOMPARE(rig->view.Label1, expected::askedCounter(5));
     QCOMPARE(rig->view.Label4, QStringLiteral("17"));
@@ -275,7 +273,7 @@ void TestPassEnd::speedyConfirmationOfSummaryCompletesNothing()
 
 void TestPassEnd::laterPassesAreTimedLikeTheFirst_data()
 {
-    QTest::addColumn<int>("option");
+    QTest::addColumn<DrillMode>("mode");
     QTest::addColumn<int>("waitSec");
     QTest::addColumn<int>("think");     // seconds before each answer
     QTest::addColumn<int>("onSummary"); // seconds before the summary is confirmed
@@ -284,16 +282,18 @@ void TestPassEnd::laterPassesAreTimedLikeTheFirst_data()
 
     // Ten questions: a pause each, and the thinking before all but the first,
     // which comes before the clock starts.
-    QTest::addRow("NORMAL, just inside band 1") << 1 << 0 << 2 << 5 << 10 * 1 + 9 * 2 << 990;
-    QTest::addRow("NORMAL, summary read for a minute") << 1 << 0 << 2 << 60 << 28 << 990;
-    QTest::addRow("MEMORIZE, pause 3") << 2 << 3 << 1 << 4 << 10 * 3 + 9 * 1 << 590;
-    QTest::addRow("MEMORIZE, just inside band 2") << 2 << 4 << 1 << 0 << 10 * 4 + 9 * 1 << 590;
-    QTest::addRow("SPEEDY, timed though the bonus is N") << 3 << 1 << 5 << 9 << 10 * 1 + 9 * 5 << 10;
+    QTest::addRow("NORMAL, just inside band 1") << DrillMode::Normal << 0 << 2 << 5 << 10 * 1 + 9 * 2 << 990;
+    QTest::addRow("NORMAL, summary read for a minute") << DrillMode::Normal << 0 << 2 << 60 << 28 << 990;
+    QTest::addRow("MEMORIZE, pause 3") << DrillMode::TryAgain << 3 << 1 << 4 << 10 * 3 + 9 * 1 << 590;
+    QTest::addRow("MEMORIZE, just inside band 2")
+        << DrillMode::TryAgain << 4 << 1 << 0 << 10 * 4 + 9 * 1 << 590;
+    QTest::addRow("SPEEDY, timed though the bonus is N")
+        << DrillMode::SpeedyCheck << 1 << 5 << 9 << 10 * 1 + 9 * 5 << 10;
 }
 
 void TestPassEnd::laterPassesAreTimedLikeTheFirst()
 {
-    QFETCH(int, option);
+    QFETCH(DrillMode, mode);
     QFETCH(int, waitSec);
     QFETCH(int, think);
     QFETCH(int, onSummary);
@@ -301,7 +301,7 @@ void TestPassEnd::laterPassesAreTimedLikeTheFirst()
     QFETCH(int, bonus);
 
     start(10);
-    rig->drill->optionClicked(option);
+    rig->drill->chooseMode(mode);
     rig->state.WaitSec = waitSec;
     const int pause = std::max(waitSec, 1);
     for (int pass = 1; pass <= 3; ++pass) {
@@ -332,7 +332,7 @@ void TestPassEnd::summaryConfirmationLeavesTheClockStopped()
     // the confirmation is made in.
     rig->typeAndEnter(QStringLiteral("wrong"));
     QCOMPARE(rig->view.Timer2, 0);
-    rig->drill->optionClicked(3);
+    rig->drill->chooseMode(DrillMode::SpeedyCheck);
     rig->drill->okClicked();
     QCOMPARE(rig->view.Timer2, 0);
     rig->drill->pauseTick();
@@ -410,13 +410,13 @@ void TestPassEnd::missFigureOfPlayedPasses()
             rig->view.Text2 = QStringLiteral("wrong");
             break;
         case 'E':
-            rig->drill->answerKeyDown(VkReturn);
+            rig->drill->enterPressed();
             break;
         case 'K':
             rig->drill->okClicked();
             break;
         case 'F':
-            rig->drill->answerKeyDown(VkF3);
+            rig->drill->markForRepeat();
             break;
         case 'T':
             QVERIFY2(rig->view.Timer1 != 0, "the script ticks a stopped pause timer");
@@ -425,9 +425,13 @@ void TestPassEnd::missFigureOfPlayedPasses()
                 seen.append(int(figure));
             break;
         case '1':
+            rig->drill->chooseMode(DrillMode::Normal);
+            break;
         case '2':
+            rig->drill->chooseMode(DrillMode::TryAgain);
+            break;
         case '3':
-            rig->drill->optionClicked(key.unicode() - '0');
+            rig->drill->chooseMode(DrillMode::SpeedyCheck);
             break;
         default:
             break;

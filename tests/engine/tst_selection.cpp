@@ -71,7 +71,8 @@ void TestSelection::firstQuestionPresented()
     QCOMPARE(rig->view.Label7, expected::progress(0, 4, "0.00"));
     // The pass-start draw neither reads nor marks QState.
     QCOMPARE(rig->state.Pass.QState,
-             std::vector<Token>({Token::NoValue, Token::Yes, Token::Yes, Token::Yes, Token::Yes}));
+             std::vector<QuestionMark>({QuestionMark::NoValue, QuestionMark::Open, QuestionMark::Open,
+                                        QuestionMark::Open, QuestionMark::Open}));
 }
 
 void TestSelection::passStartDraw_data()
@@ -129,7 +130,8 @@ void TestSelection::poolDrawMapsToOpenQuestions()
     QCOMPARE(rig->state.Pass.DoneCount, 2);
     QCOMPARE(rig->state.CurQ, curQ);
     QCOMPARE(rig->state.Pass.QState,
-             std::vector<Token>({Token::NoValue, Token::Yes, Token::No, Token::Yes, Token::No, Token::Yes}));
+             std::vector<QuestionMark>({QuestionMark::NoValue, QuestionMark::Open, QuestionMark::Done,
+                                        QuestionMark::Open, QuestionMark::Done, QuestionMark::Open}));
     QCOMPARE(rig->view.Text1, rig->drill->numberedQuestion(curQ));
     QCOMPARE(rig->view.Label7, expected::progress(2, 5, "40.00"));
 }
@@ -152,10 +154,10 @@ void TestSelection::singleOpenQuestionAlwaysDrawn()
     complete(u);
     QCOMPARE(rig->state.CurQ, 2);
     // A wrong answer in SPEEDY CHECK keeps it open; the next draw finds it again.
-    rig->drill->optionClicked(3);
+    rig->drill->chooseMode(DrillMode::SpeedyCheck);
     rig->random.Values = {u};
     rig->typeAndEnter(QString());
-    rig->drill->answerKeyDown(VkF3);
+    rig->drill->markForRepeat();
     rig->drill->pauseTick();
     QCOMPARE(rig->state.Pass.DoneCount, 2);
     QCOMPARE(rig->state.CurQ, 2);
@@ -164,8 +166,8 @@ void TestSelection::singleOpenQuestionAlwaysDrawn()
 void TestSelection::drawsMatchFullScan()
 {
     // The marks that completions leave in QState, and the r-th open question
-    // the draw picks from them, are exactly what marking every DoneList entry
-    // afresh and collecting the open ones would give.
+    // the draw picks from them, are exactly what marking every completed
+    // question afresh and collecting the open ones would give.
     constexpr int total = 300;
     start(total, 1);
     DrillState &s = rig->state;
@@ -185,17 +187,17 @@ void TestSelection::drawsMatchFullScan()
             rig->random.Values = {u};
             rig->drill->NextQuestion();
 
-            std::vector<Token> marks(total + 1, Token::Yes);
-            marks[0] = Token::NoValue;
+            std::vector<QuestionMark> marks(total + 1, QuestionMark::Open);
+            marks[0] = QuestionMark::NoValue;
             for (int i = 1; i <= total; ++i) {
                 for (int j = 1; j <= s.Pass.DoneCount; ++j) {
-                    if (i == s.Pass.DoneList[static_cast<std::size_t>(j)])
-                        marks[static_cast<std::size_t>(i)] = Token::No;
+                    if (i == order[static_cast<std::size_t>(j - 1)])
+                        marks[static_cast<std::size_t>(i)] = QuestionMark::Done;
                 }
             }
             std::vector<int> pool;
             for (int i = 1; i <= total; ++i) {
-                if (marks[static_cast<std::size_t>(i)] == Token::Yes)
+                if (marks[static_cast<std::size_t>(i)] == QuestionMark::Open)
                     pool.push_back(i);
             }
             const int n = total - s.Pass.DoneCount;
@@ -209,17 +211,17 @@ void TestSelection::drawsMatchFullScan()
 
 void TestSelection::counterRisesOnlyAfterYes_data()
 {
-    QTest::addColumn<Token>("verdict");
+    QTest::addColumn<Judgement>("verdict");
     QTest::addColumn<int>("askCount");
 
-    QTest::addRow("yes_raises") << Token::Yes << 6;
-    QTest::addRow("no_keeps") << Token::No << 5;
-    QTest::addRow("reopened_zero_keeps") << Token::NoValue << 5;
+    QTest::addRow("move_on_raises") << Judgement::MoveOn << 6;
+    QTest::addRow("ask_again_keeps") << Judgement::AskAgain << 5;
+    QTest::addRow("reopened_zero_keeps") << Judgement::NoValue << 5;
 }
 
 void TestSelection::counterRisesOnlyAfterYes()
 {
-    QFETCH(Token, verdict);
+    QFETCH(Judgement, verdict);
     QFETCH(int, askCount);
 
     start(3);

@@ -59,22 +59,20 @@ inline QString askedCounter(int asked)
 {
     return QStringLiteral("Q.") + num(asked);
 }
+// The progress caption up to its percentage.
+inline QString progressLead(int done, int total)
+{
+    return num(done) + QStringLiteral(" / ") + num(total) + QStringLiteral(" / ");
+}
 inline QString progress(int done, int total, const QString &percent)
 {
-    return num(done) + QStringLiteral(" / ") + num(total) + QStringLiteral(" / ") + percent + u'%';
+    return progressLead(done, total) + percent + u'%';
 }
 // What the loader writes into Label7 before the first question shows.
 inline QString loadedCount(int total)
 {
     return QStringLiteral("0 / ") + num(total);
 }
-
-// The drill's tokens and modes.
-inline const QString Yes = QStringLiteral("YES");
-inline const QString No = QStringLiteral("NO");
-inline const QString ModeNormal = QStringLiteral("NORMAL");
-inline const QString ModeTryAgain = QStringLiteral("TRY AGAIN");
-inline const QString ModeSpeedyCheck = QStringLiteral("SPEEDY CHECK");
 
 // MAINFORM.
 inline const QString MainCaption = QStringLiteral("QUIZ.......");

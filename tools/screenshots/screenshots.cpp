@@ -14,7 +14,7 @@
 #include "app/applicationsetup.h"
 #include "drillfile/filenames.h"
 #include "engine/drillstate.h"
-#include "engine/randomsource.h"
+#include "tests/support/scriptedrandom.h"
 #include "ui/main/mainform.h"
 #include "ui/select/selectfile.h"
 
@@ -53,23 +53,6 @@ const QList<double> ScriptedDraws = {
     0.60, 0.35, // question 5; 3
     0.70, 0.55, // question 6; 4
     0.00, 0.65, // question 2; 5
-};
-
-class ScriptedRandom final : public RandomSource {
-public:
-    explicit ScriptedRandom(QList<double> values) : m_values(std::move(values)) {}
-    double draw() override
-    {
-        if (m_values.isEmpty()) {
-            exhausted = true;
-            return 0.0;
-        }
-        return m_values.takeFirst();
-    }
-    bool exhausted = false;
-
-private:
-    QList<double> m_values;
 };
 
 // Runs the event loop until done() holds; only while no drill timer runs, as a
@@ -175,8 +158,9 @@ bool renderMainForm(const QString &folder, const QDir &out)
 {
     DrillState state;
     state.DrillFileName = QFile::encodeName(DrillFile);
-    state.FileChosen = Token::Yes;
-    ScriptedRandom random(ScriptedDraws);
+    state.FileChosen = FileChoice::Chosen;
+    ScriptedRandom random;
+    random.Values = ScriptedDraws;
 
     MainForm form(state, random, QFile::encodeName(folder));
     if (form.load() != LoadOutcome::DrillStarted)
@@ -245,7 +229,7 @@ bool renderMainForm(const QString &folder, const QDir &out)
     }
     if (!text1->toPlainText().startsWith(QStringLiteral("YOU ALREADY TRYED ALL QUESTION.")))
         return fail(QStringLiteral("no pass summary: ") + text1->toPlainText());
-    if (random.exhausted)
+    if (random.Draws > ScriptedDraws.size())
         return fail(QStringLiteral("the drill drew more often than scripted"));
     return save(&form, out, QStringLiteral("mainform-summary.png"));
 }

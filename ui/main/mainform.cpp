@@ -49,20 +49,22 @@ QString valueName(const QString &name, const QString &caption)
     return name + u' ' + caption;
 }
 
-// Text1's and Text2's.
+// The message area's and the answer box's.
 QFont fieldFont()
 {
     return ui::namedFont(ui::MinchoFace, 13.5);
 }
 
-// The option button selected in a window just created.
-constexpr int DesignOption = 1;
+// The modes the option buttons select, in the buttons' order, and the button
+// selected in a window just created.
+constexpr DrillMode OptionModes[] = {DrillMode::Normal, DrillMode::TryAgain, DrillMode::SpeedyCheck};
+constexpr int DesignOption = 0;
 
 // The controls of a window just created, as far as the load step reads them
 // while no file has been chosen; it writes none of them then.
 class DesignView final : public BlankView {
 public:
-    int selectedOption() const override { return DesignOption; }
+    DrillMode selectedMode() const override { return OptionModes[DesignOption]; }
 };
 
 // The window takes a drag of one question file, and no other drag naming files.
@@ -118,7 +120,7 @@ LoadOutcome MainForm::load(drillfile::Loaded file)
 
 bool MainForm::loadStepWithoutWindow(DrillState &state, RandomSource &random, const QByteArray &programFolder)
 {
-    if (state.FileChosen == Token::Yes)
+    if (state.FileChosen == FileChoice::Chosen)
         return false;
     DesignView design;
     Drill(state, design, random, programFolder).load();
@@ -137,8 +139,8 @@ QString MainForm::refusalMessage() const
 
 void MainForm::stopTimers()
 {
-    Timer1->stop();
-    Timer2->stop();
+    m_pauseTimer->stop();
+    m_clock->stop();
 }
 
 void MainForm::createMenus()
@@ -180,24 +182,24 @@ void MainForm::createControls()
     setColours(client, QPalette::Window, Black, QPalette::WindowText, White);
     setCentralWidget(client);
 
-    Text1 = new QPlainTextEdit(client);
-    Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setFont(fieldFont());
-    setColours(Text1, QPalette::Base, Black, QPalette::Text, White);
-    Text1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Text1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Text1->setTabChangesFocus(true);
-    describe(Text1, mainformtext::Text1Name, mainformtext::Text1Description);
+    m_message = new QPlainTextEdit(client);
+    m_message->setObjectName(QStringLiteral("Text1"));
+    m_message->setFont(fieldFont());
+    setColours(m_message, QPalette::Base, Black, QPalette::Text, White);
+    m_message->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_message->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_message->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_message->setTabChangesFocus(true);
+    describe(m_message, mainformtext::Text1Name, mainformtext::Text1Description);
 
-    Text2 = new QLineEdit(client);
-    Text2->setObjectName(QStringLiteral("Text2"));
-    Text2->setFont(fieldFont());
-    setColours(Text2, QPalette::Base, DarkNavy, QPalette::Text, White);
-    Text2->installEventFilter(this);
+    m_answer = new QLineEdit(client);
+    m_answer->setObjectName(QStringLiteral("Text2"));
+    m_answer->setFont(fieldFont());
+    setColours(m_answer, QPalette::Base, DarkNavy, QPalette::Text, White);
+    m_answer->installEventFilter(this);
     // The text boxes take dragged text, but files dropped on them are the window's.
-    Text1->viewport()->installEventFilter(this);
-    describe(Text2, mainformtext::Text2Name, mainformtext::Text2Description);
+    m_message->viewport()->installEventFilter(this);
+    describe(m_answer, mainformtext::Text2Name, mainformtext::Text2Description);
 
     auto makeLabel = [client](QLabel *&label, const char *name, const QString &caption, qreal pointSize,
                               Qt::Alignment alignment) {
@@ -210,22 +212,22 @@ void MainForm::createControls()
         setColours(label, QPalette::Window, Black, QPalette::WindowText, Yellow);
     };
     const Qt::Alignment centred = Qt::AlignHCenter | Qt::AlignTop;
-    makeLabel(Label1, "Label1", QString(), 24, Qt::AlignLeft | Qt::AlignTop);
-    makeLabel(Label6, "Label6", mainformtext::ProgressHeading, 9.75, centred);
-    makeLabel(Label7, "Label7", QString(), 15, centred);
-    makeLabel(Label2, "Label2", mainformtext::ScoreHeading, 9.75, centred);
-    makeLabel(Label3, "Label3", QString(), 18, centred);
-    makeLabel(Label5, "Label5", mainformtext::TimeHeading, 9.75, centred);
-    makeLabel(Label4, "Label4", QString(), 15, centred);
-    describe(Label6, mainformtext::ProgressHeading, mainformtext::ProgressHeadingDescription);
-    describe(Label2, mainformtext::ScoreHeading, mainformtext::ScoreHeadingDescription);
-    describe(Label5, mainformtext::TimeHeading, mainformtext::TimeHeadingDescription);
-    Label1->setAccessibleDescription(mainformtext::CounterDescription);
-    Label7->setAccessibleDescription(mainformtext::ProgressDescription);
-    Label3->setAccessibleDescription(mainformtext::ScoreDescription);
-    Label4->setAccessibleDescription(mainformtext::TimeDescription);
-    // Label1 keeps its design size until the drill gives it a caption.
-    Label1->setAccessibleName(mainformtext::CounterName);
+    makeLabel(m_askedCount, "Label1", QString(), 24, Qt::AlignLeft | Qt::AlignTop);
+    makeLabel(m_progressHeading, "Label6", mainformtext::ProgressHeading, 9.75, centred);
+    makeLabel(m_progress, "Label7", QString(), 15, centred);
+    makeLabel(m_scoreHeading, "Label2", mainformtext::ScoreHeading, 9.75, centred);
+    makeLabel(m_score, "Label3", QString(), 18, centred);
+    makeLabel(m_timeHeading, "Label5", mainformtext::TimeHeading, 9.75, centred);
+    makeLabel(m_elapsed, "Label4", QString(), 15, centred);
+    describe(m_progressHeading, mainformtext::ProgressHeading, mainformtext::ProgressHeadingDescription);
+    describe(m_scoreHeading, mainformtext::ScoreHeading, mainformtext::ScoreHeadingDescription);
+    describe(m_timeHeading, mainformtext::TimeHeading, mainformtext::TimeHeadingDescription);
+    m_askedCount->setAccessibleDescription(mainformtext::CounterDescription);
+    m_progress->setAccessibleDescription(mainformtext::ProgressDescription);
+    m_score->setAccessibleDescription(mainformtext::ScoreDescription);
+    m_elapsed->setAccessibleDescription(mainformtext::TimeDescription);
+    // The asked count keeps its design size until the drill gives it a caption.
+    m_askedCount->setAccessibleName(mainformtext::CounterName);
     setScore(QString());
     setElapsedSeconds(QString());
     setProgress(QString());
@@ -246,21 +248,21 @@ void MainForm::createControls()
         option->setPalette(palette);
         describe(option, caption + mainformtext::ModeSuffix, description);
     };
-    makeOption(Option1, "Option1", mainformtext::NormalOption, mainformtext::NormalDescription);
-    makeOption(Option2, "Option2", mainformtext::MemorizeOption, mainformtext::MemorizeDescription);
-    makeOption(Option3, "Option3", mainformtext::SpeedyOption, mainformtext::SpeedyDescription);
-    QRadioButton *const options[] = {Option1, Option2, Option3};
+    makeOption(m_normalOption, "Option1", mainformtext::NormalOption, mainformtext::NormalDescription);
+    makeOption(m_memorizeOption, "Option2", mainformtext::MemorizeOption, mainformtext::MemorizeDescription);
+    makeOption(m_speedyOption, "Option3", mainformtext::SpeedyOption, mainformtext::SpeedyDescription);
+    QRadioButton *const options[] = {m_normalOption, m_memorizeOption, m_speedyOption};
     // Of the group only the selected button is a Tab stop. Qt moves the stop
     // to the button that gets the focus, which a click no longer gives.
     for (QRadioButton *option : options) {
         connect(option, &QRadioButton::toggled, this, [this, option](bool checked) {
             if (!checked)
                 return;
-            for (QRadioButton *other : {Option1, Option2, Option3})
+            for (QRadioButton *other : {m_normalOption, m_memorizeOption, m_speedyOption})
                 other->setFocusPolicy(other == option ? Qt::TabFocus : Qt::NoFocus);
         });
     }
-    options[DesignOption - 1]->setChecked(true);
+    options[DesignOption]->setChecked(true);
 
     auto makeButton = [client](QPushButton *&button, const char *name, const QString &caption) {
         button = new QPushButton(caption, client);
@@ -276,35 +278,36 @@ void MainForm::createControls()
                                              "QPushButton:pressed { border-style: inset; }"
                                              "QPushButton:focus { border: 2px solid white; }"));
     };
-    makeButton(Command2, "Command2", mainformtext::ExitButton);
-    makeButton(Command3, "Command3", mainformtext::OkButton);
-    describe(Command2, mainformtext::ExitButtonName, mainformtext::ExitButtonDescription);
-    describe(Command3, mainformtext::OkButton, mainformtext::OkButtonDescription);
+    makeButton(m_endButton, "Command2", mainformtext::ExitButton);
+    makeButton(m_okButton, "Command3", mainformtext::OkButton);
+    describe(m_endButton, mainformtext::ExitButtonName, mainformtext::ExitButtonDescription);
+    describe(m_okButton, mainformtext::OkButton, mainformtext::OkButtonDescription);
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer2 = new QTimer(this);
-    Timer2->setObjectName(QStringLiteral("Timer2"));
+    m_pauseTimer = new QTimer(this);
+    m_pauseTimer->setObjectName(QStringLiteral("Timer1"));
+    m_clock = new QTimer(this);
+    m_clock->setObjectName(QStringLiteral("Timer2"));
     m_announcer = std::make_unique<ui::Announcer>(client);
 
     // The tab order; labels take no focus. The buttons take it only through
     // Tab, so that after a click the keys still go into the answer box.
-    setTabOrder(Text2, Text1);
-    setTabOrder(Text1, Command2);
-    setTabOrder(Command2, Command3);
-    setTabOrder(Command3, Option1);
-    setTabOrder(Option1, Option2);
-    setTabOrder(Option2, Option3);
+    setTabOrder(m_answer, m_message);
+    setTabOrder(m_message, m_endButton);
+    setTabOrder(m_endButton, m_okButton);
+    setTabOrder(m_okButton, m_normalOption);
+    setTabOrder(m_normalOption, m_memorizeOption);
+    setTabOrder(m_memorizeOption, m_speedyOption);
     // The answer box has the focus when the window is first shown.
-    Text2->setFocus();
+    m_answer->setFocus();
 
-    connect(Timer1, &QTimer::timeout, this, [this] { m_drill->pauseTick(); });
-    connect(Timer2, &QTimer::timeout, this, [this] { m_drill->clockTick(); });
-    connect(Option1, &QRadioButton::clicked, this, [this] { m_drill->optionClicked(1); });
-    connect(Option2, &QRadioButton::clicked, this, [this] { m_drill->optionClicked(2); });
-    connect(Option3, &QRadioButton::clicked, this, [this] { m_drill->optionClicked(3); });
-    connect(Command2, &QPushButton::clicked, this, &MainForm::end);
-    connect(Command3, &QPushButton::clicked, this, [this] {
+    connect(m_pauseTimer, &QTimer::timeout, this, [this] { m_drill->pauseTick(); });
+    connect(m_clock, &QTimer::timeout, this, [this] { m_drill->clockTick(); });
+    for (int i = 0; i < 3; ++i) {
+        const DrillMode mode = OptionModes[i];
+        connect(options[i], &QRadioButton::clicked, this, [this, mode] { m_drill->chooseMode(mode); });
+    }
+    connect(m_endButton, &QPushButton::clicked, this, &MainForm::end);
+    connect(m_okButton, &QPushButton::clicked, this, [this] {
         prepareJudgement();
         m_drill->okClicked();
     });
@@ -312,18 +315,19 @@ void MainForm::createControls()
 
 void MainForm::applyGeometry()
 {
-    QWidget *const controls[MainLayout::ControlCount] = {Text1,   Text2,   Label1,   Label2,  Label3,
-                                                         Label4,  Label5,  Label6,   Label7,  Option1,
-                                                         Option2, Option3, Command2, Command3};
+    QWidget *const controls[MainLayout::ControlCount] = {
+        m_message,        m_answer,       m_askedCount,      m_scoreHeading, m_score,
+        m_elapsed,        m_timeHeading,  m_progressHeading, m_progress,     m_normalOption,
+        m_memorizeOption, m_speedyOption, m_endButton,       m_okButton};
     for (std::size_t i = 0; i < MainLayout::ControlCount; ++i)
         controls[i]->setGeometry(ui::twipsToPixels(m_layout.rect[i], this));
 }
 
-void MainForm::fitLabel1()
+void MainForm::fitAskedCount()
 {
     // The counter sizes itself to its caption; its height never drops below
     // the design height, so the row keeps its look.
-    const QSize hint = Label1->sizeHint();
+    const QSize hint = m_askedCount->sizeHint();
     QRect &rect = m_layout.rect[MainLayout::Label1];
     rect.setWidth(ui::pixelsToTwips(hint.width(), this, Qt::Horizontal));
     rect.setHeight(
@@ -366,7 +370,7 @@ void MainForm::closeEvent(QCloseEvent *event)
 
 bool MainForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if ((watched == Text2 || watched == Text1->viewport()) && isDrag(event)
+    if ((watched == m_answer || watched == m_message->viewport()) && isDrag(event)
         && static_cast<QDropEvent *>(event)->mimeData()->hasUrls()) {
         auto *drag = static_cast<QDropEvent *>(event);
         if (event->type() == QEvent::Drop)
@@ -376,20 +380,20 @@ bool MainForm::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     const bool keyEvent = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
-    if (watched == Text2 && keyEvent) {
+    if (watched == m_answer && keyEvent) {
         const auto *key = static_cast<QKeyEvent *>(event);
         // A held key repeats; only the press itself may judge or mark, or the
         // repeats would judge the next question, unseen, as well.
-        if (m_text2Repeats.repeats(key) || event->type() == QEvent::KeyRelease)
+        if (m_answerRepeats.repeats(key) || event->type() == QEvent::KeyRelease)
             return QMainWindow::eventFilter(watched, event);
         switch (key->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
             prepareJudgement();
-            m_drill->answerKeyDown(VkReturn);
+            m_drill->enterPressed();
             break;
         case Qt::Key_F3:
-            m_drill->answerKeyDown(VkF3);
+            m_drill->markForRepeat();
             break;
         default:
             break;
@@ -409,7 +413,7 @@ void MainForm::prepareJudgement()
     inputMethod->commit();
     inputMethod->reset();
     // From here on an edit of the box is a new answer (see selectAnswer).
-    Text2->setModified(false);
+    m_answer->setModified(false);
 }
 
 void MainForm::dragEnterEvent(QDragEnterEvent *event)
@@ -473,60 +477,60 @@ QString MainForm::message() const
     // The text as it was set, unless the user has edited it since: the text
     // document folds a few characters on the way back (no-break spaces, CR,
     // line and paragraph separators), and the drill compares exactly.
-    if (!Text1->document()->isModified())
-        return m_text1;
-    return Text1->toPlainText();
+    if (!m_message->document()->isModified())
+        return m_shownMessage;
+    return m_message->toPlainText();
 }
 
 void MainForm::setMessage(const QString &text)
 {
-    m_text1 = text;
-    Text1->setPlainText(text);
+    m_shownMessage = text;
+    m_message->setPlainText(text);
     // The answer box keeps the focus, so a screen reader would not read it.
     m_announcer->announce(text);
 }
 
 QString MainForm::answer() const
 {
-    return Text2->text();
+    return m_answer->text();
 }
 
 void MainForm::setAnswer(const QString &text)
 {
-    Text2->setText(text);
+    m_answer->setText(text);
 }
 
 void MainForm::selectAnswer()
 {
     // Only the answer as judged: what the user has typed since stays as it is.
-    if (!Text2->isModified())
-        Text2->selectAll();
+    if (!m_answer->isModified())
+        m_answer->selectAll();
 }
 
 void MainForm::setAskedCount(const QString &caption)
 {
-    Label1->setText(caption);
-    Label1->setAccessibleName(valueName(mainformtext::CounterName, caption));
-    fitLabel1();
-    Label1->setGeometry(ui::twipsToPixels(m_layout.rect[MainLayout::Label1], this));
+    m_askedCount->setText(caption);
+    m_askedCount->setAccessibleName(valueName(mainformtext::CounterName, caption));
+    fitAskedCount();
+    m_askedCount->setGeometry(ui::twipsToPixels(m_layout.rect[MainLayout::Label1], this));
 }
 
 void MainForm::setScore(const QString &caption)
 {
-    Label3->setText(caption);
-    Label3->setAccessibleName(valueName(mainformtext::ScoreName, caption));
+    m_score->setText(caption);
+    m_score->setAccessibleName(valueName(mainformtext::ScoreName, caption));
 }
 
 void MainForm::setElapsedSeconds(const QString &caption)
 {
-    Label4->setText(caption);
-    Label4->setAccessibleName(valueName(mainformtext::TimeName, caption));
+    m_elapsed->setText(caption);
+    m_elapsed->setAccessibleName(valueName(mainformtext::TimeName, caption));
 }
 
 void MainForm::setProgress(const QString &caption)
 {
-    Label7->setText(caption);
-    Label7->setAccessibleName(valueName(mainformtext::ProgressName, caption));
+    m_progress->setText(caption);
+    m_progress->setAccessibleName(valueName(mainformtext::ProgressName, caption));
 }
 
 namespace {
@@ -537,43 +541,42 @@ constexpr int TickMilliseconds = 1000;
 void MainForm::startPauseTimer()
 {
     // Started afresh when it runs already, so a new pause gets whole seconds.
-    Timer1->start(TickMilliseconds);
+    m_pauseTimer->start(TickMilliseconds);
 }
 
 void MainForm::stopPauseTimer()
 {
-    Timer1->stop();
+    m_pauseTimer->stop();
 }
 
 void MainForm::startClock()
 {
-    Timer2->start(TickMilliseconds);
+    m_clock->start(TickMilliseconds);
 }
 
 void MainForm::stopClock()
 {
-    Timer2->stop();
+    m_clock->stop();
 }
 
 bool MainForm::clockRunning() const
 {
-    return Timer2->isActive();
+    return m_clock->isActive();
 }
 
-int MainForm::selectedOption() const
+DrillMode MainForm::selectedMode() const
 {
-    if (Option1->isChecked())
-        return 1;
-    if (Option2->isChecked())
-        return 2;
-    if (Option3->isChecked())
-        return 3;
-    return 0;
+    const QRadioButton *const options[] = {m_normalOption, m_memorizeOption, m_speedyOption};
+    for (int i = 0; i < 3; ++i) {
+        if (options[i]->isChecked())
+            return OptionModes[i];
+    }
+    return DrillMode::NoValue;
 }
 
 void MainForm::arrange()
 {
-    fitLabel1();
+    fitAskedCount();
     m_layout.arrange();
     applyGeometry();
 }

@@ -42,7 +42,7 @@ public:
 
     QString refusalMessage() const;
 
-    // Finds and loads the fonts Text1 and Text2 need for the characters of
+    // Finds and loads the fonts the message and the answer need for the characters of
     // `text` (see ui::prepareFontsFor); safe off the window's thread.
     static void prepareFieldFonts(const QString &text);
 
@@ -73,9 +73,8 @@ private slots:
     void copyright();
 
 private:
-    // DrillView: the message is Text1, the answer Text2, the asked count
-    // Label1, the score Label3, the elapsed seconds Label4, the progress
-    // Label7; Timer1 is the pause and Timer2 the clock.
+    // DrillView: each call goes to the control of the same name (the
+    // message to m_message, the pause to m_pauseTimer, and so on).
     QString message() const override;
     void setMessage(const QString &text) override;
     QString answer() const override;
@@ -90,29 +89,38 @@ private:
     void startClock() override;
     void stopClock() override;
     bool clockRunning() const override;
-    int selectedOption() const override;
+    DrillMode selectedMode() const override;
     void arrange() override;
 
     void prepareJudgement();
     void createControls();
     void createMenus();
     void applyGeometry();
-    void fitLabel1();
+    void fitAskedCount();
 
     DrillState &m_state;
     std::unique_ptr<Drill> m_drill;
     MainLayout m_layout;
     ui::OuterGeometry m_outer{MainLayout::Outer, QSize(), MainLayout::MinOuterHeight};
-    QString m_text1; // Text1 as last set, while the user has not edited it
-    ui::KeyRepeats m_text2Repeats;
-    // Controls, by their names.
-    QPlainTextEdit *Text1 = nullptr;
-    QLineEdit *Text2 = nullptr;
-    QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr, *Label5 = nullptr,
-           *Label6 = nullptr, *Label7 = nullptr;
-    QRadioButton *Option1 = nullptr, *Option2 = nullptr, *Option3 = nullptr;
-    QPushButton *Command2 = nullptr, *Command3 = nullptr;
-    QTimer *Timer1 = nullptr, *Timer2 = nullptr;
-    // Each message of Text1 told to a screen reader.
+    QString m_shownMessage; // the message as last set, while the user has not edited it
+    ui::KeyRepeats m_answerRepeats;
+    // Controls; the objectName of each is in its comment.
+    QPlainTextEdit *m_message = nullptr;      // Text1
+    QLineEdit *m_answer = nullptr;            // Text2
+    QLabel *m_askedCount = nullptr;           // Label1
+    QLabel *m_scoreHeading = nullptr;         // Label2
+    QLabel *m_score = nullptr;                // Label3
+    QLabel *m_elapsed = nullptr;              // Label4
+    QLabel *m_timeHeading = nullptr;          // Label5
+    QLabel *m_progressHeading = nullptr;      // Label6
+    QLabel *m_progress = nullptr;             // Label7
+    QRadioButton *m_normalOption = nullptr;   // Option1
+    QRadioButton *m_memorizeOption = nullptr; // Option2
+    QRadioButton *m_speedyOption = nullptr;   // Option3
+    QPushButton *m_endButton = nullptr;       // Command2
+    QPushButton *m_okButton = nullptr;        // Command3
+    QTimer *m_pauseTimer = nullptr;           // Timer1
+    QTimer *m_clock = nullptr;                // Timer2
+    // Each message told to a screen reader.
     std::unique_ptr<ui::Announcer> m_announcer;
 };

@@ -82,56 +82,56 @@ SelectFile::SelectFile(const QByteArray &programFolder, QWidget *parent)
     setAutoFillBackground(true);
     setAcceptDrops(true);
 
-    Label1 = new QLabel(selectfiletext::Prompt, this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setAlignment(Qt::AlignCenter);
-    Label1->setFont(ui::namedFont(ui::TimesFace, 13.5));
-    QPalette whiteOnBlack = Label1->palette();
+    m_prompt = new QLabel(selectfiletext::Prompt, this);
+    m_prompt->setObjectName(QStringLiteral("Label1"));
+    m_prompt->setAlignment(Qt::AlignCenter);
+    m_prompt->setFont(ui::namedFont(ui::TimesFace, 13.5));
+    QPalette whiteOnBlack = m_prompt->palette();
     whiteOnBlack.setColor(QPalette::Window, Qt::black);
     whiteOnBlack.setColor(QPalette::WindowText, Qt::white);
-    Label1->setPalette(whiteOnBlack);
-    Label1->setAutoFillBackground(true);
-    Label1->setGeometry(ui::twipsToPixels(SelectLayout::Label1, this));
-    Label1->setAccessibleName(selectfiletext::Prompt);
-    Label1->setAccessibleDescription(selectfiletext::PromptDescription);
-    Label1->installEventFilter(this);
+    m_prompt->setPalette(whiteOnBlack);
+    m_prompt->setAutoFillBackground(true);
+    m_prompt->setGeometry(ui::twipsToPixels(SelectLayout::Label1, this));
+    m_prompt->setAccessibleName(selectfiletext::Prompt);
+    m_prompt->setAccessibleDescription(selectfiletext::PromptDescription);
+    m_prompt->installEventFilter(this);
 
-    File1 = new QListView(this);
-    File1->setObjectName(QStringLiteral("File1"));
+    m_fileList = new QListView(this);
+    m_fileList->setObjectName(QStringLiteral("File1"));
     // One row height for all: a huge folder is laid out without measuring each name.
-    File1->setUniformItemSizes(true);
-    File1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    File1->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_files = new FileListModel(File1);
-    File1->setModel(m_files);
-    File1->setGeometry(ui::twipsToPixels(SelectLayout::File1, this));
-    File1->setAccessibleName(selectfiletext::ListName);
-    File1->setAccessibleDescription(selectfiletext::ListDescription);
+    m_fileList->setUniformItemSizes(true);
+    m_fileList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_fileList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_files = new FileListModel(m_fileList);
+    m_fileList->setModel(m_files);
+    m_fileList->setGeometry(ui::twipsToPixels(SelectLayout::File1, this));
+    m_fileList->setAccessibleName(selectfiletext::ListName);
+    m_fileList->setAccessibleDescription(selectfiletext::ListDescription);
     // Not itemActivated: some styles activate on a single click.
-    connect(File1, &QListView::doubleClicked, this, &SelectFile::choose);
+    connect(m_fileList, &QListView::doubleClicked, this, &SelectFile::choose);
 
-    auto *noteLayout = new QVBoxLayout(File1->viewport());
+    auto *noteLayout = new QVBoxLayout(m_fileList->viewport());
     noteLayout->setContentsMargins(3, 2, 3, 2);
-    m_folderProblem =
-        makeFolderNote(File1->viewport(), QStringLiteral("FolderProblem"), selectfiletext::FolderProblemName);
-    m_folderEmpty =
-        makeFolderNote(File1->viewport(), QStringLiteral("FolderEmpty"), selectfiletext::FolderEmptyName);
+    m_folderProblem = makeFolderNote(m_fileList->viewport(), QStringLiteral("FolderProblem"),
+                                     selectfiletext::FolderProblemName);
+    m_folderEmpty = makeFolderNote(m_fileList->viewport(), QStringLiteral("FolderEmpty"),
+                                   selectfiletext::FolderEmptyName);
     m_folderProblem->installEventFilter(this);
     m_folderEmpty->installEventFilter(this);
 
-    m_loadProgress = new QProgressBar(File1->viewport());
+    m_loadProgress = new QProgressBar(m_fileList->viewport());
     m_loadProgress->setObjectName(QStringLiteral("LoadProgress"));
     m_loadProgress->setAccessibleName(selectfiletext::LoadProgressName);
     noteLayout->addWidget(m_loadProgress, 0, Qt::AlignBottom);
     m_loadProgress->hide();
-    File1->installEventFilter(this);
+    m_fileList->installEventFilter(this);
 
     // A click on the prompt reads the folder again; the keyboard's way is F5.
-    Label1->setCursor(Qt::PointingHandCursor);
-    Label1->setToolTip(drillfile::displayName(m_folder));
+    m_prompt->setCursor(Qt::PointingHandCursor);
+    m_prompt->setToolTip(drillfile::displayName(m_folder));
 
-    setFocusProxy(File1);
-    File1->setFocus();
+    setFocusProxy(m_fileList);
+    m_fileList->setFocus();
 
     m_outer.place(this);
 
@@ -170,21 +170,21 @@ void SelectFile::takeListing()
     // on the first entry, so that Return chooses what the user sees. (The
     // list may also have taken the focus while still empty, before a huge
     // folder was read.)
-    const QModelIndex current = File1->currentIndex();
+    const QModelIndex current = m_fileList->currentIndex();
     const QByteArray highlighted =
         current.isValid() ? current.data(FileListModel::NameRole).toByteArray() : QByteArray();
     m_files->setFiles(std::move(listing.files));
     const int row = current.isValid() ? m_files->rowOf(highlighted) : -1;
     if (row >= 0)
-        File1->setCurrentIndex(m_files->index(row));
-    else if (File1->hasFocus() && m_files->rowCount() > 0)
-        File1->setCurrentIndex(m_files->index(0));
+        m_fileList->setCurrentIndex(m_files->index(row));
+    else if (m_fileList->hasFocus() && m_files->rowCount() > 0)
+        m_fileList->setCurrentIndex(m_files->index(0));
 }
 
 void SelectFile::showFolder(const QByteArray &folder)
 {
     m_folder = folder;
-    Label1->setToolTip(drillfile::displayName(m_folder));
+    m_prompt->setToolTip(drillfile::displayName(m_folder));
     listFolder();
 }
 
@@ -264,7 +264,7 @@ void SelectFile::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     m_outer.fitOnceFramed(this);
-    File1->setFocus(Qt::ActiveWindowFocusReason);
+    m_fileList->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 bool SelectFile::event(QEvent *event)
@@ -292,14 +292,14 @@ bool SelectFile::eventFilter(QObject *watched, QEvent *event)
         && !static_cast<QWidget *>(watched)->isHidden())
         elideFolderNote(static_cast<QLabel *>(watched));
     const bool keyEvent = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
-    if (watched == File1 && keyEvent) {
+    if (watched == m_fileList && keyEvent) {
         const auto *key = static_cast<QKeyEvent *>(event);
         // A Return still held from the window before (or from a refused file's
         // box) must not choose for the user.
-        const bool fresh = !m_file1Repeats.repeats(key) && event->type() == QEvent::KeyPress;
+        const bool fresh = !m_fileListRepeats.repeats(key) && event->type() == QEvent::KeyPress;
         const bool choosing = fresh && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter);
-        if (choosing && File1->currentIndex().isValid()) {
-            choose(File1->currentIndex());
+        if (choosing && m_fileList->currentIndex().isValid()) {
+            choose(m_fileList->currentIndex());
             return true;
         }
         // File1 is the one control that takes the keyboard, so this is F5
@@ -309,9 +309,9 @@ bool SelectFile::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    if (watched == Label1 && event->type() == QEvent::MouseButtonRelease) {
+    if (watched == m_prompt && event->type() == QEvent::MouseButtonRelease) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton && Label1->rect().contains(mouse->position().toPoint()))
+        if (mouse->button() == Qt::LeftButton && m_prompt->rect().contains(mouse->position().toPoint()))
             listFolder();
     }
     return QWidget::eventFilter(watched, event);

@@ -69,9 +69,9 @@ private:
 
     QByteArray m_folder;
     ui::OuterGeometry m_outer{SelectLayout::Outer, SelectLayout::MinClient};
-    ui::KeyRepeats m_file1Repeats;
-    QLabel *Label1 = nullptr;
-    QListView *File1 = nullptr;
+    ui::KeyRepeats m_fileListRepeats;
+    QLabel *m_prompt = nullptr;      // objectName Label1
+    QListView *m_fileList = nullptr; // objectName File1
     FileListModel *m_files = nullptr;
     QLabel *m_folderProblem = nullptr;
     QLabel *m_folderEmpty = nullptr;

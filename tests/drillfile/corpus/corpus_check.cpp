@@ -144,11 +144,12 @@ int main(int argc, char **argv)
                        .arg(loaded.line)
                        .arg(encodingName(loaded.encoding));
         } else if (honest
-                   && (loaded.fileText != expected
+                   && (loaded.records.questions.text() != expected
                        // ASCII reads the same in all three, and is counted as Shift-JIS.
                        || (encodingName(loaded.encoding) != encoding && !isAscii(bytes)))) {
             miss = QStringLiteral("garbled: read as %1, %2")
-                       .arg(encodingName(loaded.encoding), firstDifference(loaded.fileText, expected));
+                       .arg(encodingName(loaded.encoding),
+                            firstDifference(loaded.records.questions.text(), expected));
         } else if (!honest
                    && (problemName(loaded.problem) != problem || loaded.line != line
                        || encodingName(loaded.encoding) != encoding)) {

@@ -45,7 +45,7 @@ void tst_MainFormDrop::init()
         QVERIFY(makeByteEntry(m_dir->path(), entry));
     m_state = std::make_unique<DrillState>();
     m_state->DrillFileName = "a.txt";
-    m_state->FileChosen = Token::Yes;
+    m_state->FileChosen = FileChoice::Chosen;
     m_random.Values = {0.0};
     m_form = std::make_unique<MainForm>(*m_state, m_random, m_dir->path());
     QCOMPARE(m_form->load(), LoadOutcome::DrillStarted);
@@ -111,7 +111,7 @@ void tst_MainFormDrop::dropTakesOneQuestionFile()
     QVERIFY(text1 && text2);
     typeInto(text2, QStringLiteral("wrong"));
     QTest::keyClick(text2, Qt::Key_Return);
-    QCOMPARE(m_state->Verdict, Token::No);
+    QCOMPARE(m_state->Verdict, Judgement::AskAgain);
     QCOMPARE(m_state->KeyLock, LockState::Lock);
     const QString question = text1->toPlainText();
     const QString typed = text2->text();
@@ -135,10 +135,10 @@ void tst_MainFormDrop::dropTakesOneQuestionFile()
     if (taken) {
         QCOMPARE(dropped.first().at(0).toByteArray(), m_dir->path() + folder);
         QCOMPARE(dropped.first().at(1).toByteArray(), fileName);
-        QCOMPARE(m_state->Verdict, Token::NoValue);
+        QCOMPARE(m_state->Verdict, Judgement::NoValue);
         QCOMPARE(m_state->KeyLock, LockState::Unlock);
     } else {
-        QCOMPARE(m_state->Verdict, Token::No);
+        QCOMPARE(m_state->Verdict, Judgement::AskAgain);
         QCOMPARE(m_state->KeyLock, LockState::Lock);
     }
     // No path lands in a text box.
