@@ -6,11 +6,12 @@ set -euo pipefail
 build=$(cd "${1:?usage: bench/run.sh BUILD_DIR}" && pwd)
 bin=$build/bench
 work=$(mktemp -d)
-xvfb_pid=
-openbox_pid=
+# The X server with its window manager starts and stops as for the end-to-end tests.
+e2e_name=bench
+source "$(dirname "$0")/../tests/app/e2e_lib.sh"
+x_pid= wm_pid=
 cleanup() {
-    [ -n "$openbox_pid" ] && kill "$openbox_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    e2e_stop_x
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -58,17 +59,7 @@ done
 echo
 echo "== Start-up until the file list window is mapped, under Xvfb with openbox"
 if command -v Xvfb >/dev/null && command -v openbox >/dev/null && command -v xprop >/dev/null; then
-    # Xvfb picks a free display itself and writes its number once it is ready.
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-    export DISPLAY=:$(head -n 1 "$work/display")
-    openbox >/dev/null 2>&1 &
-    openbox_pid=$!
-    for _ in $(seq 100); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-        sleep 0.1
-    done
+    e2e_start_x 1280 800
     # velkaro lists the three samples beside it, as the second floor lists three entries.
     m=($(QT_QPA_PLATFORM=xcb "$bin/map_stopwatch" "${ROUNDS:-40}" \
         "$build/app/velkaro" "$bin/startup_bare" "$bin/startup_list"))
