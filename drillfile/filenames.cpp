@@ -100,9 +100,21 @@ void appendByteEscape(QString &out, uchar byte)
 
 std::optional<QString> decodeCp932(const QByteArray &bytes)
 {
-    iconv_t cd = iconv_open("UTF-8", "CP932");
+    // Opening a converter costs more than decoding a name with it, and a
+    // folder of Japanese names asks for one per name: each thread keeps one.
+    struct Converter {
+        iconv_t cd = iconv_open("UTF-8", "CP932");
+        ~Converter()
+        {
+            if (cd != reinterpret_cast<iconv_t>(-1))
+                iconv_close(cd);
+        }
+    };
+    thread_local const Converter converter;
+    iconv_t cd = converter.cd;
     if (cd == reinterpret_cast<iconv_t>(-1))
         return std::nullopt;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr); // back to the initial state
     // No character of code page 932 takes more than three bytes of UTF-8.
     QByteArray utf8(bytes.size() * 3, Qt::Uninitialized);
     char *in = const_cast<char *>(bytes.constData());
@@ -110,7 +122,6 @@ std::optional<QString> decodeCp932(const QByteArray &bytes)
     char *out = utf8.data();
     size_t outLeft = size_t(utf8.size());
     const size_t result = iconv(cd, &in, &inLeft, &out, &outLeft);
-    iconv_close(cd);
     if (result == size_t(-1) || inLeft != 0)
         return std::nullopt;
     utf8.truncate(out - utf8.constData());
