@@ -12,13 +12,10 @@
 #include "ui/common/uicommon.h"
 #include "ui/select/selectlayout.h"
 
-#include <QTimer>
+#include <QFutureWatcher>
 #include <QWidget>
 
-#include <memory>
-
 class FileListModel;
-class FolderReader;
 class QLabel;
 class QListView;
 class QModelIndex;
@@ -76,7 +73,8 @@ private:
     QLabel *m_folderProblem = nullptr;
     QLabel *m_folderEmpty = nullptr;
     QProgressBar *m_loadProgress = nullptr;
-    int m_folderError = 0;                  // errno of the last reading of the folder
-    std::unique_ptr<FolderReader> m_reader; // the folder while it is read
-    QTimer m_listingPoll;
+    int m_folderError = 0; // errno of the last reading of the folder
+    // The folder's listing, while m_listingFolder; a new reading drops the one before.
+    QFutureWatcher<drillfile::FolderListing> m_listing;
+    bool m_listingFolder = false;
 };
