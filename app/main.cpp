@@ -1,11 +1,11 @@
 #include "app/applicationsetup.h"
 #include "app/commandline.h"
 #include "app/desktopsession.h"
-#include "app/fileloader.h"
 #include "app/programfolder.h"
 #include "app/windowmanager.h"
 #include "engine/drillstate.h"
 #include "engine/randomsource.h"
+#include "ui/common/workers.h"
 
 #include <QApplication>
 #include <QFile>
@@ -44,10 +44,10 @@ int main(int argc, char *argv[])
     else
         windows.start();
     const int code = app.exec();
-    // A file still loading when the last window closed is of no use: the
-    // program keeps and writes nothing, so it ends at once rather than wait
-    // for the worker or take Qt down under its feet.
-    if (FileLoader::workersRunning() > 0)
+    // A file still loading or a folder still listed when the last window
+    // closed is of no use: the program keeps and writes nothing, so it ends
+    // at once rather than wait for the worker or take Qt down under its feet.
+    if (ui::workersRunning() > 0)
         std::_Exit(code);
     return code;
 }

@@ -7,6 +7,7 @@
 #include "drillfile/questionfile.h"
 #include "engine/drillstate.h"
 #include "engine/randomsource.h"
+#include "ui/common/workers.h"
 #include "ui/main/mainform.h"
 #include "ui/select/selectfile.h"
 
@@ -837,7 +838,7 @@ void tst_Handover::closingDuringALoadEndsTheProgram()
     startProgram();
     doubleClickOnly(QStringLiteral("large.txt"));
     QVERIFY(m_windows->loadingFile());
-    QVERIFY(FileLoader::workersRunning() > 0);
+    QVERIFY(ui::workersRunning() > 0);
 
     if (byFrame) {
         QVERIFY(m_windows->selectFile()->close());
@@ -848,8 +849,8 @@ void tst_Handover::closingDuringALoadEndsTheProgram()
         m_windows.reset();
     }
     // Nothing waited for the worker; once it is done, nothing comes of it.
-    QVERIFY(FileLoader::workersRunning() > 0);
-    QTRY_COMPARE_WITH_TIMEOUT(FileLoader::workersRunning(), 0, 60000);
+    QVERIFY(ui::workersRunning() > 0);
+    QTRY_COMPARE_WITH_TIMEOUT(ui::workersRunning(), 0, 60000);
     settle();
     QCOMPARE(m_shows->mainFormShows, 0);
     if (m_windows) {

@@ -12,4 +12,9 @@ QThreadPool *workerPool()
     return pool;
 }
 
+int workersRunning()
+{
+    return workerPool()->activeThreadCount();
+}
+
 } // namespace ui

@@ -15,4 +15,7 @@ namespace ui {
 // since run short of memory for a new thread.
 QThreadPool *workerPool();
 
+// Tasks running on it, those nobody waits for included.
+int workersRunning();
+
 } // namespace ui
