@@ -22,15 +22,15 @@ FileLoader::FileLoader(QByteArray folder, QByteArray fileName, Prepare prepare, 
 
 FileLoader::~FileLoader()
 {
-    // Tells the worker that its result is wanted no more; it is not waited for.
-    m_watcher.future().cancel();
+    // The worker runs on to its end unwatched; it is not waited for.
+    m_abandoned->store(true);
 }
 
 void FileLoader::start()
 {
     m_started.start();
-    auto work = [folder = m_folder, fileName = m_fileName,
-                 prepare = m_prepare](QPromise<drillfile::Loaded> &promise) {
+    auto work = [folder = m_folder, fileName = m_fileName, prepare = m_prepare,
+                 abandoned = m_abandoned](QPromise<drillfile::Loaded> &promise) {
         qint64 knownSize = -1;
         drillfile::Loaded loaded =
             drillfile::loadQuestionFile(folder, fileName, [&](qint64 read, qint64 size) {
@@ -41,7 +41,7 @@ void FileLoader::start()
                 promise.setProgressValue(int(read));
             });
         try {
-            if (prepare && loaded.problem == drillfile::Problem::None && !promise.isCanceled())
+            if (prepare && loaded.problem == drillfile::Problem::None && !abandoned->load())
                 prepare(loaded);
         } catch (const std::bad_alloc &) {
             // Only a head start: the window does the same when it first draws.

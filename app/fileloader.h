@@ -12,7 +12,9 @@
 #include <QFutureWatcher>
 #include <QObject>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 class FileLoader final : public QObject {
     Q_OBJECT
@@ -43,6 +45,8 @@ private:
     QByteArray m_folder;
     QByteArray m_fileName;
     Prepare m_prepare;
+    // Set once nobody waits for the result: the worker then skips preparing.
+    std::shared_ptr<std::atomic<bool>> m_abandoned = std::make_shared<std::atomic<bool>>(false);
     // Its progress counts the bytes read, and its maximum is the file's size
     // once known: a file that is read at all fits an int (MaxFileBytes).
     QFutureWatcher<drillfile::Loaded> m_watcher;

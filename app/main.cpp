@@ -3,7 +3,7 @@
 #include "app/desktopsession.h"
 #include "app/programfolder.h"
 #include "app/windowmanager.h"
-#include "engine/drillstate.h"
+#include "engine/drill.h"
 #include "engine/randomsource.h"
 #include "ui/common/workers.h"
 
@@ -34,9 +34,9 @@ int main(int argc, char *argv[])
         folder = QFile::encodeName(QCoreApplication::applicationDirPath());
     setUpApplication();
 
-    DrillState state;
     ClockSeededRandom random;
-    WindowManager windows(state, random, command.folder.isEmpty() ? folder : command.folder);
+    Drill drill(random);
+    WindowManager windows(drill, command.folder.isEmpty() ? folder : command.folder);
     QObject::connect(&windows, &WindowManager::noWindowLeft, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     if (command.action == CommandLine::Action::DrillFile)

@@ -7,7 +7,7 @@
 #include "app/windowmanager.h"
 #include "bench/benchsupport.h"
 #include "drillfile/questionfile.h"
-#include "engine/drillstate.h"
+#include "engine/drill.h"
 #include "tests/support/scriptedrandom.h"
 #include "ui/main/mainform.h"
 #include "ui/select/selectfile.h"
@@ -94,9 +94,9 @@ void loading(const char *label, const QByteArray &bytes)
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
             std::abort();
     }
-    DrillState state;
     ScriptedRandom random; // the lowest open question every time
-    WindowManager windows(state, random, QFile::encodeName(folder.path()));
+    Drill drill(random);
+    WindowManager windows(drill, QFile::encodeName(folder.path()));
     windows.start();
     QElapsedTimer took;
     took.start();
