@@ -2,6 +2,7 @@
 
 #include "app/fileloader.h"
 
+#include "ui/common/refusalmessage.h"
 #include "ui/common/uicommon.h"
 #include "ui/main/mainform.h"
 #include "ui/select/selectfile.h"
@@ -86,7 +87,7 @@ void WindowManager::showDrill(drillfile::Records records)
 void WindowManager::refuse(const drillfile::Loaded &file)
 {
     // The drill in memory stays as it was; MAINFORM is never loaded with it.
-    const QString message = drillfile::refusalMessage(m_drill.state().DrillFileName, file);
+    const QString message = ui::refusalMessage(m_drill.state().DrillFileName, file);
     unloadMainForm();
     // Back at a freshly listed SELECTFILE, whichever window asked.
     unloadSelectFile();

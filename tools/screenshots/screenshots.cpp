@@ -15,6 +15,7 @@
 #include "drillfile/filenames.h"
 #include "engine/drill.h"
 #include "tests/support/scriptedrandom.h"
+#include "ui/common/refusalmessage.h"
 #include "ui/main/mainform.h"
 #include "ui/select/selectfile.h"
 
@@ -163,7 +164,7 @@ bool renderMainForm(const QString &folder, const QDir &out)
     drillfile::Loaded loaded =
         drillfile::loadQuestionFile(QFile::encodeName(folder), QFile::encodeName(DrillFile));
     if (loaded.problem != drillfile::Problem::None)
-        return fail(drillfile::refusalMessage(QFile::encodeName(DrillFile), loaded));
+        return fail(ui::refusalMessage(QFile::encodeName(DrillFile), loaded));
     MainForm form(drill, std::move(loaded.records));
     form.show();
     // Activated while no drill timer runs yet, so Text2 shows its cursor.
