@@ -62,11 +62,11 @@ constexpr DrillMode OptionModes[] = {DrillMode::Normal, DrillMode::TryAgain, Dri
 constexpr int DesignOption = 0;
 
 // The window takes a drag of one question file, and no other drag naming files.
-std::optional<drillfile::NamedPath> droppedFile(QDropEvent *event)
+std::optional<drillfile::NamedPath> takeFile(const std::optional<drillfile::NamedPath> &dragged,
+                                             QDropEvent *event)
 {
-    std::optional<drillfile::NamedPath> dropped = ui::droppedPath(event->mimeData());
-    if (dropped && dropped->kind == drillfile::PathKind::File && ui::acceptAsCopy(event))
-        return dropped;
+    if (dragged && dragged->kind == drillfile::PathKind::File && ui::acceptAsCopy(event))
+        return dragged;
     event->ignore();
     return std::nullopt;
 }
@@ -358,8 +358,10 @@ bool MainForm::eventFilter(QObject *watched, QEvent *event)
         auto *drag = static_cast<QDropEvent *>(event);
         if (event->type() == QEvent::Drop)
             dropEvent(drag);
+        else if (event->type() == QEvent::DragEnter)
+            takeFile(m_dragged.enter(drag->mimeData()), drag);
         else
-            droppedFile(drag);
+            takeFile(m_dragged.path(), drag);
         return true;
     }
     const bool keyEvent = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
@@ -401,17 +403,17 @@ void MainForm::prepareJudgement()
 
 void MainForm::dragEnterEvent(QDragEnterEvent *event)
 {
-    droppedFile(event);
+    takeFile(m_dragged.enter(event->mimeData()), event);
 }
 
 void MainForm::dragMoveEvent(QDragMoveEvent *event)
 {
-    droppedFile(event);
+    takeFile(m_dragged.path(), event);
 }
 
 void MainForm::dropEvent(QDropEvent *event)
 {
-    const std::optional<drillfile::NamedPath> dropped = droppedFile(event);
+    const std::optional<drillfile::NamedPath> dropped = takeFile(ui::droppedPath(event->mimeData()), event);
     if (!dropped)
         return;
     // After the drop: the file manager waits for its end while a file loads.

@@ -5,6 +5,7 @@
 // numbers the drill hands over. Layout follows the window's size in twips.
 
 #include "engine/drill.h"
+#include "ui/common/filedrop.h"
 #include "ui/common/uicommon.h"
 #include "ui/main/mainlayout.h"
 
@@ -97,6 +98,7 @@ private:
     ui::OuterGeometry m_outer{MainLayout::Outer, QSize(), MainLayout::MinOuterHeight};
     bool m_settingMessage = false; // the drill's own text going in, no edit of the user's
     ui::KeyRepeats m_answerRepeats;
+    ui::DraggedPath m_dragged;
     // Controls; the objectName of each is in its comment.
     QPlainTextEdit *m_message = nullptr;      // Text1
     QLineEdit *m_answer = nullptr;            // Text2

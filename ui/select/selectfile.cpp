@@ -62,9 +62,9 @@ QLabel *makeFolderNote(QWidget *box, const QString &objectName, const QString &a
 }
 
 // The window takes a drag of one file or folder, and nothing else.
-void takeDrag(QDropEvent *event)
+void takeDrag(const std::optional<drillfile::NamedPath> &dragged, QDropEvent *event)
 {
-    if (ui::droppedPath(event->mimeData()))
+    if (dragged)
         ui::acceptAsCopy(event);
     else
         event->ignore();
@@ -326,12 +326,12 @@ bool SelectFile::eventFilter(QObject *watched, QEvent *event)
 
 void SelectFile::dragEnterEvent(QDragEnterEvent *event)
 {
-    takeDrag(event);
+    takeDrag(m_dragged.enter(event->mimeData()), event);
 }
 
 void SelectFile::dragMoveEvent(QDragMoveEvent *event)
 {
-    takeDrag(event);
+    takeDrag(m_dragged.path(), event);
 }
 
 void SelectFile::dropEvent(QDropEvent *event)

@@ -9,6 +9,7 @@
 // (FolderEmpty).
 
 #include "drillfile/filenames.h"
+#include "ui/common/filedrop.h"
 #include "ui/common/uicommon.h"
 #include "ui/select/selectlayout.h"
 
@@ -67,6 +68,7 @@ private:
     QByteArray m_folder;
     ui::OuterGeometry m_outer{SelectLayout::Outer, SelectLayout::MinClient};
     ui::KeyRepeats m_fileListRepeats;
+    ui::DraggedPath m_dragged;
     QLabel *m_prompt = nullptr;      // objectName Label1
     QListView *m_fileList = nullptr; // objectName File1
     FileListModel *m_files = nullptr;

@@ -12,6 +12,7 @@
 #include "tests/support/userinput.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -29,6 +30,8 @@ private slots:
     void dropTakesOneQuestionFile_data();
     void dropTakesOneQuestionFile();
     void draggedTextStillGoesIntoTheAnswerBox();
+    void dragIsLookedAtAsItEnters_data();
+    void dragIsLookedAtAsItEnters();
 
 private:
     std::unique_ptr<ByteFolder> m_dir;
@@ -158,6 +161,47 @@ void tst_MainFormDrop::draggedTextStillGoesIntoTheAnswerBox()
 
     QVERIFY(outcome.dropped);
     QCOMPARE(text2->text(), QStringLiteral("りんご"));
+    QCoreApplication::processEvents();
+    QCOMPARE(dropped.count(), 0);
+}
+
+void tst_MainFormDrop::dragIsLookedAtAsItEnters_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addRow("on the question") << QStringLiteral("Text1");
+    QTest::addRow("on the answer box") << QStringLiteral("Text2");
+    QTest::addRow("on the score") << QStringLiteral("Label3");
+}
+
+void tst_MainFormDrop::dragIsLookedAtAsItEnters()
+{
+    // The file goes while the drag is under way: the moves still take what
+    // the drag named as it entered, and the drop, looking afresh, finds nothing.
+    QFETCH(QString, target);
+    QWidget *widget = m_form->findChild<QWidget *>(target);
+    QVERIFY(widget);
+    const QByteArray path = m_dir->path() + "/sub/b.txt";
+    const std::unique_ptr<QMimeData> data = filesDragged({path});
+    QWindow *handle = m_form->windowHandle();
+    QVERIFY(handle);
+    const QPoint point = widget->mapTo(m_form.get(), widget->rect().center());
+    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+    QSignalSpy dropped(m_form.get(), &MainForm::fileDropped);
+
+    QDragEnterEvent enter(point, offered, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(handle, &enter);
+    QVERIFY(enter.isAccepted());
+    QVERIFY(QFile::remove(QFile::decodeName(path)));
+    for (int step = 0; step < 3; ++step) {
+        QDragMoveEvent move(point, offered, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(handle, &move);
+        QVERIFY(move.isAccepted());
+        QCOMPARE(move.dropAction(), Qt::CopyAction);
+    }
+    QDropEvent drop(QPointF(point), offered, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(handle, &drop);
+    QVERIFY(!drop.isAccepted());
+    QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     QCOMPARE(dropped.count(), 0);
 }

@@ -112,6 +112,7 @@ private slots:
     void accessibleNamesAndDescriptions();
     void dropReportsOneFileOrFolder_data();
     void dropReportsOneFileOrFolder();
+    void dragIsLookedAtAsItEnters();
     void showFolderListsAnotherFolder();
     void hugeFolderListsEveryName();
 
@@ -823,6 +824,39 @@ void tst_SelectFile::dropReportsOneFileOrFolder()
     }
     // The window itself lists what it listed; the application decides.
     QCOMPARE(listed(m_file1), before);
+}
+
+void tst_SelectFile::dragIsLookedAtAsItEnters()
+{
+    // The folder goes while the drag is under way: the moves still take what
+    // the drag named as it entered, and the drop, looking afresh, finds nothing.
+    const ByteFolder files;
+    QVERIFY(files.isValid());
+    QVERIFY(makeByteEntry(files.path(), B("sub/")));
+    const std::unique_ptr<QMimeData> data = filesDragged({files.path() + "/sub"});
+    showWindow();
+    QSignalSpy folderDropped(m_window.get(), &SelectFile::folderDropped);
+    QWindow *handle = m_window->windowHandle();
+    QVERIFY(handle);
+    const QPoint point = m_file1->mapTo(m_window.get(), m_file1->rect().center());
+    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+
+    QDragEnterEvent enter(point, offered, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(handle, &enter);
+    QVERIFY(enter.isAccepted());
+    QCOMPARE(::rmdir((files.path() + "/sub").constData()), 0);
+    for (int step = 0; step < 3; ++step) {
+        QDragMoveEvent move(point, offered, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(handle, &move);
+        QVERIFY(move.isAccepted());
+        QCOMPARE(move.dropAction(), Qt::CopyAction);
+    }
+    QDropEvent drop(QPointF(point), offered, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(handle, &drop);
+    QVERIFY(!drop.isAccepted());
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(folderDropped.count(), 0);
 }
 
 void tst_SelectFile::showFolderListsAnotherFolder()
