@@ -103,6 +103,9 @@ MainForm::MainForm(Drill &drill, drillfile::Records records, QWidget *parent)
 
 MainForm::~MainForm()
 {
+    // The controls go after this body; nothing of theirs may reach the drill then.
+    disconnect(m_message, nullptr, this, nullptr);
+    disconnect(m_message->document(), nullptr, this, nullptr);
     m_drill.detach(*this);
 }
 
