@@ -143,6 +143,7 @@ private:
     void answer(const QString &text);
     void setPauseLength(const QString &typed);
     void expectDrillAtQ1(int total, const QString &firstQuestion);
+    DrillState drillAnimalsThenOpen();
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<ScriptedRandom> m_random;
@@ -293,6 +294,18 @@ void tst_Handover::expectDrillAtQ1(int total, const QString &firstQuestion)
     QCOMPARE(m_drill->state().WaitSec, 0);
     QCOMPARE(m_drill->state().Mode, DrillMode::Normal);
     QVERIFY(control<QRadioButton>("Option1")->isChecked());
+}
+
+// a.txt drilled and answered once, then "開く": the drill as it was before the command.
+DrillState tst_Handover::drillAnimalsThenOpen()
+{
+    startProgram();
+    doubleClick(QStringLiteral("a.txt"));
+    answer(QStringLiteral("inu"));
+    const DrillState drilled = m_drill->state();
+    control<QAction>("mn_Open")->trigger();
+    settle();
+    return drilled;
 }
 
 void tst_Handover::startUpShowsOnlySelectFile()
@@ -568,12 +581,7 @@ void tst_Handover::refusalKeepsTheDrillIntact()
     write(QStringLiteral("a.txt"), Animals);
     if (name != u"gone.txt")
         write(name, bytes);
-    startProgram();
-    doubleClick(QStringLiteral("a.txt"));
-    answer(QStringLiteral("inu"));
-    const DrillState before = m_drill->state();
-    control<QAction>("mn_Open")->trigger();
-    settle();
+    const DrillState before = drillAnimalsThenOpen();
     const int draws = m_random->Draws;
 
     emit m_windows->selectFile()->fileChosen(QFile::encodeName(name));
@@ -772,12 +780,7 @@ void tst_Handover::outOfMemoryKeepsTheLastDrill()
     write(QStringLiteral("a.txt"), Animals);
     const QByteArray record = QByteArray(3000, 'q') + '\t' + QByteArray(3000, 'a') + "\r\n";
     write(QStringLiteral("large.txt"), record.repeated(int(drillfile::MaxFileBytes / record.size())));
-    startProgram();
-    doubleClick(QStringLiteral("a.txt"));
-    answer(QStringLiteral("inu"));
-    const DrillState before = m_drill->state();
-    control<QAction>("mn_Open")->trigger();
-    settle();
+    const DrillState before = drillAnimalsThenOpen();
 
     {
         const AddressSpaceLimit limit(100 * 1024 * 1024);

@@ -182,25 +182,14 @@ void tst_MainFormDrop::dragIsLookedAtAsItEnters()
     QVERIFY(widget);
     const QByteArray path = m_dir->path() + "/sub/b.txt";
     const std::unique_ptr<QMimeData> data = filesDragged({path});
-    QWindow *handle = m_form->windowHandle();
-    QVERIFY(handle);
-    const QPoint point = widget->mapTo(m_form.get(), widget->rect().center());
-    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
     QSignalSpy dropped(m_form.get(), &MainForm::fileDropped);
 
-    QDragEnterEvent enter(point, offered, data.get(), Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(handle, &enter);
-    QVERIFY(enter.isAccepted());
-    QVERIFY(QFile::remove(QFile::decodeName(path)));
-    for (int step = 0; step < 3; ++step) {
-        QDragMoveEvent move(point, offered, data.get(), Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(handle, &move);
-        QVERIFY(move.isAccepted());
-        QCOMPARE(move.dropAction(), Qt::CopyAction);
-    }
-    QDropEvent drop(QPointF(point), offered, data.get(), Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(handle, &drop);
-    QVERIFY(!drop.isAccepted());
+    const DragSteps steps =
+        dragAcross(widget, data.get(), [&] { QVERIFY(QFile::remove(QFile::decodeName(path))); });
+
+    QVERIFY(steps.entered);
+    QVERIFY(steps.movesTaken);
+    QVERIFY(!steps.dropped);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     QCOMPARE(dropped.count(), 0);

@@ -836,24 +836,13 @@ void tst_SelectFile::dragIsLookedAtAsItEnters()
     const std::unique_ptr<QMimeData> data = filesDragged({files.path() + "/sub"});
     showWindow();
     QSignalSpy folderDropped(m_window.get(), &SelectFile::folderDropped);
-    QWindow *handle = m_window->windowHandle();
-    QVERIFY(handle);
-    const QPoint point = m_file1->mapTo(m_window.get(), m_file1->rect().center());
-    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
 
-    QDragEnterEvent enter(point, offered, data.get(), Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(handle, &enter);
-    QVERIFY(enter.isAccepted());
-    QCOMPARE(::rmdir((files.path() + "/sub").constData()), 0);
-    for (int step = 0; step < 3; ++step) {
-        QDragMoveEvent move(point, offered, data.get(), Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(handle, &move);
-        QVERIFY(move.isAccepted());
-        QCOMPARE(move.dropAction(), Qt::CopyAction);
-    }
-    QDropEvent drop(QPointF(point), offered, data.get(), Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(handle, &drop);
-    QVERIFY(!drop.isAccepted());
+    const DragSteps steps =
+        dragAcross(m_file1, data.get(), [&] { QCOMPARE(::rmdir((files.path() + "/sub").constData()), 0); });
+
+    QVERIFY(steps.entered);
+    QVERIFY(steps.movesTaken);
+    QVERIFY(!steps.dropped);
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     QCOMPARE(folderDropped.count(), 0);
