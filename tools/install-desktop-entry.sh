@@ -167,8 +167,8 @@ remove() {
         # shellcheck disable=SC2016
         rewrite "$path" "$awk_keys"'
             NR == FNR {
-                if (/^[ \t]*\[/) { if (in_group) { header = FNR; empty = 1 } else if (header && empty) done = 1 }
-                else if (in_group && trim($0) != "" && !done) empty = 0
+                if (/^[ \t]*\[/) { if (in_group) { header = FNR; empty = 1 } }
+                else if (in_group && trim($0) != "") empty = 0
                 next
             }
             header && empty && (FNR == header || (sep == "sep" && FNR == header - 1)) { next }
@@ -176,7 +176,7 @@ remove() {
         ' -v sep="${group##*$'\t'}"
     done
     for path in "${files[@]}"; do
-        if [ "$path" = "$defaults" ] || [ "${path##*/}" = mimeapps.list ]; then
+        if [ "${path##*/}" = mimeapps.list ]; then
             # The user may have added defaults of their own since.
             [ -f "$path" ] && ! grep -q '[^[:space:]]' "$path" && rm -f "$path"
         else
