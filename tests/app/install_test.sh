@@ -236,6 +236,23 @@ if command -v desktop-file-validate >/dev/null; then
     check "desktop-file-validate accepts the escaped entry" desktop-file-validate "$odd_desktop"
 fi
 
+# A folder named in no encoding (82 A0 is あ in Shift-JIS, FF valid in none):
+# an entry holds UTF-8 only, so the launcher holds the name and Path is left
+# out.
+sjis="$work/"$'\x82\xa0 words \xff'
+cp -a "$prefix" "$sjis"
+XDG_DATA_HOME=$work/sjis-data bash "$sjis/install-desktop-entry.sh" "$sjis" >/dev/null
+sjis_desktop=$work/sjis-data/applications/velkaro.desktop
+check "a folder named in no encoding gets a launcher" \
+    test "$(executable_of "$sjis_desktop")" = "$work/sjis-data/velkaro/velkaro"
+check "the launcher runs the executable of the folder named in no encoding" \
+    test "$(runs_as "$work/sjis-data/velkaro/velkaro" "${sample_files[0]}")" = "$sjis/velkaro"
+check "no Path for a folder named in no encoding" test -z "$(entry_value "$sjis_desktop" Path)"
+if command -v desktop-file-validate >/dev/null; then
+    check "desktop-file-validate accepts the entry of a folder named in no encoding" \
+        desktop-file-validate "$sjis_desktop"
+fi
+
 # Where the launcher's own path would need quoting, Exec is one quoted
 # argument, which only GLib's launchers read (and not with a %).
 XDG_DATA_HOME="$work/quoted data" bash "$odd/install-desktop-entry.sh" "$odd" >/dev/null 2>"$work/quoted.log"
