@@ -37,6 +37,8 @@ qsizetype nextControl(const char16_t *p, qsizetype from, qsizetype n)
     return n;
 }
 
+// Tab counts as a blank here, as every other space does. A record's line
+// ends the test at its first character that is none.
 bool isBlankLine(const char16_t *p, qsizetype n)
 {
     return std::all_of(p, p + n, [](char16_t c) { return QChar::isSpace(c); });
@@ -115,7 +117,10 @@ Records splitRecords(const QString &text)
         if (end < n && p[end] == u'\r' && next < n && p[next] == u'\n')
             ++next;
 
-        if (tab >= 0) {
+        // Blanks and Tabs alone are what a spreadsheet writes for an empty
+        // row, a Tab for each empty column: no record.
+        const bool blank = isBlankLine(p + start, end - start);
+        if (tab >= 0 && !blank) {
             if (count == MaxRecords)
                 return refusedRecords(Problem::TooManyRecords, line);
             if (tab - start > MaxFieldLength)
@@ -125,7 +130,7 @@ Records splitRecords(const QString &text)
             ++count;
             questions.push_back({qint32(start), qint32(tab - start)});
             answers.push_back({qint32(tab + 1), qint32(end - tab - 1)});
-        } else if (!isBlankLine(p + start, end - start) && !isEndOfFileMark(p + start, end - start)) {
+        } else if (!blank && !isEndOfFileMark(p + start, end - start)) {
             // Only blank lines and a line of an end-of-file mark are no records.
             return refusedRecords(Problem::NoTab, line);
         }

@@ -6,6 +6,7 @@
 
 #include <QByteArrayView>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -140,6 +141,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             require(!records.questions.view(i).contains(QChar(0))
                         && !records.answers.view(i).contains(QChar(0)),
                     "no NUL in a field");
+            const auto blank = [](QStringView field) {
+                return std::all_of(field.begin(), field.end(), [](QChar c) { return c.isSpace(); });
+            };
+            require(!blank(records.questions.view(i)) || !blank(records.answers.view(i)),
+                    "no record of blanks and Tabs alone");
         }
     } else {
         require(records.count() == 0, "a refusal holds no records");
