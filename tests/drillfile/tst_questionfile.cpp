@@ -233,9 +233,15 @@ void TestQuestionFile::loadsRecords_data()
     QTest::addRow("utf16_le_tab_line_skipped") << B("\xff\xfe"
                                                     "\t\0\r\0\n\0a\0\t\0b\0")
                                                << QStringList{"a"} << QStringList{"b"} << utf16;
-    // A control character is no blank: a record, as the file has it.
-    QTest::addRow("tab_and_end_of_file_mark_a_record")
-        << B("\t\x1a\r\n") << QStringList{""} << QStringList{u16({0x1A})} << sjis;
+    // Files joined by copying put the end-of-file mark after an empty last row.
+    QTest::addRow("end_of_file_mark_after_tab")
+        << B("dog\tinu\r\n\t\x1a") << QStringList{"dog"} << QStringList{"inu"} << sjis;
+    QTest::addRow("end_of_file_mark_after_tabs_between_joined_files")
+        << B("a\t1\r\n\t\t\x1a\r\nb\t2\r\n \t \x1a") << QStringList{"a", "b"} << QStringList{"1", "2"}
+        << sjis;
+    // Another control character is no blank: a record, as the file has it.
+    QTest::addRow("tab_and_control_character_a_record")
+        << B("\t\x1c\r\n") << QStringList{""} << QStringList{u16({0x1C})} << sjis;
 
     // Code page 932 as Windows has it.
     QTest::addRow("nec_special_characters")

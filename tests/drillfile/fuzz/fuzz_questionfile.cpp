@@ -144,8 +144,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             const auto blank = [](QStringView field) {
                 return std::all_of(field.begin(), field.end(), [](QChar c) { return c.isSpace(); });
             };
-            require(!blank(records.questions.view(i)) || !blank(records.answers.view(i)),
-                    "no record of blanks and Tabs alone");
+            QStringView answer = records.answers.view(i);
+            if (answer.endsWith(QChar(0x1A)))
+                answer.chop(1);
+            require(!blank(records.questions.view(i)) || !blank(answer),
+                    "no record of blanks and Tabs alone, nor of them before the end-of-file mark");
         }
     } else {
         require(records.count() == 0, "a refusal holds no records");
