@@ -80,12 +80,12 @@ SHEET
 # export CHARSET FILE: the sheet as Text CSV; the options are the field
 # separator (9, Tab), the text delimiter (34, "), the character set (76 UTF-8,
 # 64 Shift-JIS), the first line, no column formats, the language, and "quote
-# all text cells" off, as the export dialog has it. Its own profile and HOME:
-# nothing of the user's is read or written.
+# all text cells" off, as the export dialog has it. Its own profile, HOME and
+# temporary folder: nothing of the user's is read or written.
 export_sheet() {
     local charset=$1 name=$2 out=$work/export-$1
-    mkdir -p "$out"
-    (unset DISPLAY WAYLAND_DISPLAY; HOME=$work/office-home \
+    mkdir -p "$out" "$work/office-tmp"
+    (unset DISPLAY WAYLAND_DISPLAY; HOME=$work/office-home TMPDIR=$work/office-tmp \
         exec timeout 120 soffice -env:UserInstallation="file://$work/office-profile" --headless \
         --convert-to "txt:Text - txt - csv (StarCalc):9,34,$charset,1,,0,false" --outdir "$out" \
         "$work/words.fods") >"$work/soffice-$charset.log" 2>&1 \
