@@ -20,8 +20,9 @@ QString isValue(const char *name, const QByteArray &value)
 
 void endIfNoDisplay(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    // Qt's one fatal message while the application is made is that no
-    // platform plugin, the display's connection, could be set up.
+    // While the application is made, Qt's fatal message on the platform
+    // plugin means that no display could be opened; any other fatal message
+    // ends the program as Qt ends it.
     if (type == QtFatalMsg && message.contains(QLatin1String("platform plugin"), Qt::CaseInsensitive)) {
         const QString said =
             noDisplayMessage(qgetenv("QT_QPA_PLATFORM"), qgetenv("WAYLAND_DISPLAY"), qgetenv("DISPLAY"));

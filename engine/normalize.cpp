@@ -63,8 +63,10 @@ char32_t foldLookAlike(char32_t c)
     case 0x201E: // double low-9 quotation mark
     case 0x201F: // double high-reversed-9 quotation mark
         return u'"';
-    case 0x2016:          // double vertical line, which other systems decode JIS X 0208 1-34 as and type
-        return U'\u2225'; // parallel to, which CP932 decodes 81 61 as
+    // The double vertical line, which other systems decode JIS X 0208 1-34 as
+    // and their input methods type, is the parallel sign CP932 reads 81 61 as.
+    case 0x2016:
+        return U'\u2225';
     default:
         return c;
     }
