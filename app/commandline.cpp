@@ -6,10 +6,10 @@
 #include <QStringList>
 
 #include <cerrno>
+#include <cstdio>
 
 namespace {
 
-const QString ProgramCommand = QStringLiteral("velkaro");
 const QString Version = QStringLiteral("VELKARO! " VELKARO_VERSION "\n");
 const QString TryHelp = QStringLiteral("Try \"velkaro --help\" for how to use it.\n");
 
@@ -116,4 +116,21 @@ CommandLine readCommandLine(const QList<QByteArray> &arguments)
         command.action = CommandLine::Action::ListFolder;
     }
     return command;
+}
+
+int writeCommandLineResult(const CommandLine &command)
+{
+    const QByteArray output = command.output.toLocal8Bit();
+    // The output is buffered: a full device tells only when it is flushed.
+    const bool written =
+        std::fwrite(output.constData(), 1, std::size_t(output.size()), stdout) == std::size_t(output.size())
+        && std::fflush(stdout) == 0;
+    const int writeError = errno;
+    std::fputs(command.error.toLocal8Bit().constData(), stderr);
+    if (written)
+        return command.exitStatus;
+    const QString problem = ProgramCommand + QStringLiteral(": Standard output cannot be written: ")
+                            + qt_error_string(writeError) + QStringLiteral(".\n");
+    std::fputs(problem.toLocal8Bit().constData(), stderr);
+    return command.exitStatus != 0 ? command.exitStatus : OutputStatus;
 }
