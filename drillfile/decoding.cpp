@@ -229,22 +229,25 @@ Decoded decodeCp932(const char *data, qsizetype size, Target &target)
     return decoded;
 }
 
-// Bytes already checked to be well-formed UTF-8.
+// Bytes already checked to be well-formed UTF-8, after the byte-order mark
+// where there is one: a second mark is text and is kept.
 Decoded decodeUtf8(const char *data, qsizetype size, Target &target)
 {
     Decoded decoded;
     decoded.encoding = Encoding::Utf8;
+    // One decoder for the whole file, so that a character cut by the end of a
+    // piece is finished in the next.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
     if (target.keepsBytes()) {
-        decoded.text = QString::fromUtf8(data, size);
+        decoded.text = decoder.decode(QByteArrayView(data, size));
     } else {
         // In pieces through a buffer of its own: each piece is read whole
         // before any of its units is written.
         QString text = target.take(size);
         QChar *const begin = text.data();
         QChar *dst = begin;
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         constexpr qsizetype Piece = 16 * 1024;
-        const std::unique_ptr<QChar[]> units(new QChar[Piece]);
+        const std::unique_ptr<QChar[]> units(new QChar[size_t(decoder.requiredSpace(Piece))]);
         for (qsizetype i = 0; i < size; i += Piece) {
             const qsizetype length = std::min(Piece, size - i);
             const QChar *end = decoder.appendToBuffer(units.get(), QByteArrayView(data + i, length));

@@ -1,9 +1,11 @@
 #include "drillfile/questionfile.h"
 
 #include "tests/support/addressspacelimit.h"
+#include "tests/support/decodedinone.h"
 #include "tests/support/deepfolder.h"
 #include "tests/support/expectedtexts.h"
 #include "tests/support/foldersnapshot.h"
+#include "tests/support/questionfiles.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -92,6 +94,10 @@ private slots:
     void loadsRecordsFromDeepFolder();
     void refusesContentFromDeepFolder_data() { refusesContent_data(); }
     void refusesContentFromDeepFolder();
+    // Whatever its size and wherever the decoders' pieces end, inside a
+    // character or not, a file loads with the text one decode of it gives.
+    void decodesAsInOne_data();
+    void decodesAsInOne();
     void splitsDecodedText();
     void fieldsAreSlicesOfTheText();
     void fieldListsCompareFields_data();
@@ -630,6 +636,126 @@ void TestQuestionFile::refusesContent()
     QCOMPARE(loaded.records.count(), 0);
     QCOMPARE(loaded.records.questions.toStringList(), QStringList{QString()});
     QCOMPARE(loaded.records.answers.toStringList(), QStringList{QString()});
+}
+
+namespace {
+
+// Honest lines for the files decodesAsInOne reads: Japanese, mixed scripts,
+// and for the UTF encodings emoji and characters beyond the BMP.
+QStringList textsIn(Encoding encoding)
+{
+    QStringList texts{t(u"コンピューター"),
+                      t(u"ファイルリスト"),
+                      t(u"あいうえおかきくけこ"),
+                      t(u"漢字の読み方を覚える"),
+                      t(u"Ελληνικη γλωσσα и Русский"),
+                      t(u"ﾊﾝｶｸ ｶﾀｶﾅ"),
+                      t(u"ＡＢＣ全角の文字"),
+                      t(u"plain ASCII words"),
+                      t(u"〒100-0001 東京都千代田区")};
+    if (encoding != Encoding::ShiftJis)
+        texts += {t(u"café crème brûlée"), t(u"Ελληνικά"),   t(u"한국어 문장"),
+                  t(u"犬🐶と猫🐱"),          t(u"𠮷野家の𩸽"), t(u"👩‍💻🇯🇵 mixed")};
+    return texts;
+}
+
+// At least bytes bytes of records once encoded as encoding, the first line
+// led by lead ASCII letters, line ends CR LF, LF and CR in turn.
+QString honestText(Encoding encoding, qsizetype bytes, int lead)
+{
+    const QStringList texts = textsIn(encoding);
+    const char *const ends[] = {"\r\n", "\n", "\r"};
+    QString text(lead, u'x');
+    // UTF-16 takes two bytes a unit, UTF-8 and Shift-JIS no fewer than one.
+    const qsizetype perUnit = encoding == Encoding::Utf16 ? 2 : 1;
+    for (int i = 0; text.size() * perUnit < bytes || i == 0; ++i) {
+        text += texts[(i * 7) % texts.size()] + u'\t' + texts[(i * 3 + 1) % texts.size()]
+                + QLatin1String(ends[i % 3]);
+    }
+    return text;
+}
+
+QByteArray encoded(const QString &text, const QByteArray &form)
+{
+    if (form == "utf16le")
+        return utf16Bytes(text, QSysInfo::LittleEndian);
+    if (form == "utf16be")
+        return utf16Bytes(text, QSysInfo::BigEndian);
+    const QByteArray utf8 = text.toUtf8();
+    if (form == "utf8")
+        return utf8;
+    if (form == "utf8_bom")
+        return "\xef\xbb\xbf" + utf8;
+    return convertedInOne(utf8, "UTF-8", "CP932").value_or(QByteArray());
+}
+
+} // namespace
+
+void TestQuestionFile::decodesAsInOne_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<Encoding>("encoding");
+
+    const QList<QPair<QByteArray, Encoding>> forms{{"shift_jis", Encoding::ShiftJis},
+                                                   {"utf8", Encoding::Utf8},
+                                                   {"utf8_bom", Encoding::Utf8},
+                                                   {"utf16le", Encoding::Utf16},
+                                                   {"utf16be", Encoding::Utf16}};
+    // From one record to several times the largest piece any decoder takes;
+    // the leading letters move every piece end through the characters.
+    const QList<QPair<const char *, qsizetype>> sizes{{"one_record", 0},
+                                                      {"4KiB", 4096},
+                                                      {"16KiB", 16 * 1024},
+                                                      {"48KiB", 48 * 1024},
+                                                      {"256KiB", 256 * 1024}};
+    for (const auto &[form, encoding] : forms) {
+        for (const auto &[name, bytes] : sizes) {
+            for (int lead = 0; lead < 4; ++lead) {
+                const QByteArray input = encoded(honestText(encoding, bytes, lead), form);
+                QVERIFY(!input.isEmpty());
+                QTest::addRow("%s_%s_lead_%d", form.constData(), name, lead) << input << encoding;
+            }
+        }
+    }
+
+    // A mark after the mark is text, as one decode keeps it.
+    QTest::addRow("utf8_two_marks") << B("\xef\xbb\xbf\xef\xbb\xbfq\ta\n") << Encoding::Utf8;
+
+    // UTF-8 goes in pieces of 16 KiB: a character of each length cut after
+    // each of its bytes by the end of the first and of the third piece.
+    constexpr qsizetype Piece = 16 * 1024;
+    for (const QString &character : {t(u"é"), t(u"あ"), t(u"🐶"), QString(QChar(0xFEFF))}) {
+        const QByteArray bytes = character.toUtf8();
+        for (int cut = 0; cut < bytes.size(); ++cut) {
+            for (const qsizetype end : {Piece, 3 * Piece}) {
+                // ASCII records up to the character, a line of them after it.
+                QByteArray input = B("q\ta\n").repeated(int((end - cut - 8) / 4));
+                input += QByteArray(end - cut - 1 - input.size(), 'w') + '\t';
+                input += (bytes + QStringLiteral("日本語 ").toUtf8()).repeated(300) + "\n";
+                QVERIFY(input.indexOf(bytes) == end - cut);
+                QTest::addRow("utf8_U+%04X_cut_after_%d_bytes_at_%lld_KiB", character.toUcs4().first(), cut,
+                              static_cast<long long>(end / 1024))
+                    << input << Encoding::Utf8;
+            }
+        }
+    }
+}
+
+void TestQuestionFile::decodesAsInOne()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(Encoding, encoding);
+
+    const std::optional<QString> expected = questionFileInOne(input, encoding);
+    QVERIFY(expected);
+    QVERIFY(writeFile("words.txt", input));
+    const Loaded inPlace = drillfile::loadQuestionFile(QFile::encodeName(m_dir->path()), "words.txt");
+    const Loaded apart = drillfile::parseQuestionBytes(input);
+    for (const Loaded *loaded : {&inPlace, &apart}) {
+        QCOMPARE(loaded->problem, Problem::None);
+        QCOMPARE(loaded->encoding, encoding);
+        QCOMPARE(loaded->records.questions.text(), *expected);
+    }
 }
 
 void TestQuestionFile::splitsDecodedText()
