@@ -1,7 +1,8 @@
-// Loads every entry of a stream written by make_corpus.py through the loader
-// and checks it: an honest file loads, and its text is exactly what Python
-// decoded from it; a damaged one is refused with the problem, line and
-// encoding the entry names. Prints the counts and every miss.
+// Loads every entry of a stream written by make_corpus.py through the loader,
+// from its bytes and from a file (decoded in place), and checks it: an honest
+// file loads, and its text is exactly what Python decoded from it; a damaged
+// one is refused with the problem, line and encoding the entry names. Prints
+// the counts and every miss.
 //
 //   make_corpus.py - | corpus_check - [--damaged-must-pass]
 //   corpus_check CORPUS_FILE [--damaged-must-pass]
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QList>
 #include <QMap>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -111,6 +113,13 @@ int main(int argc, char **argv)
         return 2;
     }
 
+    // Each entry is also written here and loaded from there.
+    const QTemporaryDir folder;
+    if (!folder.isValid()) {
+        std::fprintf(stderr, "corpus_check: cannot make a folder for the files\n");
+        return 2;
+    }
+
     QMap<QString, Tally> tallies; // by kind, expected problem and encoding
     qint64 honestMisses = 0, damagedMisses = 0, entries = 0;
     for (;;) {
@@ -135,31 +144,47 @@ int main(int argc, char **argv)
         }
         ++entries;
 
-        const drillfile::Loaded loaded = drillfile::parseQuestionBytes(bytes);
         const bool honest = kind == "honest";
-        QString miss;
-        if (honest && loaded.problem != Problem::None) {
-            miss = QStringLiteral("refused: %1 at line %2 as %3")
-                       .arg(problemName(loaded.problem))
-                       .arg(loaded.line)
-                       .arg(encodingName(loaded.encoding));
-        } else if (honest
-                   && (loaded.records.questions.text() != expected
-                       // ASCII reads the same in all three, and is counted as Shift-JIS.
-                       || (encodingName(loaded.encoding) != encoding && !isAscii(bytes)))) {
-            miss = QStringLiteral("garbled: read as %1, %2")
-                       .arg(encodingName(loaded.encoding),
-                            firstDifference(loaded.records.questions.text(), expected));
-        } else if (!honest
-                   && (problemName(loaded.problem) != problem || loaded.line != line
-                       || encodingName(loaded.encoding) != encoding)) {
-            miss = QStringLiteral("expected %1 at line %2 as %3, got %4 at line %5 as %6")
-                       .arg(QString::fromLatin1(problem))
-                       .arg(line)
-                       .arg(QString::fromLatin1(encoding))
-                       .arg(problemName(loaded.problem))
-                       .arg(loaded.line)
-                       .arg(encodingName(loaded.encoding));
+        // What is wrong with a result, or nothing.
+        const auto missOf = [&](const drillfile::Loaded &loaded) {
+            if (honest && loaded.problem != Problem::None) {
+                return QStringLiteral("refused: %1 at line %2 as %3")
+                    .arg(problemName(loaded.problem))
+                    .arg(loaded.line)
+                    .arg(encodingName(loaded.encoding));
+            }
+            if (honest
+                && (loaded.records.questions.text() != expected
+                    // ASCII reads the same in all three, and is counted as Shift-JIS.
+                    || (encodingName(loaded.encoding) != encoding && !isAscii(bytes)))) {
+                return QStringLiteral("garbled: read as %1, %2")
+                    .arg(encodingName(loaded.encoding),
+                         firstDifference(loaded.records.questions.text(), expected));
+            }
+            if (!honest
+                && (problemName(loaded.problem) != problem || loaded.line != line
+                    || encodingName(loaded.encoding) != encoding)) {
+                return QStringLiteral("expected %1 at line %2 as %3, got %4 at line %5 as %6")
+                    .arg(QString::fromLatin1(problem))
+                    .arg(line)
+                    .arg(QString::fromLatin1(encoding))
+                    .arg(problemName(loaded.problem))
+                    .arg(loaded.line)
+                    .arg(encodingName(loaded.encoding));
+            }
+            return QString();
+        };
+        QString miss = missOf(drillfile::parseQuestionBytes(bytes));
+        if (miss.isEmpty()) {
+            QFile written(folder.filePath(QStringLiteral("entry.txt")));
+            if (!written.open(QIODevice::WriteOnly | QIODevice::Truncate) || written.write(bytes) != size) {
+                std::fprintf(stderr, "corpus_check: cannot write %s\n", qPrintable(written.fileName()));
+                return 2;
+            }
+            written.close();
+            miss = missOf(drillfile::loadQuestionFile(QFile::encodeName(folder.path()), "entry.txt"));
+            if (!miss.isEmpty())
+                miss = QStringLiteral("from a file, ") + miss;
         }
         Tally &tally = tallies[QString::fromLatin1(kind + ' ' + problem + ' ' + encoding)];
         ++tally.files;
