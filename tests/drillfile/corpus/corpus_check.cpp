@@ -85,6 +85,21 @@ bool isAscii(const QByteArray &bytes)
     return std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
 }
 
+// Exactly size bytes, or fewer at the end of the stream: a pipe hands a large
+// entry over in parts.
+QByteArray readExactly(QIODevice &device, qsizetype size)
+{
+    QByteArray bytes;
+    bytes.reserve(size);
+    while (bytes.size() < size) {
+        const QByteArray part = device.read(size - bytes.size());
+        if (part.isEmpty())
+            break;
+        bytes += part;
+    }
+    return bytes;
+}
+
 struct Tally {
     qint64 files = 0;
     qint64 misses = 0;
@@ -136,8 +151,8 @@ int main(int argc, char **argv)
         const int line = fields[3].toInt();
         const qsizetype size = fields[4].toLongLong(), expectedSize = fields[5].toLongLong();
         const QByteArray label = fields.mid(6).join('\t');
-        const QByteArray bytes = file.read(size);
-        const QString expected = QString::fromUtf8(file.read(expectedSize));
+        const QByteArray bytes = readExactly(file, size);
+        const QString expected = QString::fromUtf8(readExactly(file, expectedSize));
         if (bytes.size() != size) {
             std::fprintf(stderr, "corpus_check: the corpus is cut off\n");
             return 2;
