@@ -113,17 +113,18 @@ qsizetype firstBadUtf8(const uchar *p, qsizetype n, qsizetype from)
 // multi-byte characters. Shift-JIS forms a well-formed UTF-8 character only
 // now and then (half-width katakana pairs, a level-2 kanji before a lead
 // byte), and most of its lead bytes (0x81-0x9F) fit none, so it fails this
-// within its first few lines.
-bool fewStrayBytes(const uchar *p, qsizetype n, qsizetype from)
+// within its first lines, while a burst of strays in a line or two of UTF-8
+// is weighed against all the characters around it.
+bool fewStrayBytes(const uchar *p, qsizetype from, qsizetype to)
 {
     qsizetype characters = 0; // well-formed multi-byte UTF-8 characters
     qsizetype strays = 0;     // bytes that belong to none
-    for (qsizetype i = from; i < n;) {
+    for (qsizetype i = from; i < to;) {
         if (p[i] < 0x80) {
-            i += asciiPrefix(p + i, n - i);
+            i += asciiPrefix(p + i, to - i);
             continue;
         }
-        const int length = utf8SequenceAt(p, n, i);
+        const int length = utf8SequenceAt(p, to, i);
         if (length > 0) {
             ++characters;
             i += length;
@@ -131,9 +132,9 @@ bool fewStrayBytes(const uchar *p, qsizetype n, qsizetype from)
         }
         // A character cut short is one stray, however many bytes are left of it.
         ++strays;
-        i += strayLength(p, n, i);
-        // Enough strays to tell, wherever in the file they stand.
-        if (strays >= 16 && strays * 4 > characters)
+        i += strayLength(p, to, i);
+        // Too many even if every byte left were half of a character.
+        if (strays * 4 > characters + 3 + (to - i) / 2)
             return false;
     }
     return strays * 4 <= characters + 3;
@@ -576,7 +577,6 @@ std::optional<Decoded> decodeBytes(const uchar *p, qsizetype n, Target &target)
     }
 
     const qsizetype utf8Bad = firstBadUtf8(p, n, ascii);
-    const bool fewStrays = fewStrayBytes(p, n, ascii);
     if (const int line = encodingChange(data, n, Encoding::Utf8, utf8Bad, -1))
         return refusedDecoding(Encoding::Utf8, Problem::EncodingChanges, line);
     // A Shift-JIS file joined after a UTF-8 one ends in UTF-8: see that its
@@ -587,14 +587,17 @@ std::optional<Decoded> decodeBytes(const uchar *p, qsizetype n, Target &target)
                    ? encodingChange(data, n, Encoding::ShiftJis, cp932Bad, utf8LastBad)
                    : 0;
     };
-    // UTF-8 with a few damaged bytes is refused as what it is, at the first
-    // of them, rather than shown as Shift-JIS nonsense.
+    // Both readings are weighed around the first bad UTF-8 byte.
+    const qsizetype weighedStart = weighedFrom(data, lineStart(data, utf8Bad));
+    const qsizetype weighedEnd = weighedTo(data, n, utf8Bad);
+    const auto readsBetterAsUtf8 = [&] {
+        return utf8Plausibility(data + weighedStart, weighedEnd - weighedStart)
+               > cp932Plausibility(data + weighedStart, weighedEnd - weighedStart);
+    };
+    // Valid Shift-JIS that is UTF-8 with a few damaged bytes is refused as
+    // what it is, at the first of them, rather than shown as nonsense.
     const auto damagedUtf8 = [&] {
-        if (!fewStrays)
-            return false;
-        const qsizetype from = weighedFrom(data, lineStart(data, utf8Bad));
-        const qsizetype to = weighedTo(data, n, utf8Bad);
-        return utf8Plausibility(data + from, to - from) > cp932Plausibility(data + from, to - from);
+        return fewStrayBytes(p, weighedStart, weighedEnd) && readsBetterAsUtf8();
     };
 
     if (!target.keepsBytes()) {
@@ -611,8 +614,11 @@ std::optional<Decoded> decodeBytes(const uchar *p, qsizetype n, Target &target)
     Decoded cp932 = decodeCp932(data, n, target);
     if (const int line = shiftJisThenUtf8(cp932.problem == Problem::None ? -1 : firstBadCp932(data, n)))
         return refusedDecoding(Encoding::ShiftJis, Problem::EncodingChanges, line);
-    // Otherwise the file is Shift-JIS, refused at its first bad byte if it has one.
-    if (damagedUtf8())
+    // Valid Shift-JIS is UTF-8 only when damaged UTF-8. Bytes valid in
+    // neither are refused at the first bad byte of the reading that makes
+    // more sense of them: a line or two of another encoding pasted into
+    // UTF-8 is damage to the UTF-8, however many bytes it holds.
+    if (cp932.problem == Problem::None ? damagedUtf8() : readsBetterAsUtf8())
         return refusedDecoding(Encoding::Utf8, Problem::BadEncoding, lineAt(data, utf8Bad));
     return cp932;
 }

@@ -327,6 +327,10 @@ void TestQuestionFile::loadsRecords_data()
     QTest::addRow("utf8_valid_as_shift_jis_pilcrow")
         << QStringLiteral("182 B6 ¶\tPILCROW SIGN\n").toUtf8() << QStringList{t(u"182 B6 ¶")}
         << QStringList{"PILCROW SIGN"} << utf8;
+    // 犬 cut after two of its bytes, and no other UTF-8 character to say the
+    // file is UTF-8: valid Shift-JIS, and read so.
+    QTest::addRow("utf8_kanji_cut_short_alone_is_shift_jis")
+        << B("\xe7\x8a\tinu\n") << QStringList{t(u"迥")} << QStringList{"inu"} << sjis;
 
     // Long enough to be decoded in several pieces.
     const QByteArray inu = B("\x8c\xa2\t\x82\xa2\x82\xca\r\n");
@@ -542,6 +546,56 @@ void TestQuestionFile::refusesContent_data()
         << cities + B("\x8a\x77\x8d\x5a\t\x82\xaa\x82\xc1\x82\xb1\x82\xa4\n") + cities << Problem::BadEncoding
         << 5 << utf8;
 
+    // A burst of bad bytes pasted as the second line of a Japanese UTF-8 file
+    // is refused there as UTF-8, however many bytes it holds: the rest of
+    // the file reads far better in UTF-8 than in Shift-JIS.
+    const QStringList vocabulary{t(u"東京\tとうきょう"), t(u"図書館\tとしょかん"), t(u"学校\tがっこう"),
+                                 t(u"先生\tせんせい"),   t(u"病院\tびょういん"),   t(u"電車\tでんしゃ"),
+                                 t(u"天気\tてんき"),     t(u"料理\tりょうり"),     t(u"旅行\tりょこう"),
+                                 t(u"新聞\tしんぶん"),   t(u"写真\tしゃしん"),     t(u"時計\tとけい")};
+    const auto pastedAsLine2 = [&](const QByteArray &line) {
+        QByteArray bytes = vocabulary.first().toUtf8() + "\n" + line + "\n";
+        for (const QString &record : vocabulary.mid(1))
+            bytes += record.toUtf8() + "\n";
+        return bytes;
+    };
+    // Windows-1252: each accented letter one byte that starts no UTF-8 character.
+    const QString phrase =
+        t(u"Crème brûlée, déjà vu, naïve café, façade à Noël, où êtes-vous, élève âgé à Paris");
+    const QByteArray accented = phrase.toLatin1(); // 17 accented letters
+    QTest::addRow("utf8_with_a_windows_1252_phrase_of_17_accented_letters")
+        << pastedAsLine2(B("phrase\t") + accented) << Problem::BadEncoding << 2 << utf8;
+    QTest::addRow("utf8_with_a_windows_1252_phrase_of_15_accented_letters")
+        << pastedAsLine2(B("phrase\t") + phrase.left(phrase.indexOf(u'é', phrase.indexOf(u'â'))).toLatin1())
+        << Problem::BadEncoding << 2 << utf8;
+    // 日本語の文章をシフトJISで保存しました。
+    QTest::addRow("utf8_with_a_shift_jis_sentence")
+        << pastedAsLine2(B("\x93\xfa\x96\x7b\x8c\xea\x82\xcc\x95\xb6\x8f\xcd\x82\xf0\x83\x56\x83\x74"
+                           "\x83\x67JIS\x82\xc5\x95\xdb\x91\xb6\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x81\x42"))
+        << Problem::BadEncoding << 2 << utf8;
+    // Markus Kuhn's UTF-8 decoder test cases: every continuation byte, and
+    // the lonely start bytes each followed by a space.
+    QByteArray continuations, twoByteStarts, threeByteStarts;
+    for (int c = 0x80; c <= 0xBF; ++c)
+        continuations += char(c);
+    for (int c = 0xC0; c <= 0xDF; ++c)
+        twoByteStarts += QByteArray(1, char(c)) + ' ';
+    for (int c = 0xE0; c <= 0xEF; ++c)
+        threeByteStarts += QByteArray(1, char(c)) + ' ';
+    QTest::addRow("utf8_with_64_continuation_bytes")
+        << pastedAsLine2(continuations) << Problem::BadEncoding << 2 << utf8;
+    QTest::addRow("utf8_with_lonely_start_bytes_of_two_byte_characters")
+        << pastedAsLine2(twoByteStarts) << Problem::BadEncoding << 2 << utf8;
+    QTest::addRow("utf8_with_lonely_start_bytes_of_three_byte_characters")
+        << pastedAsLine2(threeByteStarts) << Problem::BadEncoding << 2 << utf8;
+
+    // The same burst in UTF-8 that is valid code page 932 throughout, half-width
+    // katakana to Shift-JIS: few strays for the characters of the whole file.
+    const QByteArray zipCode = QStringLiteral("5141254\t三重県津市森町\r\n").toUtf8();
+    QTest::addRow("utf8_valid_as_shift_jis_with_17_lonely_start_bytes")
+        << zipCode + twoByteStarts.left(34) + "\r\n" + zipCode.repeated(20) << Problem::BadEncoding << 2
+        << utf8;
+
     // Two files joined, one UTF-8 and one Shift-JIS: refused where the
     // encoding changes, in the encoding of the first.
     const QByteArray gakkou = B("\x8a\x77\x8d\x5a\t\x82\xaa\x82\xc1\x82\xb1\x82\xa4\r\n");
@@ -567,6 +621,10 @@ void TestQuestionFile::refusesContent_data()
     QTest::addRow("utf8_stray_byte_in_one_line")
         << QStringLiteral("Irbid\tイル").toUtf8() + "\x9b" + QStringLiteral("ビド").toUtf8()
         << Problem::BadEncoding << 1 << utf8;
+    // One whole UTF-8 character is enough for one cut short (four for every
+    // bad byte, rounded up), and reads better: UTF-8, refused.
+    QTest::addRow("utf8_kanji_cut_short_beside_a_whole_one")
+        << B("\xe7\x8a\t\xe7\x8a\xac\n") << Problem::BadEncoding << 1 << utf8;
     QTest::addRow("shift_jis_lead_byte_cut_off")
         << B("\x8c\xa2\t\x82\xa2\x82") << Problem::BadEncoding << 1 << sjis;
 
