@@ -191,8 +191,11 @@ int main(int argc, char **argv)
         };
         QString miss = missOf(drillfile::parseQuestionBytes(bytes));
         if (miss.isEmpty()) {
+            // A new file each time: rewriting one in place makes the file
+            // system write the old one out first.
             QFile written(folder.filePath(QStringLiteral("entry.txt")));
-            if (!written.open(QIODevice::WriteOnly | QIODevice::Truncate) || written.write(bytes) != size) {
+            written.remove();
+            if (!written.open(QIODevice::WriteOnly) || written.write(bytes) != size) {
                 std::fprintf(stderr, "corpus_check: cannot write %s\n", qPrintable(written.fileName()));
                 return 2;
             }
