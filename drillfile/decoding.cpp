@@ -612,13 +612,15 @@ std::optional<Decoded> decodeBytes(const uchar *p, qsizetype n, Target &target)
     }
 
     Decoded cp932 = decodeCp932(data, n, target);
-    if (const int line = shiftJisThenUtf8(cp932.problem == Problem::None ? -1 : firstBadCp932(data, n)))
+    const qsizetype cp932Bad = cp932.problem == Problem::None ? -1 : firstBadCp932(data, n);
+    if (const int line = shiftJisThenUtf8(cp932Bad))
         return refusedDecoding(Encoding::ShiftJis, Problem::EncodingChanges, line);
     // Valid Shift-JIS is UTF-8 only when damaged UTF-8. Bytes valid in
-    // neither are refused at the first bad byte of the reading that makes
-    // more sense of them: a line or two of another encoding pasted into
-    // UTF-8 is damage to the UTF-8, however many bytes it holds.
-    if (cp932.problem == Problem::None ? damagedUtf8() : readsBetterAsUtf8())
+    // neither are UTF-8 also when they read as UTF-8 further than as
+    // Shift-JIS and make more sense so: a line or two of another encoding
+    // pasted into UTF-8 is damage to the UTF-8, however many bytes it holds.
+    const bool utf8Further = cp932Bad >= 0 && cp932Bad < utf8Bad;
+    if ((utf8Further || fewStrayBytes(p, weighedStart, weighedEnd)) && readsBetterAsUtf8())
         return refusedDecoding(Encoding::Utf8, Problem::BadEncoding, lineAt(data, utf8Bad));
     return cp932;
 }
