@@ -113,17 +113,18 @@ qsizetype firstBadUtf8(const uchar *p, qsizetype n, qsizetype from)
 // multi-byte characters. Shift-JIS forms a well-formed UTF-8 character only
 // now and then (half-width katakana pairs, a level-2 kanji before a lead
 // byte), and most of its lead bytes (0x81-0x9F) fit none, so it fails this
-// within its first few lines.
-bool fewStrayBytes(const uchar *p, qsizetype n, qsizetype from)
+// within its first lines, while a burst of strays in a line or two of UTF-8
+// is weighed against all the characters around it.
+bool fewStrayBytes(const uchar *p, qsizetype from, qsizetype to)
 {
     qsizetype characters = 0; // well-formed multi-byte UTF-8 characters
     qsizetype strays = 0;     // bytes that belong to none
-    for (qsizetype i = from; i < n;) {
+    for (qsizetype i = from; i < to;) {
         if (p[i] < 0x80) {
-            i += asciiPrefix(p + i, n - i);
+            i += asciiPrefix(p + i, to - i);
             continue;
         }
-        const int length = utf8SequenceAt(p, n, i);
+        const int length = utf8SequenceAt(p, to, i);
         if (length > 0) {
             ++characters;
             i += length;
@@ -131,9 +132,9 @@ bool fewStrayBytes(const uchar *p, qsizetype n, qsizetype from)
         }
         // A character cut short is one stray, however many bytes are left of it.
         ++strays;
-        i += strayLength(p, n, i);
-        // Enough strays to tell, wherever in the file they stand.
-        if (strays >= 16 && strays * 4 > characters)
+        i += strayLength(p, to, i);
+        // Too many even if every byte left were half of a character.
+        if (strays * 4 > characters + 3 + (to - i) / 2)
             return false;
     }
     return strays * 4 <= characters + 3;
@@ -229,22 +230,25 @@ Decoded decodeCp932(const char *data, qsizetype size, Target &target)
     return decoded;
 }
 
-// Bytes already checked to be well-formed UTF-8.
+// Bytes already checked to be well-formed UTF-8, after the byte-order mark
+// where there is one: a second mark is text and is kept.
 Decoded decodeUtf8(const char *data, qsizetype size, Target &target)
 {
     Decoded decoded;
     decoded.encoding = Encoding::Utf8;
+    // One decoder for the whole file, so that a character cut by the end of a
+    // piece is finished in the next.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
     if (target.keepsBytes()) {
-        decoded.text = QString::fromUtf8(data, size);
+        decoded.text = decoder.decode(QByteArrayView(data, size));
     } else {
         // In pieces through a buffer of its own: each piece is read whole
         // before any of its units is written.
         QString text = target.take(size);
         QChar *const begin = text.data();
         QChar *dst = begin;
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         constexpr qsizetype Piece = 16 * 1024;
-        const std::unique_ptr<QChar[]> units(new QChar[Piece]);
+        const std::unique_ptr<QChar[]> units(new QChar[size_t(decoder.requiredSpace(Piece))]);
         for (qsizetype i = 0; i < size; i += Piece) {
             const qsizetype length = std::min(Piece, size - i);
             const QChar *end = decoder.appendToBuffer(units.get(), QByteArrayView(data + i, length));
@@ -573,7 +577,6 @@ std::optional<Decoded> decodeBytes(const uchar *p, qsizetype n, Target &target)
     }
 
     const qsizetype utf8Bad = firstBadUtf8(p, n, ascii);
-    const bool fewStrays = fewStrayBytes(p, n, ascii);
     if (const int line = encodingChange(data, n, Encoding::Utf8, utf8Bad, -1))
         return refusedDecoding(Encoding::Utf8, Problem::EncodingChanges, line);
     // A Shift-JIS file joined after a UTF-8 one ends in UTF-8: see that its
@@ -584,14 +587,17 @@ std::optional<Decoded> decodeBytes(const uchar *p, qsizetype n, Target &target)
                    ? encodingChange(data, n, Encoding::ShiftJis, cp932Bad, utf8LastBad)
                    : 0;
     };
-    // UTF-8 with a few damaged bytes is refused as what it is, at the first
-    // of them, rather than shown as Shift-JIS nonsense.
+    // Both readings are weighed around the first bad UTF-8 byte.
+    const qsizetype weighedStart = weighedFrom(data, lineStart(data, utf8Bad));
+    const qsizetype weighedEnd = weighedTo(data, n, utf8Bad);
+    const auto readsBetterAsUtf8 = [&] {
+        return utf8Plausibility(data + weighedStart, weighedEnd - weighedStart)
+               > cp932Plausibility(data + weighedStart, weighedEnd - weighedStart);
+    };
+    // Valid Shift-JIS that is UTF-8 with a few damaged bytes is refused as
+    // what it is, at the first of them, rather than shown as nonsense.
     const auto damagedUtf8 = [&] {
-        if (!fewStrays)
-            return false;
-        const qsizetype from = weighedFrom(data, lineStart(data, utf8Bad));
-        const qsizetype to = weighedTo(data, n, utf8Bad);
-        return utf8Plausibility(data + from, to - from) > cp932Plausibility(data + from, to - from);
+        return fewStrayBytes(p, weighedStart, weighedEnd) && readsBetterAsUtf8();
     };
 
     if (!target.keepsBytes()) {
@@ -606,10 +612,15 @@ std::optional<Decoded> decodeBytes(const uchar *p, qsizetype n, Target &target)
     }
 
     Decoded cp932 = decodeCp932(data, n, target);
-    if (const int line = shiftJisThenUtf8(cp932.problem == Problem::None ? -1 : firstBadCp932(data, n)))
+    const qsizetype cp932Bad = cp932.problem == Problem::None ? -1 : firstBadCp932(data, n);
+    if (const int line = shiftJisThenUtf8(cp932Bad))
         return refusedDecoding(Encoding::ShiftJis, Problem::EncodingChanges, line);
-    // Otherwise the file is Shift-JIS, refused at its first bad byte if it has one.
-    if (damagedUtf8())
+    // Valid Shift-JIS is UTF-8 only when damaged UTF-8. Bytes valid in
+    // neither are UTF-8 also when they read as UTF-8 further than as
+    // Shift-JIS and make more sense so: a line or two of another encoding
+    // pasted into UTF-8 is damage to the UTF-8, however many bytes it holds.
+    const bool utf8Further = cp932Bad >= 0 && cp932Bad < utf8Bad;
+    if ((utf8Further || fewStrayBytes(p, weighedStart, weighedEnd)) && readsBetterAsUtf8())
         return refusedDecoding(Encoding::Utf8, Problem::BadEncoding, lineAt(data, utf8Bad));
     return cp932;
 }

@@ -133,6 +133,17 @@ inline QString shownInBox(QString text)
 // SELECTFILE.
 inline const QString SelectCaption = QStringLiteral("SELECT VL FILE");
 inline const QString SelectHeading = QStringLiteral("PLEASE SELECT VL FILE.");
+inline QString selectDescription(const QString &folder)
+{
+    return QStringLiteral("Lists the question files of the folder ") + folder;
+}
+inline const QString FileListDescription =
+    QStringLiteral("Double-click a file or press Enter to start its drill; arrow keys move the highlight; "
+                   "Ctrl+O opens a question file of another folder, Ctrl+Shift+O lists another folder");
+inline const QString FileListToolTip =
+    QStringLiteral("Ctrl+O: open a question file of another folder\nCtrl+Shift+O: list another folder");
+inline const QString OpenFileTitle = QStringLiteral("問題ファイルを開く");
+inline const QString OpenFolderTitle = QStringLiteral("問題ファイルのフォルダーを開く");
 inline const QString FolderNotFound = QStringLiteral("フォルダーが見つかりません。");
 inline const QString FolderNoPermission = QStringLiteral("フォルダーを読む権限がありません。");
 inline QString folderUnreadable(const QString &systemError)

@@ -2,8 +2,8 @@
 
 // SELECTFILE, the small window that lists the question files of the program's
 // folder. It only reports the choice (a double-click, or Return on the
-// highlighted entry, or a file dropped on the window); the hand-over is the
-// application's. The folder and the names are the file system's bytes
+// highlighted entry, or a file dropped on the window or chosen in the file
+// dialog); the hand-over is the application's. The folder and the names are the file system's bytes
 // (drillfile/filenames.h); a folder that cannot be read is explained inside
 // File1 (FolderProblem), and one without a question file says so there
 // (FolderEmpty).
@@ -14,10 +14,12 @@
 #include "ui/select/selectlayout.h"
 
 #include <QFutureWatcher>
+#include <QPointer>
 #include <QWidget>
 
 class FileListModel;
 class QLabel;
+class QFileDialog;
 class QListView;
 class QModelIndex;
 class QProgressBar;
@@ -45,10 +47,11 @@ public:
 signals:
     void fileChosen(const QByteArray &fileName); // the bare name chosen, as listed
     void closed();                               // closed by its frame
-    // Dropped on the window, after the drop has ended: a file, to be opened as
-    // a choice is, and a folder, to be listed.
-    void fileDropped(const QByteArray &folder, const QByteArray &fileName);
-    void folderDropped(const QByteArray &folder);
+    // From outside the list: dropped on the window (after the drop has ended)
+    // or chosen in the file dialog. A file, to be opened as a choice is, and a
+    // folder, to be listed.
+    void otherFileChosen(const QByteArray &folder, const QByteArray &fileName);
+    void otherFolderChosen(const QByteArray &folder);
 
 protected:
     bool event(QEvent *event) override;
@@ -60,7 +63,14 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    enum class Elsewhere { File, Folder };
     void choose(const QModelIndex &index);
+    // The desktop's file dialog (Ctrl+O for a file, Ctrl+Shift+O for a folder).
+    void chooseElsewhere(Elsewhere what);
+    // Reports a file or folder from outside the list once the event that
+    // brought it is over.
+    void reportElsewhere(const drillfile::NamedPath &named);
+    void describeFolder();
     void takeListing();
     void showFolderNote(const drillfile::FolderListing &listing);
     void elideFolderNote(QLabel *note);
@@ -79,4 +89,5 @@ private:
     // The folder's listing, while m_listingFolder; a new reading drops the one before.
     QFutureWatcher<drillfile::FolderListing> m_listing;
     bool m_listingFolder = false;
+    QPointer<QFileDialog> m_elsewhere; // while it is open
 };
