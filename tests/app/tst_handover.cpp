@@ -13,6 +13,7 @@
 
 #include "tests/support/addressspacelimit.h"
 #include "tests/support/expectedtexts.h"
+#include "tests/support/folderlisting.h"
 #include "tests/support/foldersnapshot.h"
 #include "tests/support/gapprobe.h"
 #include "tests/support/modaldriver.h"
@@ -221,7 +222,8 @@ QListView *tst_Handover::fileList() const
 QStringList tst_Handover::listed() const
 {
     QStringList names;
-    if (const QListView *list = fileList())
+    const QListView *list = fileList();
+    if (list && waitForListing(list))
         for (int row = 0; row < list->model()->rowCount(); ++row)
             names.append(list->model()->index(row, 0).data().toString());
     return names;
@@ -238,6 +240,7 @@ void tst_Handover::doubleClickOnly(const QString &name)
 {
     QListView *list = fileList();
     QVERIFY(list);
+    QVERIFY(waitForListing(list));
     const QModelIndexList entries =
         list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, name, -1, Qt::MatchExactly);
     QCOMPARE(entries.size(), 1);

@@ -12,6 +12,7 @@
 
 #include "tests/support/expectedtexts.h"
 #include "tests/support/filedrop.h"
+#include "tests/support/folderlisting.h"
 #include "tests/support/modaldriver.h"
 #include "tests/support/scriptedrandom.h"
 #include "tests/support/userinput.h"
@@ -155,7 +156,7 @@ QStringList tst_Opening::listed() const
     QStringList names;
     SelectFile *select = m_windows->selectFile();
     const QListView *list = select ? select->findChild<QListView *>(QStringLiteral("File1")) : nullptr;
-    if (list)
+    if (list && waitForListing(list))
         for (int row = 0; row < list->model()->rowCount(); ++row)
             names.append(list->model()->index(row, 0).data().toString());
     return names;
@@ -166,6 +167,7 @@ void tst_Opening::doubleClick(const QString &name)
     QVERIFY(m_windows->selectFile());
     auto *list = m_windows->selectFile()->findChild<QListView *>(QStringLiteral("File1"));
     QVERIFY(list);
+    QVERIFY(waitForListing(list));
     const QModelIndexList entries =
         list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, name, -1, Qt::MatchExactly);
     QCOMPARE(entries.size(), 1);

@@ -6,6 +6,7 @@
 #include "tests/support/bytefolder.h"
 #include "tests/support/expectedtexts.h"
 #include "tests/support/filedrop.h"
+#include "tests/support/folderlisting.h"
 #include "tests/support/gapprobe.h"
 #include "tests/support/heldkey.h"
 #include "tests/support/modaldriver.h"
@@ -55,6 +56,8 @@ void makeEntry(const QString &folder, const QString &entry)
 
 int entryCount(const QListView *list)
 {
+    if (!waitForListing(list))
+        return -1;
     return list->model()->rowCount();
 }
 
@@ -73,6 +76,8 @@ QStringList listed(const QListView *list)
 
 QModelIndex entryNamed(const QListView *list, const QString &name)
 {
+    if (!waitForListing(list))
+        return {};
     const QModelIndexList found =
         list->model()->match(entry(list, 0), Qt::DisplayRole, name, -1, Qt::MatchExactly);
     return found.size() == 1 ? found.first() : QModelIndex();
@@ -163,6 +168,7 @@ void tst_SelectFile::showWindowOn(const QByteArray &folder)
     QVERIFY(m_file1);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(waitForListing(m_window.get()));
 }
 
 void tst_SelectFile::listsQuestionFiles_data()
