@@ -1,17 +1,18 @@
 #pragma once
 
-// Reads, decodes and checks the chosen question file on a thread of its own,
-// so the window's thread keeps painting and answering while a large file
-// loads. The window's thread polls the load: the worker touches no QObject,
-// and a load that nobody waits for any more (the window was closed) runs to
-// its end on its own and frees what it made, so the program never waits for it.
+// Reads, decodes and checks the chosen question file on a worker
+// (ui/common/workers.h), so the window's thread keeps painting and answering
+// while a large file loads. A load that nobody waits for any more (the window
+// was closed) runs to its end on its own and frees what it made, so the
+// program never waits for it.
 
 #include "drillfile/questionfile.h"
 
 #include <QElapsedTimer>
+#include <QFutureWatcher>
 #include <QObject>
-#include <QTimer>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -31,9 +32,6 @@ public:
     // The result, once finished() has been emitted; once.
     drillfile::Loaded take();
 
-    // Workers still running, abandoned ones included.
-    static int workersRunning();
-
 signals:
     // From AnnounceAfterMs on, while the load lasts. bytesRead reaches
     // fileSize when reading is done and decoding and checking go on;
@@ -42,13 +40,15 @@ signals:
     void finished();
 
 private:
-    struct Shared;
-    void poll();
+    void announce();
 
     QByteArray m_folder;
     QByteArray m_fileName;
     Prepare m_prepare;
-    std::shared_ptr<Shared> m_shared;
-    QTimer m_poll;
+    // Set once nobody waits for the result: the worker then skips preparing.
+    std::shared_ptr<std::atomic<bool>> m_abandoned = std::make_shared<std::atomic<bool>>(false);
+    // Its progress counts the bytes read, and its maximum is the file's size
+    // once known: a file that is read at all fits an int (MaxFileBytes).
+    QFutureWatcher<drillfile::Loaded> m_watcher;
     QElapsedTimer m_started;
 };

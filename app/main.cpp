@@ -2,11 +2,11 @@
 #include "app/commandline.h"
 #include "app/desktopsession.h"
 #include "app/displayfailure.h"
-#include "app/fileloader.h"
 #include "app/programfolder.h"
 #include "app/windowmanager.h"
-#include "engine/drillstate.h"
+#include "engine/drill.h"
 #include "engine/randomsource.h"
+#include "ui/common/workers.h"
 
 #include <QApplication>
 #include <QFile>
@@ -33,9 +33,9 @@ int main(int argc, char *argv[])
         folder = QFile::encodeName(QCoreApplication::applicationDirPath());
     setUpApplication();
 
-    DrillState state;
     ClockSeededRandom random;
-    WindowManager windows(state, random, command.folder.isEmpty() ? folder : command.folder);
+    Drill drill(random);
+    WindowManager windows(drill, command.folder.isEmpty() ? folder : command.folder);
     QObject::connect(&windows, &WindowManager::noWindowLeft, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     if (command.action == CommandLine::Action::DrillFile)
@@ -43,10 +43,10 @@ int main(int argc, char *argv[])
     else
         windows.start();
     const int code = app.exec();
-    // A file still loading when the last window closed is of no use: the
-    // program keeps and writes nothing, so it ends at once rather than wait
-    // for the worker or take Qt down under its feet.
-    if (FileLoader::workersRunning() > 0)
+    // A file still loading or a folder still listed when the last window
+    // closed is of no use: the program keeps and writes nothing, so it ends
+    // at once rather than wait for the worker or take Qt down under its feet.
+    if (ui::workersRunning() > 0)
         std::_Exit(code);
     return code;
 }

@@ -2,15 +2,15 @@
 
 #include "app/fileloader.h"
 
+#include "ui/common/refusalmessage.h"
 #include "ui/common/uicommon.h"
 #include "ui/main/mainform.h"
 #include "ui/select/selectfile.h"
 
 #include <QTimer>
 
-WindowManager::WindowManager(DrillState &state, RandomSource &random, QByteArray programFolder,
-                             QObject *parent)
-    : QObject(parent), m_state(state), m_random(random), m_folder(std::move(programFolder))
+WindowManager::WindowManager(Drill &drill, QByteArray programFolder, QObject *parent)
+    : QObject(parent), m_drill(drill), m_folder(std::move(programFolder))
 {
 }
 
@@ -52,38 +52,42 @@ void WindowManager::startDrilling(const QByteArray &fileName)
 
 void WindowManager::showMainForm()
 {
-    loadMainForm(std::nullopt);
+    if (m_mainForm) {
+        m_mainForm->show();
+        return;
+    }
+    if (m_drill.fileChosen()) {
+        loadChosenFile();
+        return;
+    }
+    // Without a chosen file the window would be loaded only to hand over to
+    // SELECTFILE and be unloaded unseen; its load step runs without it.
+    m_drill.load(MainForm::designMode());
+    showSelectFile();
 }
 
-void WindowManager::loadMainForm(std::optional<drillfile::Loaded> file)
+void WindowManager::showDrill(drillfile::Records records)
 {
     if (m_mainForm) {
         m_mainForm->show();
         return;
     }
-    // Without a chosen file the window would be loaded only to hand over to
-    // SELECTFILE and be unloaded unseen; its load step runs without it.
-    if (MainForm::loadStepWithoutWindow(m_state, m_random, m_folder)) {
-        showSelectFile();
-        return;
-    }
-
-    auto *form = new MainForm(m_state, m_random, m_folder);
+    // Its load step starts the drill on the file before the window is displayed.
+    auto *form = new MainForm(m_drill, std::move(records));
     m_mainForm = form;
     connect(form, &MainForm::openRequested, this, &WindowManager::reopen);
     connect(form, &MainForm::endRequested, this, &WindowManager::endProgram);
     connect(form, &MainForm::closed, this, &WindowManager::unloadMainForm);
     connect(form, &MainForm::fileDropped, this, &WindowManager::reopenDropped);
+    m_noWindowReported = false;
+    form->show();
+    form->activateWindow();
+}
 
-    // A file has been chosen, so the load step starts the drill or refuses the file.
-    const LoadOutcome outcome = file ? form->load(std::move(*file)) : form->load();
-    if (outcome == LoadOutcome::DrillStarted) {
-        m_noWindowReported = false;
-        form->show();
-        form->activateWindow();
-        return;
-    }
-    const QString message = form->refusalMessage();
+void WindowManager::refuse(const drillfile::Loaded &file)
+{
+    // The drill in memory stays as it was; MAINFORM is never loaded with it.
+    const QString message = ui::refusalMessage(m_drill.state().DrillFileName, file);
     unloadMainForm();
     // Back at a freshly listed SELECTFILE, whichever window asked.
     unloadSelectFile();
@@ -149,19 +153,24 @@ void WindowManager::handOver(const QByteArray &fileName)
     // One file at a time: a choice while one loads is ignored.
     if (m_load)
         return;
-    m_state.DrillFileName = fileName;
-    m_state.FileChosen = FileChoice::Chosen;
-    // MAINFORM's load step takes the file read off the window's thread, and
-    // the window is shown once it is there.
+    m_drill.chooseFile(fileName);
+    loadChosenFile();
+}
+
+void WindowManager::loadChosenFile()
+{
+    // MAINFORM is loaded with the file read off the window's thread, and
+    // shown once it is there.
     // Before the worker asks for any face.
     ui::installFontSubstitutions();
     const auto prepareFonts = [](const drillfile::Loaded &file) {
         MainForm::prepareFieldFonts(file.records.questions.text());
     };
+    const QByteArray fileName = m_drill.state().DrillFileName;
     m_load = new FileLoader(m_folder, fileName, prepareFonts, this);
-    connect(m_load, &FileLoader::stillLoading, this, [this](qint64 bytesRead, qint64 fileSize) {
+    connect(m_load, &FileLoader::stillLoading, this, [this, fileName](qint64 bytesRead, qint64 fileSize) {
         if (m_selectFile)
-            m_selectFile->showLoadProgress(m_state.DrillFileName, bytesRead, fileSize);
+            m_selectFile->showLoadProgress(fileName, bytesRead, fileSize);
     });
     connect(m_load, &FileLoader::finished, this, &WindowManager::fileLoaded);
     m_load->start();
@@ -176,7 +185,10 @@ void WindowManager::fileLoaded()
     QPointer<SelectFile> chooser = m_selectFile;
     if (chooser)
         chooser->hideLoadProgress();
-    loadMainForm(std::move(file));
+    if (file.problem == drillfile::Problem::None)
+        showDrill(std::move(file.records));
+    else
+        refuse(file);
     // A refused file has already replaced the chooser by a fresh SELECTFILE.
     if (m_selectFile == chooser)
         unloadSelectFile();

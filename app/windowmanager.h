@@ -5,14 +5,11 @@
 // program ends when no window is left.
 
 #include "drillfile/questionfile.h"
-#include "engine/drillstate.h"
-#include "engine/randomsource.h"
+#include "engine/drill.h"
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
-
-#include <optional>
 
 class FileLoader;
 class MainForm;
@@ -21,8 +18,7 @@ class SelectFile;
 class WindowManager final : public QObject {
     Q_OBJECT
 public:
-    WindowManager(DrillState &state, RandomSource &random, QByteArray programFolder,
-                  QObject *parent = nullptr);
+    WindowManager(Drill &drill, QByteArray programFolder, QObject *parent = nullptr);
     ~WindowManager() override;
 
     // Program start: shows MAINFORM, whose load step hands over to SELECTFILE
@@ -33,6 +29,9 @@ public:
     // choice of it does.
     void startDrilling(const QByteArray &fileName);
 
+    // Loaded, MAINFORM is displayed; else its load step runs: without a
+    // window while no file has been chosen, or on the chosen file once it is
+    // read (see loadingFile).
     void showMainForm();
     void showSelectFile();
     void unloadMainForm();
@@ -48,9 +47,11 @@ signals:
     void noWindowLeft(); // the application quits on it
 
 private:
-    void loadMainForm(std::optional<drillfile::Loaded> file);
     void handOver(const QByteArray &fileName); // SELECTFILE's double-click
+    void loadChosenFile();
     void fileLoaded();
+    void showDrill(drillfile::Records records);
+    void refuse(const drillfile::Loaded &file);
     void abandonLoad();
     void reopen();     // "開く"
     void endProgram(); // "終了"
@@ -66,8 +67,7 @@ private:
     void checkWindowsLeft();
     void reportNoWindowLeft();
 
-    DrillState &m_state;
-    RandomSource &m_random;
+    Drill &m_drill;
     QByteArray m_folder; // the folder listed, as the file system gives it
     QPointer<MainForm> m_mainForm;
     QPointer<SelectFile> m_selectFile;

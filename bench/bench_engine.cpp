@@ -30,10 +30,10 @@ private:
 
 struct Bench {
     QTemporaryDir folder;
-    DrillState state;
     NullView view;
     BenchRandom random;
-    Drill drill{state, view, random, QFile::encodeName(folder.path())};
+    Drill drill{random};
+    const DrillState &state = drill.state();
 
     bool open(const QString &name, int records)
     {
@@ -42,15 +42,18 @@ struct Bench {
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
             return false;
         file.close();
-        state.DrillFileName = QFile::encodeName(name);
-        state.FileChosen = FileChoice::Chosen;
+        drill.chooseFile(QFile::encodeName(name));
         return reload();
     }
 
     bool reload()
     {
         view = NullView();
-        return drill.load() == LoadOutcome::DrillStarted;
+        drill.attach(view);
+        drillfile::Loaded file =
+            drillfile::loadQuestionFile(QFile::encodeName(folder.path()), state.DrillFileName);
+        return file.problem == drillfile::Problem::None
+               && drill.load(DrillMode::Normal, std::move(file.records)) == LoadOutcome::DrillStarted;
     }
 
     // A right first answer confirmed with Enter, and the pause end after it.

@@ -9,7 +9,7 @@
 #include "app/applicationsetup.h"
 #include "app/windowmanager.h"
 #include "drillfile/questionfile.h"
-#include "engine/drillstate.h"
+#include "engine/drill.h"
 #include "tests/support/scriptedrandom.h"
 #include "ui/main/mainform.h"
 #include "ui/select/selectfile.h"
@@ -77,9 +77,9 @@ int main(int argc, char **argv)
         return 1;
     file.close();
 
-    DrillState state;
     ScriptedRandom random; // the lowest open question every time
-    WindowManager windows(state, random, QFile::encodeName(folder.path()));
+    Drill drill(random);
+    WindowManager windows(drill, QFile::encodeName(folder.path()));
     windows.start();
     emit windows.selectFile()->fileChosen("f.txt");
     if (!QTest::qWaitFor([&] { return windows.mainForm() != nullptr; }, 10000))

@@ -1,4 +1,5 @@
-// Loading a 32767-record question file through LoadQuestions, against the
+// Loading a 32767-record question file as the drill window does (the file
+// read and checked, then the drill's load step on its records), against the
 // floor of reading the same bytes and decoding them with the same decoder.
 
 #include "bench/benchsupport.h"
@@ -29,20 +30,25 @@ int main()
         sink += drillfile::decodeQuestionBytes(read.bytes).text.size();
     });
 
-    DrillState state;
     NullView view;
     ScriptedRandom random;
     random.Fallback = 0.5;
-    Drill drill(state, view, random, QFile::encodeName(folder.path()));
-    drill.load(); // fills the message table; no file is chosen yet
-    state.DrillFileName = QFile::encodeName(name);
+    Drill drill(random);
+    drill.attach(view);
+    drill.chooseFile(QFile::encodeName(name));
+    const DrillState &state = drill.state();
+    // As the drill window loads it: the file read and checked, then the load step.
     const double load = medianSeconds(31, [&] {
-        if (!drill.LoadQuestions())
+        drillfile::Loaded file =
+            drillfile::loadQuestionFile(QFile::encodeName(folder.path()), state.DrillFileName);
+        if (file.problem != drillfile::Problem::None)
             std::abort();
+        drill.load(DrillMode::Normal, std::move(file.records));
         sink += state.TotalQ;
     });
 
-    std::printf("load: %d records, %.2f MB: LoadQuestions %.2f ms, read+decode %.2f ms, ratio %.2f (target "
+    std::printf("load: %d records, %.2f MB: the load step with the file %.2f ms, read+decode %.2f ms, ratio "
+                "%.2f (target "
                 "<= 1.5)%s\n",
                 state.TotalQ, static_cast<double>(bytes.size()) / 1e6, load * 1e3, floor * 1e3, load / floor,
                 sink ? "" : " ");

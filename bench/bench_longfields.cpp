@@ -5,7 +5,7 @@
 
 #include "app/applicationsetup.h"
 #include "drillfile/questionfile.h"
-#include "engine/drillstate.h"
+#include "engine/drill.h"
 #include "tests/support/scriptedrandom.h"
 #include "ui/main/mainform.h"
 
@@ -49,13 +49,13 @@ double timeStep(Step step, const QString &field)
         std::abort();
     file.close();
 
-    DrillState state;
-    state.FileChosen = FileChoice::Chosen;
-    state.DrillFileName = "f.txt";
     ScriptedRandom random; // the lowest open question every time
-    MainForm form(state, random, QFile::encodeName(folder.path()));
-    if (form.load() != LoadOutcome::DrillStarted)
+    Drill drill(random);
+    drill.chooseFile("f.txt");
+    drillfile::Loaded loaded = drillfile::loadQuestionFile(QFile::encodeName(folder.path()), "f.txt");
+    if (loaded.problem != drillfile::Problem::None)
         std::abort();
+    MainForm form(drill, std::move(loaded.records));
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
         std::abort();

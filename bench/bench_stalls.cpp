@@ -7,7 +7,7 @@
 #include "app/windowmanager.h"
 #include "bench/benchsupport.h"
 #include "drillfile/questionfile.h"
-#include "engine/drillstate.h"
+#include "engine/drill.h"
 #include "tests/support/scriptedrandom.h"
 #include "ui/main/mainform.h"
 #include "ui/select/selectfile.h"
@@ -94,9 +94,9 @@ void loading(const char *label, const QByteArray &bytes)
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
             std::abort();
     }
-    DrillState state;
     ScriptedRandom random; // the lowest open question every time
-    WindowManager windows(state, random, QFile::encodeName(folder.path()));
+    Drill drill(random);
+    WindowManager windows(drill, QFile::encodeName(folder.path()));
     windows.start();
     QElapsedTimer took;
     took.start();
@@ -106,7 +106,7 @@ void loading(const char *label, const QByteArray &bytes)
     const qint64 loadMs = took.elapsed();
     if (!windows.mainForm())
         std::abort();
-    std::printf("stall while loading %s (%.1f MB): longest %lld ms (target <= 50 ms), the hand-over after it "
+    std::printf("stall while loading %s (%.1f MB): longest %lld ms (target <= 16 ms), the hand-over after it "
                 "%lld ms; the load took %lld ms\n",
                 label, double(bytes.size()) / 1e6, stalls.during(), stalls.after(), loadMs);
 }
@@ -152,7 +152,7 @@ int main(int argc, char **argv)
     const Listing few = listing(100);
     const Listing many = listing(100000);
     std::printf("list 100 000 files: shown after %lld ms (target <= 500 ms), 100 files %lld ms, ratio %.1f; "
-                "longest stall of the window's thread %lld ms (target <= 50 ms)\n",
+                "longest stall of the window's thread %lld ms (target <= 16 ms)\n",
                 many.shownMs, few.shownMs, double(many.shownMs) / double(std::max<qint64>(few.shownMs, 1)),
                 many.longestStallMs);
     return 0;

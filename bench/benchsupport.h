@@ -16,18 +16,15 @@
 
 class NullView final : public BlankView {
 public:
-    QString message() const override { return m_message; }
     void setMessage(const QString &text) override { m_message = text; }
     QString answer() const override { return m_answer; }
     void setAnswer(const QString &text) override { m_answer = text; }
     void startClock() override { m_clockRunning = true; }
     void stopClock() override { m_clockRunning = false; }
     bool clockRunning() const override { return m_clockRunning; }
-    DrillMode selectedMode() const override { return m_mode; }
 
     QString m_message, m_answer;
     bool m_clockRunning = false;
-    DrillMode m_mode = DrillMode::Normal;
 };
 
 // records lines of Shift-JIS, Japanese and ASCII mixed, CR LF; about 46 bytes a record.

@@ -1,6 +1,6 @@
 // Peak resident size of a bare Qt Widgets program that shows one window
-// ("bare"), and of the same program after loading a question file through
-// LoadQuestions ("load FILE"). Prints the peak resident size and the peak
+// ("bare"), and of the same program after loading a question file and
+// starting a drill on it ("load FILE"). Prints the peak resident size and the peak
 // address space in KiB.
 
 #include "bench/benchsupport.h"
@@ -17,17 +17,19 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    DrillState state;
     NullView view;
     ScriptedRandom random;
     random.Fallback = 0.5;
+    Drill drill(random);
+    drill.attach(view);
     if (argc == 3 && std::strcmp(argv[1], "load") == 0) {
         const QFileInfo file(QFile::decodeName(argv[2]));
-        Drill drill(state, view, random, QFile::encodeName(file.absolutePath()));
-        drill.load();
-        state.DrillFileName = QFile::encodeName(file.fileName());
-        if (!drill.LoadQuestions())
+        drill.chooseFile(QFile::encodeName(file.fileName()));
+        drillfile::Loaded loaded =
+            drillfile::loadQuestionFile(QFile::encodeName(file.absolutePath()), drill.state().DrillFileName);
+        if (loaded.problem != drillfile::Problem::None)
             return 1;
+        drill.load(DrillMode::Normal, std::move(loaded.records));
     }
     QWidget window;
     window.show();

@@ -1,8 +1,9 @@
 #pragma once
 
 // Reading and splitting question files: one record per line, question, Tab,
-// answer. Bytes come in, records or a refusal with its reason and line come
-// out; nothing here touches the drill state or any window.
+// answer. Bytes come in, records or a refusal with its reason, line and
+// encoding come out, for the window to word (ui/common/refusalmessage.h);
+// nothing here touches the drill state or any window.
 
 #include <QByteArray>
 #include <QString>
@@ -161,10 +162,5 @@ Loaded parseQuestionBytes(const QByteArray &bytes);
 // progress, when given, hears of the bytes read in steps up to the file's size.
 Loaded loadQuestionFile(const QByteArray &folder, const QByteArray &fileName,
                         const ReadProgress &progress = {});
-
-// The Japanese text of the refusal box, naming the file (as displayName shows
-// it), the reason and, where one applies, the line. Line breaks are carriage
-// returns (character 13).
-QString refusalMessage(const QByteArray &fileName, const Loaded &loaded);
 
 } // namespace drillfile

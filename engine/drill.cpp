@@ -1,6 +1,7 @@
 #include "engine/drill.h"
 
 #include "engine/drilltexts.h"
+#include "engine/menucommands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,38 +44,43 @@ QString num(qint64 value)
 
 } // namespace
 
-Drill::Drill(DrillState &state, DrillView &view, RandomSource &random, QByteArray programFolder)
-    : s(state), m_view(view), m_random(random), m_folder(std::move(programFolder))
+Drill::Drill(RandomSource &random, DrillState state) : s(std::move(state)), m_random(random) {}
+
+void Drill::attach(DrillView &view)
 {
+    m_view = &view;
 }
 
-LoadOutcome Drill::load()
+void Drill::detach(const DrillView &view)
+{
+    if (m_view == &view)
+        m_view = nullptr;
+}
+
+void Drill::chooseFile(const QByteArray &fileName)
+{
+    s.DrillFileName = fileName;
+    s.FileChosen = FileChoice::Chosen;
+}
+
+LoadOutcome Drill::load(DrillMode selected, drillfile::Records records)
 {
     s.MsgTable = QStringList(Msg::HighestEntry + 1, QString());
     InitMsgs();
     s.ElapsedSec = 0;
     s.WaitSec = 0;
     s.KeyLock = LockState::Unlock;
-    chooseMode(m_view.selectedMode()); // none selected: Mode stays as it is
+    chooseMode(selected); // none selected: Mode stays as it is
 
     if (s.FileChosen != FileChoice::Chosen)
         return LoadOutcome::NoFileChosen;
 
-    if (!LoadQuestions())
-        return LoadOutcome::Refused;
+    LoadQuestions(std::move(records));
     s.Score = 0; // LoadQuestions has opened the first pass, DoneCount 0
     s.AskCount = 1;
-    m_view.setScore(num(s.Score));
+    m_view->setScore(s.Score);
     NextQuestion();
     return LoadOutcome::DrillStarted;
-}
-
-LoadOutcome Drill::load(drillfile::Loaded file)
-{
-    m_readAhead = std::move(file);
-    const LoadOutcome outcome = load();
-    m_readAhead.reset();
-    return outcome;
 }
 
 void Drill::InitMsgs()
@@ -85,29 +91,15 @@ void Drill::InitMsgs()
         s.MsgTable[entry] = *text;
 }
 
-bool Drill::LoadQuestions()
+void Drill::LoadQuestions(drillfile::Records records)
 {
-    drillfile::Loaded loaded;
-    if (m_readAhead) {
-        loaded = std::move(*m_readAhead);
-        m_readAhead.reset();
-    } else {
-        loaded = drillfile::loadQuestionFile(m_folder, s.DrillFileName);
-    }
-    // The loader refuses files without records or with more than TotalQ can count.
-    if (loaded.problem != drillfile::Problem::None) {
-        // The drill in memory stays as it was; the window goes back to the file list.
-        m_refusal = drillfile::refusalMessage(s.DrillFileName, loaded);
-        return false;
-    }
-    m_refusal.clear();
-
-    s.TotalQ = loaded.records.count();
-    m_view.setProgress(drilltext::NoneDoneOf + num(s.TotalQ));
+    // The window's loader has refused files without records or with more
+    // than TotalQ can count.
+    s.TotalQ = records.count();
+    m_view->setQuestionCount(s.TotalQ);
     s.Pass.start(s.TotalQ);
-    s.Questions = std::move(loaded.records.questions);
-    s.Answers = std::move(loaded.records.answers);
-    return true;
+    s.Questions = std::move(records.questions);
+    s.Answers = std::move(records.answers);
 }
 
 void Drill::NextQuestion()
@@ -121,47 +113,45 @@ void Drill::NextQuestion()
     } else {
         endOfPass();
     }
-    m_view.arrange();
 }
 
 void Drill::ShowQuestion()
 {
-    m_view.setMessage(numberedQuestion(s.CurQ));
+    showMessage(numberedQuestion(s.CurQ));
     ++s.Pass.Presentations;
     if (s.Verdict == Judgement::MoveOn)
         ++s.AskCount;
-    m_view.setAskedCount(drilltext::AskedCountPrefix + num(s.AskCount));
-    m_view.setAnswer(QString());
-    m_view.setProgress(progressText());
+    m_view->setAskedCount(s.AskCount);
+    m_view->setAnswer(QString());
+    m_view->setProgress(s.Pass.DoneCount, s.TotalQ);
 }
 
 void Drill::CheckAnswer()
 {
     // The judgement that confirms a pass summary is one of the last pass's
     // question: the new pass's clock waits for a question of its own.
-    if (s.Pass.presentedAny() && !m_view.clockRunning())
-        m_view.startClock();
+    if (s.Pass.presentedAny() && !m_view->clockRunning())
+        m_view->startClock();
 
     if (s.Mode == DrillMode::SpeedyCheck) {
-        m_view.setAnswer(answerOf(s.CurQ));
+        m_view->setAnswer(answerOf(s.CurQ));
         s.Verdict = Judgement::MoveOn;
         startPause();
         return;
     }
 
-    if (NormalizeAnswer(m_view.answer()) == NormalizeAnswer(answerOf(s.CurQ))) {
-        if (m_view.message() == numberedQuestion(s.CurQ) && s.Pass.completable(s.CurQ)) {
+    if (NormalizeAnswer(m_view->answer()) == NormalizeAnswer(answerOf(s.CurQ))) {
+        if (message() == numberedQuestion(s.CurQ) && s.Pass.completable(s.CurQ)) {
             const int extraPoints = drawExtraPoints();
-            m_view.setMessage(msg(Msg::Right) + drilltext::ExtraPointsOpen + msg(Msg::YouGot)
-                              + num(extraPoints) + msg(Msg::ExtraPointsAsBonus)
-                              + drilltext::ExtraPointsClose);
+            showMessage(msg(Msg::Right) + drilltext::ExtraPointsOpen + msg(Msg::YouGot) + num(extraPoints)
+                        + msg(Msg::ExtraPointsAsBonus) + drilltext::ExtraPointsClose);
             s.Verdict = Judgement::MoveOn;
             s.Score += 1 + extraPoints;
-            m_view.setScore(num(s.Score));
+            m_view->setScore(s.Score);
             s.Pass.complete(s.CurQ);
             startPause();
         } else {
-            m_view.setMessage(msg(Msg::TryNext));
+            showMessage(msg(Msg::TryNext));
             s.Verdict = Judgement::MoveOn;
             startPause();
         }
@@ -171,9 +161,9 @@ void Drill::CheckAnswer()
     s.Verdict = Judgement::AskAgain;
     startPause();
     if (s.Mode == DrillMode::Normal)
-        m_view.setMessage(msg(Msg::WrongShowAnswer));
+        showMessage(msg(Msg::WrongShowAnswer));
     else if (s.Mode == DrillMode::TryAgain)
-        m_view.setMessage(msg(Msg::WrongTryAgain));
+        showMessage(msg(Msg::WrongTryAgain));
 }
 
 void Drill::OnWait()
@@ -182,21 +172,21 @@ void Drill::OnWait()
         if (s.Verdict == Judgement::MoveOn) {
             if (s.Mode == DrillMode::SpeedyCheck && s.Pass.completable(s.CurQ)) {
                 s.Score += 1;
-                m_view.setScore(num(s.Score));
+                m_view->setScore(s.Score);
                 s.Pass.complete(s.CurQ);
             }
             NextQuestion();
         } else if (s.Mode == DrillMode::Normal) {
-            m_view.setMessage(answerOf(s.CurQ));
+            showMessage(answerOf(s.CurQ));
             // The wrong answer stays in the box, ready to be typed over.
-            m_view.selectAnswer();
+            m_view->selectAnswer();
         } else if (s.Mode == DrillMode::TryAgain) {
-            m_view.setMessage(questionOf(s.CurQ));
-            m_view.setAnswer(QString());
+            showMessage(questionOf(s.CurQ));
+            m_view->setAnswer(QString());
         } else if (s.Mode == DrillMode::SpeedyCheck) {
             NextQuestion();
         }
-        m_view.stopPauseTimer();
+        m_view->stopPauseTimer();
     }
     s.KeyLock = LockState::Unlock;
 }
@@ -225,7 +215,7 @@ void Drill::markForRepeat()
     if (s.Mode == DrillMode::SpeedyCheck && s.KeyLock == LockState::Lock
         && s.Verdict != Judgement::AskAgain) {
         s.Verdict = Judgement::AskAgain;
-        m_view.setMessage(m_view.message() + drilltext::RepetitionNote);
+        showMessage(message() + drilltext::RepetitionNote);
     }
 }
 
@@ -238,7 +228,17 @@ void Drill::pauseTick()
 void Drill::clockTick()
 {
     ++s.ElapsedSec;
-    m_view.setElapsedSeconds(num(s.ElapsedSec));
+    m_view->setElapsedSeconds(s.ElapsedSec);
+}
+
+void Drill::messageEdited(const QString &text)
+{
+    s.EditedMessage = text;
+}
+
+void Drill::messageEditsUndone()
+{
+    s.EditedMessage.reset();
 }
 
 void Drill::prepareReopen()
@@ -247,27 +247,36 @@ void Drill::prepareReopen()
     s.KeyLock = LockState::Unlock;
 }
 
+QString Drill::waitSecDefault() const
+{
+    return menu::waitSecDefault(s);
+}
+
+QString Drill::changeWaitSec(const QString &typed)
+{
+    return menu::changeWaitSec(s, typed);
+}
+
+void Drill::showMessage(const QString &text)
+{
+    s.ShownMessage = text;
+    s.EditedMessage.reset();
+    m_view->setMessage(text);
+}
+
+const QString &Drill::message() const
+{
+    return s.EditedMessage ? *s.EditedMessage : s.ShownMessage;
+}
+
 QString Drill::numberedQuestion(int index) const
 {
     return questionOf(index) + drilltext::QuestionNumberOpen + num(index) + drilltext::QuestionNumberClose;
 }
 
-QString Drill::progressText() const
-{
-    // Hundredths rounded half up in whole numbers, so 2 of 3 reads 66.67
-    // without a binary fraction in between.
-    qint64 hundredths = 0;
-    if (s.TotalQ > 0)
-        hundredths = (qint64(s.Pass.DoneCount) * 20000 + s.TotalQ) / (2 * qint64(s.TotalQ));
-    // The pattern "0.00": at least one digit before the point, two after it.
-    const QString fraction = QStringLiteral("%1").arg(hundredths % 100, 2, 10, QLatin1Char('0'));
-    return num(s.Pass.DoneCount) + drilltext::ProgressSeparator + num(s.TotalQ) + drilltext::ProgressSeparator
-           + num(hundredths / 100) + QLatin1Char('.') + fraction + drilltext::PercentSign;
-}
-
 void Drill::endOfPass()
 {
-    m_view.stopClock();
+    m_view->stopClock();
 
     const qint64 n = s.TotalQ;
     const qint64 seconds = s.ElapsedSec;
@@ -288,24 +297,23 @@ void Drill::endOfPass()
         s.EndBonus = n;
 
     s.Score += s.EndBonus;
-    m_view.setScore(num(s.Score));
+    m_view->setScore(s.Score);
 
-    m_view.setMessage(msg(Msg::PassSummary) + drilltext::MissanswerNomberIs + num(misses)
-                      + drilltext::TakingTimeIs + num(seconds) + drilltext::YouGotEndingBonus
-                      + num(s.EndBonus) + drilltext::PointsOfEndingBornus + drilltext::TotalScoreIs
-                      + num(s.Score));
+    showMessage(msg(Msg::PassSummary) + drilltext::MissanswerNomberIs + num(misses) + drilltext::TakingTimeIs
+                + num(seconds) + drilltext::YouGotEndingBonus + num(s.EndBonus)
+                + drilltext::PointsOfEndingBornus + drilltext::TotalScoreIs + num(s.Score));
 
     s.ElapsedSec = 0;
     s.Pass.start(s.TotalQ);
-    m_view.startPauseTimer();
+    m_view->startPauseTimer();
     s.WaitTicks = 0;
 
-    m_view.setProgress(progressText());
+    m_view->setProgress(s.Pass.DoneCount, s.TotalQ);
 }
 
 void Drill::startPause()
 {
-    m_view.startPauseTimer();
+    m_view->startPauseTimer();
     s.WaitTicks = 0;
 }
 

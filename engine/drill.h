@@ -1,14 +1,16 @@
 #pragma once
 
 // The drill engine: the load step, question selection, judging and pacing, the
-// end of a pass, and the state side of the menu commands. It works on one
-// DrillState and talks to the window only through DrillView.
+// end of a pass, and the state side of the menu commands. It owns the one
+// DrillState of the program's run, which outlives every window, changes it
+// only in its own calls, and talks to the window shown only through DrillView.
+// It opens no file: the drill window hands it the chosen file's records.
 //
 // Event flow: Enter in the answer box reaches MainForm, which calls
 // enterPressed(); that locks the Enter key and runs CheckAnswer, which reads
-// the answer and the message through the view, writes the feedback with
-// setMessage and starts the pause timer; each tick of Timer1 then calls
-// pauseTick, whose OnWait moves on through NextQuestion.
+// the answer through the view and the message as it keeps it, writes the
+// feedback with setMessage and starts the pause timer; each tick of the pause
+// timer then calls pauseTick, whose OnWait moves on through NextQuestion.
 
 #include "drillfile/questionfile.h"
 #include "engine/drillstate.h"
@@ -17,26 +19,34 @@
 
 #include <QString>
 
-#include <optional>
-
 enum class LoadOutcome {
     DrillStarted, // the window is to be displayed
     NoFileChosen, // hand over to the file selection window
-    Refused,      // the question file was refused; see Drill::refusalMessage
 };
 
 class Drill {
 public:
-    Drill(DrillState &state, DrillView &view, RandomSource &random, QByteArray programFolder);
+    // `state` is where a drill resumes: a new program starts from no values.
+    explicit Drill(RandomSource &random, DrillState state = {});
 
-    // The load step of the drill window, run before it is displayed.
-    LoadOutcome load();
-    // The same with DrillFileName already read (off the window's thread):
-    // LoadQuestions takes `file` instead of reading it again.
-    LoadOutcome load(drillfile::Loaded file);
-    QString refusalMessage() const { return m_refusal; }
+    const DrillState &state() const { return s; }
 
-    bool LoadQuestions(); // false when the file was refused
+    // The drill window while it is loaded. Its load step presents before any
+    // judgement, so nothing of the window before is read in it. Detaching
+    // another view than the attached one does nothing.
+    void attach(DrillView &view);
+    void detach(const DrillView &view);
+
+    // The choice in SELECTFILE: the file the load steps from now on drill.
+    void chooseFile(const QByteArray &fileName);
+    bool fileChosen() const { return s.FileChosen == FileChoice::Chosen; }
+
+    // The load step of the drill window, with the mode its option buttons
+    // select. While no file has been chosen it needs no window and hands over;
+    // otherwise it starts a drill on `records`, the chosen file read and
+    // checked, in the attached window before it is displayed.
+    LoadOutcome load(DrillMode selected, drillfile::Records records = {});
+
     void NextQuestion();
 
     // Events of the window.
@@ -46,21 +56,31 @@ public:
     void markForRepeat(); // F3 in the answer box: ask the question again later
     void pauseTick();
     void clockTick();
+    // The user's edits of the message box: what it holds now. Undone back to
+    // the text last set, it holds that text exactly again.
+    void messageEdited(const QString &text);
+    void messageEditsUndone();
 
     // The open command's part before the window is unloaded.
     void prepareReopen();
+    // The pause-length command: the box's default, and the typed text applied
+    // to WaitSec with the message that tells the outcome.
+    QString waitSecDefault() const;
+    QString changeWaitSec(const QString &typed);
 
-    // Texts built from the state, shared by the judging step and the presentation.
-    QString numberedQuestion(int index) const; // the question and its "Question Nomber" frame
-    QString progressText() const;
+    // The question and its "Question Nomber" frame, as presented.
+    QString numberedQuestion(int index) const;
 
 private:
     void InitMsgs();
+    void LoadQuestions(drillfile::Records records);
     void ShowQuestion();
     void CheckAnswer();
     void OnWait();
     void endOfPass();
     void startPause();
+    void showMessage(const QString &text);
+    const QString &message() const;
     int drawExtraPoints();
     int drawFromPool();
     int nthOpenQuestion(int r) const;
@@ -70,12 +90,9 @@ private:
     QString answerOf(int index) const;
     QString msg(int entry) const;
 
-    DrillState &s;
-    DrillView &m_view;
+    DrillState s;
+    DrillView *m_view = nullptr;
     RandomSource &m_random;
-    QByteArray m_folder;
-    QString m_refusal;
-    std::optional<drillfile::Loaded> m_readAhead; // taken by the next LoadQuestions
 };
 
 // One normalisation applied to both the typed and the stored answer: NFKC,

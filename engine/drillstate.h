@@ -1,14 +1,16 @@
 #pragma once
 
-// The one set of drill values for the whole run of the program. It outlives
-// every load and unload of either window; the load step of the drill window
-// sets part of it afresh (see Drill::load).
+// The one set of drill values for the whole run of the program, held by the
+// Drill. It outlives every load and unload of either window; the load step of
+// the drill window sets part of it afresh (see Drill::load).
 
 #include "drillfile/questionfile.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 #include <vector>
 
 // The drill's state holds the words "YES" and "NO" in three meanings, each
@@ -85,4 +87,10 @@ struct DrillState {
     LockState KeyLock = LockState::Unlock;
     DrillMode Mode = DrillMode::NoValue;
     qint64 EndBonus = 0;
+
+    // What the message box holds: the text last set, unless the user has
+    // edited it since. The first try is the box still holding the question as
+    // presented, compared exactly.
+    QString ShownMessage;
+    std::optional<QString> EditedMessage;
 };

@@ -26,15 +26,8 @@ inline const QString ExtraPointsClose = QStringLiteral(")");
 inline const QString QuestionNumberOpen = QStringLiteral("  (Question Nomber ");
 inline const QString QuestionNumberClose = QStringLiteral(")");
 
-// Appended to Text1 when F3 keeps the question for later.
+// Appended to the message when F3 keeps the question for later.
 inline const QString RepetitionNote = QStringLiteral("     This Question Will Be Appear Again.");
-
-// Question counter, and the progress: done, total, percentage.
-inline const QString AskedCountPrefix = QStringLiteral("Q.");
-inline const QString ProgressSeparator = QStringLiteral(" / ");
-inline const QString PercentSign = QStringLiteral("%");
-// What the loader shows before the first presentation: "0 / " and the total.
-inline const QString NoneDoneOf = QStringLiteral("0 / ");
 
 // The pass summary after entry 25, each piece followed by its number.
 inline const QString MissanswerNomberIs = QStringLiteral("          Your Missanswer nomber is ");

@@ -4,6 +4,7 @@
 // on its own.
 
 #include "app/fileloader.h"
+#include "ui/common/workers.h"
 
 #include "tests/support/questionfiles.h"
 
@@ -97,12 +98,12 @@ void tst_FileLoader::droppedDuringItsLoadEndsOnItsOwn()
                                                });
     loader->start();
     QTRY_VERIFY(*entered);
-    QCOMPARE(FileLoader::workersRunning(), 1);
+    QCOMPARE(ui::workersRunning(), 1);
     // Dropping it does not wait for the worker, which is still held.
     loader.reset();
-    QCOMPARE(FileLoader::workersRunning(), 1);
+    QCOMPARE(ui::workersRunning(), 1);
     *release = true;
-    QTRY_COMPARE(FileLoader::workersRunning(), 0);
+    QTRY_COMPARE(ui::workersRunning(), 0);
     QVERIFY(*ran);
 }
 

@@ -5,13 +5,15 @@
 #include "app/fileloader.h"
 #include "app/windowmanager.h"
 #include "drillfile/questionfile.h"
-#include "engine/drillstate.h"
+#include "engine/drill.h"
 #include "engine/randomsource.h"
+#include "ui/common/workers.h"
 #include "ui/main/mainform.h"
 #include "ui/select/selectfile.h"
 
 #include "tests/support/addressspacelimit.h"
 #include "tests/support/expectedtexts.h"
+#include "tests/support/folderlisting.h"
 #include "tests/support/foldersnapshot.h"
 #include "tests/support/gapprobe.h"
 #include "tests/support/modaldriver.h"
@@ -116,6 +118,8 @@ private slots:
     void endCommandsEndTheProgram();
     void unloadingWhatIsNotLoadedDoesNothing();
     void refusedFileEndsAtAFreshSelectFile();
+    void refusalKeepsTheDrillIntact_data();
+    void refusalKeepsTheDrillIntact();
     void badInput_data();
     void badInput();
     void longestFieldsShowWhole_data();
@@ -140,10 +144,11 @@ private:
     void answer(const QString &text);
     void setPauseLength(const QString &typed);
     void expectDrillAtQ1(int total, const QString &firstQuestion);
+    DrillState drillAnimalsThenOpen();
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<DrillState> m_state;
     std::unique_ptr<ScriptedRandom> m_random;
+    std::unique_ptr<Drill> m_drill; // the drill of the program's run
     std::unique_ptr<WindowManager> m_windows;
     std::unique_ptr<QSignalSpy> m_noWindowLeft;
     std::unique_ptr<ModalDriver> m_modal;
@@ -154,8 +159,8 @@ void tst_Handover::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    m_state = std::make_unique<DrillState>();
     m_random = std::make_unique<ScriptedRandom>();
+    m_drill = std::make_unique<Drill>(*m_random);
     m_modal = std::make_unique<ModalDriver>();
     m_shows = std::make_unique<ShowWatcher>();
     qApp->installEventFilter(m_shows.get());
@@ -192,7 +197,7 @@ void tst_Handover::writeSlowFile(const QString &name)
 
 void tst_Handover::startProgram()
 {
-    m_windows = std::make_unique<WindowManager>(*m_state, *m_random, QFile::encodeName(m_dir->path()));
+    m_windows = std::make_unique<WindowManager>(*m_drill, QFile::encodeName(m_dir->path()));
     m_shows->windows = m_windows.get();
     m_noWindowLeft = std::make_unique<QSignalSpy>(m_windows.get(), &WindowManager::noWindowLeft);
     m_windows->start();
@@ -217,7 +222,8 @@ QListView *tst_Handover::fileList() const
 QStringList tst_Handover::listed() const
 {
     QStringList names;
-    if (const QListView *list = fileList())
+    const QListView *list = fileList();
+    if (list && waitForListing(list))
         for (int row = 0; row < list->model()->rowCount(); ++row)
             names.append(list->model()->index(row, 0).data().toString());
     return names;
@@ -234,6 +240,7 @@ void tst_Handover::doubleClickOnly(const QString &name)
 {
     QListView *list = fileList();
     QVERIFY(list);
+    QVERIFY(waitForListing(list));
     const QModelIndexList entries =
         list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, name, -1, Qt::MatchExactly);
     QCOMPARE(entries.size(), 1);
@@ -284,12 +291,24 @@ void tst_Handover::expectDrillAtQ1(int total, const QString &firstQuestion)
     // The scripted draw of 0 picks question 1.
     QCOMPARE(control<QPlainTextEdit>("Text1")->toPlainText(), expected::questionForm(firstQuestion, 1));
     QCOMPARE(control<QLineEdit>("Text2")->text(), QString());
-    QCOMPARE(m_state->Score, qint64(0));
-    QCOMPARE(m_state->Pass.DoneCount, 0);
-    QCOMPARE(m_state->ElapsedSec, 0);
-    QCOMPARE(m_state->WaitSec, 0);
-    QCOMPARE(m_state->Mode, DrillMode::Normal);
+    QCOMPARE(m_drill->state().Score, qint64(0));
+    QCOMPARE(m_drill->state().Pass.DoneCount, 0);
+    QCOMPARE(m_drill->state().ElapsedSec, 0);
+    QCOMPARE(m_drill->state().WaitSec, 0);
+    QCOMPARE(m_drill->state().Mode, DrillMode::Normal);
     QVERIFY(control<QRadioButton>("Option1")->isChecked());
+}
+
+// a.txt drilled and answered once, then "開く": the drill as it was before the command.
+DrillState tst_Handover::drillAnimalsThenOpen()
+{
+    startProgram();
+    doubleClick(QStringLiteral("a.txt"));
+    answer(QStringLiteral("inu"));
+    const DrillState drilled = m_drill->state();
+    control<QAction>("mn_Open")->trigger();
+    settle();
+    return drilled;
 }
 
 void tst_Handover::startUpShowsOnlySelectFile()
@@ -299,9 +318,11 @@ void tst_Handover::startUpShowsOnlySelectFile()
     write(QStringLiteral("c.doc"), Animals);
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("d.txt")));
     // Values the load step sets afresh, so the checks below see that it ran.
-    m_state->ElapsedSec = 7;
-    m_state->WaitSec = 3;
-    m_state->KeyLock = LockState::Lock;
+    DrillState seeded;
+    seeded.ElapsedSec = 7;
+    seeded.WaitSec = 3;
+    seeded.KeyLock = LockState::Lock;
+    m_drill = std::make_unique<Drill>(*m_random, seeded);
 
     startProgram();
 
@@ -311,14 +332,14 @@ void tst_Handover::startUpShowsOnlySelectFile()
     QVERIFY(select->isVisible());
     QCOMPARE(listed(), (QStringList{"a.txt", "B.TXT"}));
     // The load step ran and filled the table before handing over.
-    QCOMPARE(m_state->MsgTable.value(Msg::Right), expected::Right);
-    QCOMPARE(m_state->ElapsedSec, 0);
-    QCOMPARE(m_state->WaitSec, 0);
-    QCOMPARE(m_state->KeyLock, LockState::Unlock);
+    QCOMPARE(m_drill->state().MsgTable.value(Msg::Right), expected::Right);
+    QCOMPARE(m_drill->state().ElapsedSec, 0);
+    QCOMPARE(m_drill->state().WaitSec, 0);
+    QCOMPARE(m_drill->state().KeyLock, LockState::Unlock);
     // From the option buttons of a window just created: Option1.
-    QCOMPARE(m_state->Mode, DrillMode::Normal);
-    QCOMPARE(m_state->FileChosen, FileChoice::NoValue);
-    QCOMPARE(m_state->DrillFileName, QByteArray());
+    QCOMPARE(m_drill->state().Mode, DrillMode::Normal);
+    QCOMPARE(m_drill->state().FileChosen, FileChoice::NoValue);
+    QCOMPARE(m_drill->state().DrillFileName, QByteArray());
 
     settle();
     QCOMPARE(m_shows->mainFormShows, 0);
@@ -338,8 +359,8 @@ void tst_Handover::doubleClickOpensMainFormAtQ1()
 
     doubleClick(QStringLiteral("a.txt"));
 
-    QCOMPARE(m_state->DrillFileName, QByteArray("a.txt"));
-    QCOMPARE(m_state->FileChosen, FileChoice::Chosen);
+    QCOMPARE(m_drill->state().DrillFileName, QByteArray("a.txt"));
+    QCOMPARE(m_drill->state().FileChosen, FileChoice::Chosen);
     expectDrillAtQ1(3, QStringLiteral("dog"));
     QCOMPARE(m_shows->mainFormShows, 1);
     QVERIFY2(m_shows->selectFileLoadedAtShow, "SELECTFILE goes only after MAINFORM is displayed");
@@ -394,9 +415,9 @@ void tst_Handover::openDuringARunningPauseStartsAfresh()
     QVERIFY(m_windows->mainForm());
 
     QTest::mouseClick(control<QRadioButton>("Option2"), Qt::LeftButton);
-    QCOMPARE(m_state->Mode, DrillMode::TryAgain);
+    QCOMPARE(m_drill->state().Mode, DrillMode::TryAgain);
     setPauseLength(QStringLiteral("3"));
-    QCOMPARE(m_state->WaitSec, 3);
+    QCOMPARE(m_drill->state().WaitSec, 3);
     answer(QStringLiteral("inu"));
 
     const QPointer<MainForm> oldForm = m_windows->mainForm();
@@ -405,7 +426,7 @@ void tst_Handover::openDuringARunningPauseStartsAfresh()
     QVERIFY(timer1 && timer2);
     QVERIFY2(timer1->isActive(), "the pause is running");
     QVERIFY2(timer2->isActive(), "the clock is running");
-    QVERIFY(m_state->Score != 0);
+    QVERIFY(m_drill->state().Score != 0);
     write(QStringLiteral("later.txt"), Capitals);
 
     control<QAction>("mn_Open")->trigger();
@@ -417,9 +438,9 @@ void tst_Handover::openDuringARunningPauseStartsAfresh()
     QVERIFY(m_windows->selectFile());
     QVERIFY(m_windows->selectFile()->isVisible());
     QCOMPARE(listed(), (QStringList{"a.txt", "later.txt"}));
-    QCOMPARE(m_state->Verdict, Judgement::NoValue);
-    QCOMPARE(m_state->KeyLock, LockState::Unlock);
-    QCOMPARE(m_state->FileChosen, FileChoice::Chosen);
+    QCOMPARE(m_drill->state().Verdict, Judgement::NoValue);
+    QCOMPARE(m_drill->state().KeyLock, LockState::Unlock);
+    QCOMPARE(m_drill->state().FileChosen, FileChoice::Chosen);
     settle();
     QVERIFY(!oldForm);
     QVERIFY(!timer1);
@@ -443,10 +464,10 @@ void tst_Handover::openThenAnotherFileDrillsThatFile()
 
     doubleClick(QStringLiteral("b.txt"));
 
-    QCOMPARE(m_state->DrillFileName, QByteArray("b.txt"));
+    QCOMPARE(m_drill->state().DrillFileName, QByteArray("b.txt"));
     expectDrillAtQ1(2, QStringLiteral("Capital of France"));
-    QCOMPARE(m_state->TotalQ, 2);
-    QCOMPARE(m_state->Answers.at(2), QStringLiteral("Rome"));
+    QCOMPARE(m_drill->state().TotalQ, 2);
+    QCOMPARE(m_drill->state().Answers.at(2), QStringLiteral("Rome"));
 }
 
 void tst_Handover::endCommandsEndTheProgram_data()
@@ -489,7 +510,7 @@ void tst_Handover::endCommandsEndTheProgram()
 void tst_Handover::unloadingWhatIsNotLoadedDoesNothing()
 {
     write(QStringLiteral("a.txt"), Animals);
-    m_windows = std::make_unique<WindowManager>(*m_state, *m_random, QFile::encodeName(m_dir->path()));
+    m_windows = std::make_unique<WindowManager>(*m_drill, QFile::encodeName(m_dir->path()));
     QSignalSpy noWindowLeft(m_windows.get(), &WindowManager::noWindowLeft);
 
     m_windows->unloadMainForm();
@@ -544,6 +565,44 @@ void tst_Handover::refusedFileEndsAtAFreshSelectFile()
 
     doubleClick(QStringLiteral("a.txt"));
     expectDrillAtQ1(3, QStringLiteral("dog"));
+}
+
+void tst_Handover::refusalKeepsTheDrillIntact_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes"); // gone.txt is never written
+
+    QTest::addRow("missing file") << "gone.txt" << QByteArray();
+    QTest::addRow("line without Tab") << "notab.txt" << QByteArray("a\tb\r\nno tab here\r\n");
+    QTest::addRow("no records") << "empty.txt" << QByteArray("");
+}
+
+void tst_Handover::refusalKeepsTheDrillIntact()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    write(QStringLiteral("a.txt"), Animals);
+    if (name != u"gone.txt")
+        write(name, bytes);
+    const DrillState before = drillAnimalsThenOpen();
+    const int draws = m_random->Draws;
+
+    emit m_windows->selectFile()->fileChosen(QFile::encodeName(name));
+    QTRY_COMPARE(m_modal->boxes.size(), 1);
+    settle();
+    QVERIFY(!m_windows->mainForm());
+    QCOMPARE(m_shows->mainFormShows, 1);
+
+    // The refused file left no trace; the drill in memory is whole.
+    const DrillState &s = m_drill->state();
+    QCOMPARE(s.TotalQ, before.TotalQ);
+    QCOMPARE(s.Questions.toStringList(), before.Questions.toStringList());
+    QCOMPARE(s.Answers.toStringList(), before.Answers.toStringList());
+    QCOMPARE(s.Pass.QState, before.Pass.QState);
+    QCOMPARE(s.Score, before.Score);
+    QCOMPARE(s.Pass.DoneCount, before.Pass.DoneCount);
+    QCOMPARE(m_random->Draws, draws);
+    QVERIFY(!QFile::exists(QDir(m_dir->path()).filePath(QStringLiteral("gone.txt"))));
 }
 
 void tst_Handover::badInput_data()
@@ -724,12 +783,7 @@ void tst_Handover::outOfMemoryKeepsTheLastDrill()
     write(QStringLiteral("a.txt"), Animals);
     const QByteArray record = QByteArray(3000, 'q') + '\t' + QByteArray(3000, 'a') + "\r\n";
     write(QStringLiteral("large.txt"), record.repeated(int(drillfile::MaxFileBytes / record.size())));
-    startProgram();
-    doubleClick(QStringLiteral("a.txt"));
-    answer(QStringLiteral("inu"));
-    const DrillState before = *m_state;
-    control<QAction>("mn_Open")->trigger();
-    settle();
+    const DrillState before = drillAnimalsThenOpen();
 
     {
         const AddressSpaceLimit limit(100 * 1024 * 1024);
@@ -744,10 +798,10 @@ void tst_Handover::outOfMemoryKeepsTheLastDrill()
         QCOMPARE(m_noWindowLeft->count(), 0);
 
         // The drill in memory is the one from before.
-        QCOMPARE(m_state->TotalQ, before.TotalQ);
-        QCOMPARE(m_state->Questions, before.Questions);
-        QCOMPARE(m_state->Answers, before.Answers);
-        QCOMPARE(m_state->Score, before.Score);
+        QCOMPARE(m_drill->state().TotalQ, before.TotalQ);
+        QCOMPARE(m_drill->state().Questions, before.Questions);
+        QCOMPARE(m_drill->state().Answers, before.Answers);
+        QCOMPARE(m_drill->state().Score, before.Score);
 
         // And the program goes on, still short of memory.
         doubleClick(QStringLiteral("a.txt"));
@@ -799,7 +853,7 @@ void tst_Handover::largeFileLoadsWhileTheWindowAnswers()
     QVERIFY(insideFile1);
     QVERIFY2(!mainFormWhileLoading, "MAINFORM is loaded only with the file read");
     expectDrillAtQ1(1, QStringLiteral("q"));
-    QCOMPARE(m_state->DrillFileName, QByteArray("large.txt"));
+    QCOMPARE(m_drill->state().DrillFileName, QByteArray("large.txt"));
 }
 
 void tst_Handover::choiceDuringALoadIsIgnored()
@@ -812,11 +866,11 @@ void tst_Handover::choiceDuringALoadIsIgnored()
 
     doubleClickOnly(QStringLiteral("a.txt"));
     QTest::keyClick(fileList(), Qt::Key_Return);
-    QCOMPARE(m_state->DrillFileName, QByteArray("large.txt"));
+    QCOMPARE(m_drill->state().DrillFileName, QByteArray("large.txt"));
     QTRY_VERIFY_WITH_TIMEOUT(!m_windows->loadingFile(), 60000);
 
     expectDrillAtQ1(1, QStringLiteral("q"));
-    QCOMPARE(m_state->DrillFileName, QByteArray("large.txt"));
+    QCOMPARE(m_drill->state().DrillFileName, QByteArray("large.txt"));
     settle();
     QCOMPARE(m_shows->mainFormShows, 1);
     QVERIFY(!m_windows->selectFile());
@@ -837,7 +891,7 @@ void tst_Handover::closingDuringALoadEndsTheProgram()
     startProgram();
     doubleClickOnly(QStringLiteral("large.txt"));
     QVERIFY(m_windows->loadingFile());
-    QVERIFY(FileLoader::workersRunning() > 0);
+    QVERIFY(ui::workersRunning() > 0);
 
     if (byFrame) {
         QVERIFY(m_windows->selectFile()->close());
@@ -848,8 +902,8 @@ void tst_Handover::closingDuringALoadEndsTheProgram()
         m_windows.reset();
     }
     // Nothing waited for the worker; once it is done, nothing comes of it.
-    QVERIFY(FileLoader::workersRunning() > 0);
-    QTRY_COMPARE_WITH_TIMEOUT(FileLoader::workersRunning(), 0, 60000);
+    QVERIFY(ui::workersRunning() > 0);
+    QTRY_COMPARE_WITH_TIMEOUT(ui::workersRunning(), 0, 60000);
     settle();
     QCOMPARE(m_shows->mainFormShows, 0);
     if (m_windows) {

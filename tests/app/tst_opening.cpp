@@ -6,12 +6,13 @@
 // on, also after the open command.
 
 #include "app/windowmanager.h"
-#include "engine/drillstate.h"
+#include "engine/drill.h"
 #include "ui/main/mainform.h"
 #include "ui/select/selectfile.h"
 
 #include "tests/support/expectedtexts.h"
 #include "tests/support/filedrop.h"
+#include "tests/support/folderlisting.h"
 #include "tests/support/modaldriver.h"
 #include "tests/support/scriptedrandom.h"
 #include "tests/support/userinput.h"
@@ -88,8 +89,8 @@ private:
 
     QTemporaryDir m_program; // the program's own folder
     QTemporaryDir m_other;   // a folder of the user's elsewhere
-    std::unique_ptr<DrillState> m_state;
     std::unique_ptr<ScriptedRandom> m_random;
+    std::unique_ptr<Drill> m_drill;
     std::unique_ptr<ModalDriver> m_modal;
     std::unique_ptr<ShowCounter> m_shows;
     std::unique_ptr<WindowManager> m_windows;
@@ -105,8 +106,8 @@ void tst_Opening::init()
     write(m_program, QStringLiteral("animals.txt"), Animals);
     write(m_other, QStringLiteral("capitals.txt"), Capitals);
     write(m_other, QStringLiteral("broken.txt"), Broken);
-    m_state = std::make_unique<DrillState>();
     m_random = std::make_unique<ScriptedRandom>();
+    m_drill = std::make_unique<Drill>(*m_random);
     m_modal = std::make_unique<ModalDriver>();
     m_shows = std::make_unique<ShowCounter>();
     qApp->installEventFilter(m_shows.get());
@@ -131,7 +132,7 @@ void tst_Opening::write(const QTemporaryDir &dir, const QString &name, const QBy
 
 void tst_Opening::startIn(const QTemporaryDir &dir)
 {
-    m_windows = std::make_unique<WindowManager>(*m_state, *m_random, QFile::encodeName(dir.path()));
+    m_windows = std::make_unique<WindowManager>(*m_drill, QFile::encodeName(dir.path()));
 }
 
 void tst_Opening::settle()
@@ -155,7 +156,7 @@ QStringList tst_Opening::listed() const
     QStringList names;
     SelectFile *select = m_windows->selectFile();
     const QListView *list = select ? select->findChild<QListView *>(QStringLiteral("File1")) : nullptr;
-    if (list)
+    if (list && waitForListing(list))
         for (int row = 0; row < list->model()->rowCount(); ++row)
             names.append(list->model()->index(row, 0).data().toString());
     return names;
@@ -166,6 +167,7 @@ void tst_Opening::doubleClick(const QString &name)
     QVERIFY(m_windows->selectFile());
     auto *list = m_windows->selectFile()->findChild<QListView *>(QStringLiteral("File1"));
     QVERIFY(list);
+    QVERIFY(waitForListing(list));
     const QModelIndexList entries =
         list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, name, -1, Qt::MatchExactly);
     QCOMPARE(entries.size(), 1);
@@ -199,10 +201,10 @@ void tst_Opening::expectDrill(const QString &firstQuestion, int total)
     QVERIFY(form);
     QVERIFY(form->isVisible());
     QVERIFY(!m_windows->selectFile());
-    QCOMPARE(m_state->TotalQ, total);
+    QCOMPARE(m_drill->state().TotalQ, total);
     QCOMPARE(control<QPlainTextEdit>("Text1")->toPlainText(), expected::questionForm(firstQuestion, 1));
     QCOMPARE(control<QLabel>("Label7")->text(), expected::progress(0, total, "0.00"));
-    QCOMPARE(m_state->Score, qint64(0));
+    QCOMPARE(m_drill->state().Score, qint64(0));
 }
 
 void tst_Opening::expectListAfterOpen(const QStringList &names)
@@ -223,7 +225,7 @@ void tst_Opening::namedFileIsDrilledAtOnce()
     settle();
 
     expectDrill(QStringLiteral("Capital of France"), 2);
-    QCOMPARE(m_state->DrillFileName, QByteArray("capitals.txt"));
+    QCOMPARE(m_drill->state().DrillFileName, QByteArray("capitals.txt"));
     settle();
     QCOMPARE(m_shows->mainForm, 1);
     QCOMPARE(m_shows->selectFile, 0);
@@ -328,7 +330,7 @@ void tst_Opening::fileDroppedOnMainFormStartsItsDrill()
     const QPointer<QTimer> timer1 = control<QTimer>("Timer1");
     const QPointer<QTimer> timer2 = control<QTimer>("Timer2");
     QVERIFY(timer1->isActive() && timer2->isActive());
-    QVERIFY(m_state->Score != 0);
+    QVERIFY(m_drill->state().Score != 0);
     const bool refused = name == u"broken.txt";
     if (refused)
         m_modal->then(clickOk());
@@ -352,7 +354,7 @@ void tst_Opening::fileDroppedOnMainFormStartsItsDrill()
     expectDrill(QStringLiteral("Capital of France"), 2);
     QVERIFY(!control<QTimer>("Timer1")->isActive());
     QVERIFY(!control<QTimer>("Timer2")->isActive());
-    QCOMPARE(m_state->KeyLock, LockState::Unlock);
+    QCOMPARE(m_drill->state().KeyLock, LockState::Unlock);
     QCOMPARE(m_shows->mainForm, 2);
     // SELECTFILE was shown once, at the start, not in between.
     QCOMPARE(m_shows->selectFile, 1);

@@ -9,6 +9,7 @@
 #include "tests/support/deepfolder.h"
 #include "tests/support/expectedtexts.h"
 #include "tests/support/hidingcharacters.h"
+#include "ui/common/refusalmessage.h"
 
 #include <QDir>
 #include <QFile>
@@ -468,7 +469,7 @@ void TestFileNames::refusalShowsTheNameMadeVisible()
 
     const drillfile::Loaded loaded = drillfile::loadQuestionFile(folder(), name);
     QCOMPARE(loaded.problem, drillfile::Problem::NoTab);
-    const QString message = drillfile::refusalMessage(name, loaded);
+    const QString message = ui::refusalMessage(name, loaded);
     QCOMPARE(message, expected::refusal(t(u"x\\n\\u202E\\xFF\\u3164\\u2000.txt"), expected::noTab(1)));
     for (const QChar c : {QChar(10), QChar(0x202E), QChar(0x3164), QChar(0x2000)})
         QVERIFY2(!message.contains(c), qPrintable(QString::number(c.unicode(), 16)));

@@ -1,4 +1,5 @@
 #include "drillfile/questionfile.h"
+#include "ui/common/refusalmessage.h"
 
 #include "tests/support/addressspacelimit.h"
 #include "tests/support/decodedinone.h"
@@ -1055,7 +1056,7 @@ void TestQuestionFile::refusesFromFolder()
     QCOMPARE(loaded.problem, problem);
     QCOMPARE(loaded.line, 0);
     QCOMPARE(loaded.records.count(), 0);
-    QCOMPARE(drillfile::refusalMessage(name.toUtf8(), loaded), expected::refusal("x.txt", reason));
+    QCOMPARE(ui::refusalMessage(name.toUtf8(), loaded), expected::refusal("x.txt", reason));
     QCOMPARE(folderSnapshot(m_dir->path()), before);
 }
 
@@ -1190,7 +1191,7 @@ void TestQuestionFile::outOfMemory()
         QCOMPARE(refused.problem, Problem::OutOfMemory);
         QCOMPARE(refused.records.count(), 0);
         QVERIFY(refused.records.questions.text().isEmpty());
-        QCOMPARE(drillfile::refusalMessage("large.txt", refused),
+        QCOMPARE(ui::refusalMessage("large.txt", refused),
                  expected::refusal("large.txt", expected::OutOfMemory));
 
         // What the failed load took has been given back.
@@ -1299,7 +1300,7 @@ void TestQuestionFile::message()
     QFETCH(QString, name);
     QFETCH(Loaded, loaded);
     QFETCH(QString, message);
-    QCOMPARE(drillfile::refusalMessage(name.toUtf8(), loaded), message);
+    QCOMPARE(ui::refusalMessage(name.toUtf8(), loaded), message);
 }
 
 void TestQuestionFile::readingTellsItsProgress_data()

@@ -54,7 +54,7 @@ public:
     {
         if (!m_error.isEmpty())
             return false;
-        DrillState &s = m_rig.state;
+        const DrillState &s = m_rig.state();
         FakeView &v = m_rig.view;
         Drill &d = *m_rig.drill;
 
@@ -111,7 +111,7 @@ public:
             static const std::array<QString, 8> typed{
                 QStringLiteral("0"),  QStringLiteral("1"),  QStringLiteral("2.5"), QStringLiteral("３"),
                 QStringLiteral("12"), QStringLiteral("-1"), QStringLiteral("abc"), QString()};
-            menu::changeWaitSec(s, typed[param % typed.size()]);
+            d.changeWaitSec(typed[param % typed.size()]);
             break;
         }
         case DrillEvent::TypeRight:
@@ -127,6 +127,7 @@ public:
                       + QLatin1Char(' ');
             break;
         case DrillEvent::EditText1:
+            // As the window reports it: the box's text after the user's edit.
             switch (param % 4) {
             case 0:
                 v.Text1 = d.numberedQuestion(s.CurQ);
@@ -141,6 +142,7 @@ public:
                 v.Text1 = d.numberedQuestion(int(param % 60));
                 break;
             }
+            d.messageEdited(v.Text1);
             break;
         case DrillEvent::Reopen:
             if (m_initialised)
@@ -148,11 +150,11 @@ public:
             m_initialised = true;
             if (!writeFile(1 + int(param % MaxQuestions)))
                 return false;
-            m_rig.reopenWindow(); // the old window and its Drill are gone
+            m_rig.reopenWindow(); // the old window is gone, the drill stays
             m_rig.view.Recording = true;
             resetModel();
-            if (m_rig.drill->load() != LoadOutcome::DrillStarted)
-                return fail(QStringLiteral("load refused: %1").arg(m_rig.drill->refusalMessage()));
+            if (m_rig.load() != LoadOutcome::DrillStarted)
+                return fail(QStringLiteral("the load step did not start the drill"));
             break;
         case DrillEvent::Count:
             break;
@@ -187,17 +189,18 @@ private:
             m_error = QStringLiteral("event %1: %2 (CurQ %3, DoneCount %4, TotalQ %5, Score %6)")
                           .arg(int(m_event))
                           .arg(why)
-                          .arg(m_rig.state.CurQ)
-                          .arg(m_rig.state.Pass.DoneCount)
-                          .arg(m_rig.state.TotalQ)
-                          .arg(m_rig.state.Score);
+                          .arg(m_rig.state().CurQ)
+                          .arg(m_rig.state().Pass.DoneCount)
+                          .arg(m_rig.state().TotalQ)
+                          .arg(m_rig.state().Score);
         }
         return false;
     }
 
     QString answer(int index) const
     {
-        return index >= 1 && index < m_rig.state.Answers.size() ? m_rig.state.Answers.at(index) : QString();
+        return index >= 1 && index < m_rig.state().Answers.size() ? m_rig.state().Answers.at(index)
+                                                                  : QString();
     }
 
     void resetModel()
@@ -221,21 +224,21 @@ private:
 
     qint64 expectedBonus(qint64 misses) const
     {
-        return expected::endingBonus(m_rig.state.TotalQ, m_seconds, misses,
-                                     m_rig.state.Mode == DrillMode::SpeedyCheck);
+        return expected::endingBonus(m_rig.state().TotalQ, m_seconds, misses,
+                                     m_rig.state().Mode == DrillMode::SpeedyCheck);
     }
 
-    qint64 passMisses() const { return qint64(m_presentations) - m_rig.state.TotalQ; }
+    qint64 passMisses() const { return qint64(m_presentations) - m_rig.state().TotalQ; }
 
     bool openAndShown(int q) const
     {
-        return q >= 1 && q <= m_rig.state.TotalQ && m_presented[static_cast<std::size_t>(q)]
+        return q >= 1 && q <= m_rig.state().TotalQ && m_presented[static_cast<std::size_t>(q)]
                && !m_completed[static_cast<std::size_t>(q)];
     }
 
     bool complete(int q, const char *how)
     {
-        if (q < 1 || q > m_rig.state.TotalQ)
+        if (q < 1 || q > m_rig.state().TotalQ)
             return fail(QStringLiteral("%1 completed index %2 outside the file").arg(how).arg(q));
         if (!m_presented[static_cast<std::size_t>(q)])
             return fail(QStringLiteral("%1 completed question %2 not shown in this pass").arg(how).arg(q));
@@ -257,7 +260,7 @@ private:
     // Walks the drill's writes to the window in order and accounts for each.
     void followLog(bool judged)
     {
-        const DrillState &s = m_rig.state;
+        const DrillState &s = m_rig.state();
         const std::vector<ViewCall> &log = m_rig.view.Log;
         const bool loading = m_event == DrillEvent::Reopen;
         int pendingExtra = -1;
@@ -315,7 +318,7 @@ private:
                     fail(QStringLiteral("question %1 shown without its question form").arg(q));
                 const int askBefore = loading ? 1 : m_before.AskCount;
                 const int expectedAsk = askBefore + (s.Verdict == Judgement::MoveOn ? 1 : 0);
-                if (c.text != expected::askedCounter(expectedAsk) || s.AskCount != expectedAsk)
+                if (c.number != expectedAsk || s.AskCount != expectedAsk)
                     fail(QStringLiteral("counter %1, expected Q.%2").arg(c.text).arg(expectedAsk));
                 if (q >= 1 && q <= s.TotalQ)
                     m_presented[static_cast<std::size_t>(q)] = true;
@@ -323,12 +326,7 @@ private:
                 break;
             }
             case ViewCall::Label3: {
-                bool ok = false;
-                const qint64 value = c.text.toLongLong(&ok);
-                if (!ok) {
-                    fail(QStringLiteral("score caption %1").arg(c.text));
-                    break;
-                }
+                const qint64 value = c.number;
                 const qint64 increase = value - m_score;
                 if (loading && !skippedLoadScore) {
                     skippedLoadScore = true;
@@ -365,10 +363,12 @@ private:
                 break;
             }
             case ViewCall::Label7: {
-                const bool loaderCaption = loading && c.text == expected::loadedCount(s.TotalQ);
-                if (!loaderCaption
-                    && !c.text.startsWith(expected::progressLead(int(m_order.size()), s.TotalQ)))
-                    fail(QStringLiteral("progress %1 after %2 completions").arg(c.text).arg(m_order.size()));
+                const bool loaderCount = loading && c.number == -1 && c.total == s.TotalQ;
+                if (!loaderCount && (c.number != qint64(m_order.size()) || c.total != s.TotalQ))
+                    fail(QStringLiteral("progress %1 of %2 after %3 completions")
+                             .arg(c.number)
+                             .arg(c.total)
+                             .arg(m_order.size()));
                 break;
             }
             default:
@@ -379,7 +379,7 @@ private:
 
     void checkAfter(bool judged)
     {
-        const DrillState &s = m_rig.state;
+        const DrillState &s = m_rig.state();
         const FakeView &v = m_rig.view;
         const bool loading = m_event == DrillEvent::Reopen;
 
@@ -460,8 +460,7 @@ private:
     bool writeFile(int questions)
     {
         const QString name = QStringLiteral("drill%1.txt").arg(questions);
-        m_rig.state.DrillFileName = QFile::encodeName(name);
-        m_rig.state.FileChosen = FileChoice::Chosen;
+        m_rig.drill->chooseFile(QFile::encodeName(name));
         if (QFile::exists(QDir(m_rig.folder.path()).filePath(name)))
             return true; // the same size always gets the same records
         QList<Record> records;

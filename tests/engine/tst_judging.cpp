@@ -162,9 +162,9 @@ void TestJudging::judgementOutcome()
     QFETCH(int, completions);
 
     start(mode);
-    rig->view.Text1 = shown;
+    rig->editMessage(shown);
     rig->view.Text2 = typed;
-    rig->state.WaitTicks = 7;
+    rig->edit([](DrillState &s) { s.WaitTicks = 7; });
     rig->random.Values = {DrillRig::extra(5)};
     const int drawsBefore = rig->random.Draws;
 
@@ -172,16 +172,16 @@ void TestJudging::judgementOutcome()
 
     QCOMPARE(rig->view.Text1, text1);
     QCOMPARE(rig->view.Text2, text2);
-    QCOMPARE(rig->state.Verdict, verdict);
-    QCOMPARE(rig->state.Score, qint64(points));
+    QCOMPARE(rig->state().Verdict, verdict);
+    QCOMPARE(rig->state().Score, qint64(points));
     QCOMPARE(rig->view.Label3, QString::number(points));
-    QCOMPARE(rig->state.Pass.DoneCount, completions);
-    QCOMPARE(rig->state.Pass.QState.at(2), completions > 0 ? QuestionMark::Done : QuestionMark::Open);
+    QCOMPARE(rig->state().Pass.DoneCount, completions);
+    QCOMPARE(rig->state().Pass.QState.at(2), completions > 0 ? QuestionMark::Done : QuestionMark::Open);
     // Only a scoring judgement draws.
     QCOMPARE(rig->random.Draws - drawsBefore, completions);
-    QCOMPARE(rig->state.CurQ, 2);
+    QCOMPARE(rig->state().CurQ, 2);
     QCOMPARE(rig->view.Timer1, 1000);
-    QCOMPARE(rig->state.WaitTicks, 0);
+    QCOMPARE(rig->state().WaitTicks, 0);
 }
 
 void TestJudging::extraPoints_data()
@@ -206,12 +206,12 @@ void TestJudging::extraPoints()
     QFETCH(int, extra);
 
     start(DrillMode::Normal);
-    rig->state.Score = 10;
+    rig->edit([](DrillState &s) { s.Score = 10; });
     rig->random.Values = {u};
     rig->answerRightly();
 
     QCOMPARE(rig->view.Text1, rightFeedback(extra));
-    QCOMPARE(rig->state.Score, qint64(11 + extra));
+    QCOMPARE(rig->state().Score, qint64(11 + extra));
     QCOMPARE(rig->view.Label3, QString::number(11 + extra));
 }
 
@@ -259,28 +259,28 @@ void TestJudging::pauseEnd()
         rig->random.Values = {DrillRig::pick(2, 3)};
         rig->drill->markForRepeat();
     }
-    QCOMPARE(rig->state.KeyLock, LockState::Lock);
+    QCOMPARE(rig->state().KeyLock, LockState::Lock);
 
     rig->drill->pauseTick();
 
     QCOMPARE(rig->view.Timer1, 0);
-    QCOMPARE(rig->state.KeyLock, LockState::Unlock);
-    QCOMPARE(rig->state.Score, qint64(points));
-    QCOMPARE(rig->state.Pass.DoneCount, completions);
+    QCOMPARE(rig->state().KeyLock, LockState::Unlock);
+    QCOMPARE(rig->state().Score, qint64(points));
+    QCOMPARE(rig->state().Pass.DoneCount, completions);
     QCOMPARE(rig->view.Text2Selected, text2Selected);
     if (moveOn) {
         // After a completion of 2 the open ones are 1 and 3; otherwise all three.
         const int next = completions > 0 ? 1 : 2;
-        QCOMPARE(rig->state.CurQ, next);
+        QCOMPARE(rig->state().CurQ, next);
         QCOMPARE(rig->view.Text1, rig->drill->numberedQuestion(next));
         QVERIFY(rig->view.Text2.isEmpty());
         QCOMPARE(rig->view.Label1, completions > 0 ? expected::askedCounter(2) : expected::askedCounter(1));
-        QCOMPARE(rig->view.ArrangeCalls, 2);
+        QCOMPARE(rig->view.Label1Writes, 2);
     } else {
-        QCOMPARE(rig->state.CurQ, 2);
+        QCOMPARE(rig->state().CurQ, 2);
         QCOMPARE(rig->view.Text1, text1);
         QCOMPARE(rig->view.Text2, text2);
-        QCOMPARE(rig->view.ArrangeCalls, 1);
+        QCOMPARE(rig->view.Label1Writes, 1);
     }
 }
 
@@ -306,10 +306,10 @@ void TestJudging::wrongAnswerInNormalNeedsRightOneWithoutPoints()
     rig->typeAndEnter(QStringLiteral("a2"));
     QCOMPARE(rig->view.Text1, TryNext);
     rig->drill->pauseTick();
-    QCOMPARE(rig->state.Score, 0);
-    QCOMPARE(rig->state.Pass.DoneCount, 0);
+    QCOMPARE(rig->state().Score, 0);
+    QCOMPARE(rig->state().Pass.DoneCount, 0);
     // Still open: the pass-start draw may give it again, and does here.
-    QCOMPARE(rig->state.CurQ, 2);
+    QCOMPARE(rig->state().CurQ, 2);
     QCOMPARE(rig->view.Text1, Form2);
     QCOMPARE(rig->view.Label1, expected::askedCounter(2));
 }
@@ -317,47 +317,47 @@ void TestJudging::wrongAnswerInNormalNeedsRightOneWithoutPoints()
 void TestJudging::enterLockedUntilNextTick()
 {
     start(DrillMode::Normal);
-    rig->state.WaitSec = 3;
+    rig->drill->changeWaitSec(QString::number(3));
     rig->typeAndEnter(QStringLiteral("a9"));
-    QCOMPARE(rig->state.KeyLock, LockState::Lock);
+    QCOMPARE(rig->state().KeyLock, LockState::Lock);
     QCOMPARE(rig->view.Text1, WrongShowAnswer);
 
     rig->drill->pauseTick();
-    rig->view.Text1 = QStringLiteral("edited");
+    rig->editMessage(QStringLiteral("edited"));
     rig->drill->pauseTick(); // WaitTicks 2
-    QCOMPARE(rig->state.KeyLock, LockState::Unlock);
+    QCOMPARE(rig->state().KeyLock, LockState::Unlock);
     rig->typeAndEnter(QStringLiteral("a9"));
-    QCOMPARE(rig->state.WaitTicks, 0);
+    QCOMPARE(rig->state().WaitTicks, 0);
     QCOMPARE(rig->view.Text1, WrongShowAnswer);
 
     // Held down: no further judgement until the next tick.
     rig->view.Recording = true;
-    rig->view.Text1 = QStringLiteral("edited again");
+    rig->editMessage(QStringLiteral("edited again"));
     rig->typeAndEnter(QStringLiteral("a2"));
     rig->typeAndEnter(QStringLiteral("a2"));
     QVERIFY(rig->view.Log.empty());
     QCOMPARE(rig->view.Text1, QStringLiteral("edited again"));
-    QCOMPARE(rig->state.Verdict, Judgement::AskAgain);
+    QCOMPARE(rig->state().Verdict, Judgement::AskAgain);
 
     rig->drill->pauseTick();
-    QCOMPARE(rig->state.KeyLock, LockState::Unlock);
-    QCOMPARE(rig->state.WaitTicks, 1);
+    QCOMPARE(rig->state().KeyLock, LockState::Unlock);
+    QCOMPARE(rig->state().WaitTicks, 1);
     rig->typeAndEnter(QStringLiteral("a2"));
     QCOMPARE(rig->view.Text1, TryNext);
-    QCOMPARE(rig->state.WaitTicks, 0);
-    QCOMPARE(rig->state.KeyLock, LockState::Lock);
+    QCOMPARE(rig->state().WaitTicks, 0);
+    QCOMPARE(rig->state().KeyLock, LockState::Lock);
 }
 
 void TestJudging::markWhileUnlockedDoesNothing()
 {
     start(DrillMode::SpeedyCheck);
     rig->view.Recording = true;
-    const DrillState before = rig->state;
+    const DrillState before = rig->state();
     rig->drill->markForRepeat();
     QVERIFY(rig->view.Log.empty());
-    QCOMPARE(rig->state.KeyLock, before.KeyLock);
-    QCOMPARE(rig->state.Verdict, before.Verdict);
-    QCOMPARE(rig->state.WaitTicks, before.WaitTicks);
+    QCOMPARE(rig->state().KeyLock, before.KeyLock);
+    QCOMPARE(rig->state().Verdict, before.Verdict);
+    QCOMPARE(rig->state().WaitTicks, before.WaitTicks);
 }
 
 void TestJudging::okJudgesAnyTimeAndLeavesLock_data()
@@ -372,21 +372,21 @@ void TestJudging::okJudgesAnyTimeAndLeavesLock()
     QFETCH(bool, locked);
 
     start(DrillMode::Normal);
-    rig->state.WaitSec = 5;
+    rig->drill->changeWaitSec(QString::number(5));
     rig->typeAndEnter(QStringLiteral("a9"));
     if (!locked)
         rig->drill->pauseTick(); // the pause runs on, Enter is free again
-    const LockState lock = rig->state.KeyLock;
+    const LockState lock = rig->state().KeyLock;
     QCOMPARE(lock, locked ? LockState::Lock : LockState::Unlock);
-    rig->view.Text1 = QStringLiteral("anything");
+    rig->editMessage(QStringLiteral("anything"));
 
     rig->view.Text2 = QStringLiteral("a7");
     rig->drill->okClicked();
 
-    QCOMPARE(rig->state.KeyLock, lock);
+    QCOMPARE(rig->state().KeyLock, lock);
     QCOMPARE(rig->view.Text1, WrongShowAnswer);
     QCOMPARE(rig->view.Timer1, 1000);
-    QCOMPARE(rig->state.WaitTicks, 0);
+    QCOMPARE(rig->state().WaitTicks, 0);
 }
 
 void TestJudging::f3_data()
@@ -414,7 +414,7 @@ void TestJudging::f3()
     QFETCH(bool, marks);
 
     start(mode);
-    rig->state.WaitSec = 3;
+    rig->drill->changeWaitSec(QString::number(3));
     rig->view.Text2 = QStringLiteral("a2");
     if (byEnter)
         rig->drill->enterPressed();
@@ -423,16 +423,16 @@ void TestJudging::f3()
     if (tickFirst)
         rig->drill->pauseTick();
     const QString shown = rig->view.Text1;
-    const Judgement verdict = rig->state.Verdict;
+    const Judgement verdict = rig->state().Verdict;
 
     for (int i = 0; i < presses; ++i)
         rig->drill->markForRepeat();
 
     if (marks) {
-        QCOMPARE(rig->state.Verdict, Judgement::AskAgain);
+        QCOMPARE(rig->state().Verdict, Judgement::AskAgain);
         QCOMPARE(rig->view.Text1, shown + Note);
     } else {
-        QCOMPARE(rig->state.Verdict, verdict);
+        QCOMPARE(rig->state().Verdict, verdict);
         QCOMPARE(rig->view.Text1, shown);
     }
 }
@@ -440,23 +440,23 @@ void TestJudging::f3()
 void TestJudging::judgementAfterF3RestoresYes()
 {
     start(DrillMode::SpeedyCheck);
-    rig->state.WaitSec = 2;
+    rig->drill->changeWaitSec(QString::number(2));
     rig->typeAndEnter(QString());
     rig->drill->markForRepeat();
     rig->drill->pauseTick();
-    QCOMPARE(rig->state.Verdict, Judgement::AskAgain);
+    QCOMPARE(rig->state().Verdict, Judgement::AskAgain);
 
     rig->drill->okClicked();
-    QCOMPARE(rig->state.Verdict, Judgement::MoveOn);
-    QCOMPARE(rig->state.WaitTicks, 0);
+    QCOMPARE(rig->state().Verdict, Judgement::MoveOn);
+    QCOMPARE(rig->state().WaitTicks, 0);
     QCOMPARE(rig->view.Text1, Form2 + Note);
 
     rig->random.Values = {DrillRig::pick(1, 2)};
     rig->drill->pauseTick();
     rig->drill->pauseTick();
-    QCOMPARE(rig->state.Score, 1);
-    QCOMPARE(rig->state.Pass.DoneCount, 1);
-    QCOMPARE(rig->state.CurQ, 1);
+    QCOMPARE(rig->state().Score, 1);
+    QCOMPARE(rig->state().Pass.DoneCount, 1);
+    QCOMPARE(rig->state().CurQ, 1);
 }
 
 void TestJudging::pauseLength_data()
@@ -476,16 +476,16 @@ void TestJudging::pauseLength()
     QFETCH(int, ticks);
 
     start(DrillMode::Normal);
-    rig->state.WaitSec = waitSec;
+    rig->drill->changeWaitSec(QString::number(waitSec));
     rig->typeAndEnter(QStringLiteral("a9"));
     for (int t = 1; t < ticks; ++t) {
         rig->drill->pauseTick();
         QCOMPARE(rig->view.Timer1, 1000);
         QCOMPARE(rig->view.Text1, WrongShowAnswer);
-        QCOMPARE(rig->state.KeyLock, LockState::Unlock);
+        QCOMPARE(rig->state().KeyLock, LockState::Unlock);
     }
     rig->drill->pauseTick();
-    QCOMPARE(rig->state.WaitTicks, ticks);
+    QCOMPARE(rig->state().WaitTicks, ticks);
     QCOMPARE(rig->view.Timer1, 0);
     QCOMPARE(rig->view.Text1, QStringLiteral("a2"));
 }
@@ -493,12 +493,12 @@ void TestJudging::pauseLength()
 void TestJudging::waitSecChangedDuringPause()
 {
     start(DrillMode::Normal);
-    rig->state.WaitSec = 5;
+    rig->drill->changeWaitSec(QString::number(5));
     rig->typeAndEnter(QStringLiteral("a9"));
     rig->drill->pauseTick();
     rig->drill->pauseTick();
     QCOMPARE(rig->view.Timer1, 1000);
-    rig->state.WaitSec = 2; // takes effect at the next tick
+    rig->drill->changeWaitSec(QString::number(2)); // takes effect at the next tick
     rig->drill->pauseTick();
     QCOMPARE(rig->view.Timer1, 0);
     QCOMPARE(rig->view.Text1, QStringLiteral("a2"));
@@ -544,9 +544,9 @@ void TestJudging::modeChangedDuringPause()
     rig->drill->pauseTick();
 
     QCOMPARE(rig->view.Text1, text1);
-    QCOMPARE(rig->state.Score, qint64(score));
-    QCOMPARE(rig->state.Pass.DoneCount, completions);
-    QCOMPARE(rig->state.Pass.QState.at(2), completions > 0 ? QuestionMark::Done : QuestionMark::Open);
+    QCOMPARE(rig->state().Score, qint64(score));
+    QCOMPARE(rig->state().Pass.DoneCount, completions);
+    QCOMPARE(rig->state().Pass.QState.at(2), completions > 0 ? QuestionMark::Done : QuestionMark::Open);
 }
 
 void TestJudging::clockStartsAtFirstJudgement_data()
@@ -588,7 +588,7 @@ void TestJudging::clockTick()
     start(DrillMode::Normal);
     rig->drill->clockTick();
     rig->drill->clockTick();
-    QCOMPARE(rig->state.ElapsedSec, 2);
+    QCOMPARE(rig->state().ElapsedSec, 2);
     QCOMPARE(rig->view.Label4, QStringLiteral("2"));
 }
 
@@ -828,14 +828,13 @@ void TestJudging::typedVariantsScore()
     QFETCH(bool, scores);
 
     QVERIFY(writeQuestionFile(rig->folder.path(), QStringLiteral("v.txt"), file));
-    rig->state.DrillFileName = "v.txt";
-    rig->state.FileChosen = FileChoice::Chosen;
+    rig->drill->chooseFile("v.txt");
     // Draw the last record, then 4 extra points.
     rig->random.Values = {0.99, DrillRig::extra(4)};
-    QCOMPARE(rig->drill->load(), LoadOutcome::DrillStarted);
-    QCOMPARE(rig->state.CurQ, rig->state.TotalQ);
+    QCOMPARE(rig->load(), LoadOutcome::DrillStarted);
+    QCOMPARE(rig->state().CurQ, rig->state().TotalQ);
     rig->typeAndEnter(typed);
-    QCOMPARE(rig->state.Pass.DoneCount, scores ? 1 : 0);
+    QCOMPARE(rig->state().Pass.DoneCount, scores ? 1 : 0);
     QCOMPARE(rig->view.Text1, scores ? rightFeedback(4) : WrongShowAnswer);
 }
 
@@ -859,10 +858,9 @@ void TestJudging::wrongAnswerShowsStoredAnswerAsStored()
     QFETCH(QString, shown);
 
     QVERIFY(writeQuestionFile(rig->folder.path(), QStringLiteral("s.txt"), file));
-    rig->state.DrillFileName = "s.txt";
-    rig->state.FileChosen = FileChoice::Chosen;
+    rig->drill->chooseFile("s.txt");
     rig->random.Values = {0.0};
-    QCOMPARE(rig->drill->load(), LoadOutcome::DrillStarted);
+    QCOMPARE(rig->load(), LoadOutcome::DrillStarted);
     rig->typeAndEnter(QStringLiteral("wrong"));
     rig->drill->pauseTick();
     QCOMPARE(rig->view.Text1, shown);

@@ -1,6 +1,7 @@
 // The load step of the drill window: the message table, what every load sets
 // afresh, what a load with a chosen file adds, what it leaves alone, the
-// refusal of a bad file, and the option buttons.
+// records it is handed, and the option buttons. A refused file never reaches
+// it: the hand-over refuses it (tst_handover).
 
 #include "drillfile/questionfile.h"
 #include "tests/engine/enginetestsupport.h"
@@ -24,12 +25,10 @@ private slots:
     void modeFromSelectedOption();
     void reopenStartsAgainAtQ1();
     void secondFileLeavesNothingOfFirst();
-    void refusalKeepsDrillIntact_data();
-    void refusalKeepsDrillIntact();
     void optionClick_data();
     void optionClick();
-    void fileReadAheadLoadsAsReadingIt_data();
-    void fileReadAheadLoadsAsReadingIt();
+    void handedRecordsNeedNoFile_data();
+    void handedRecordsNeedNoFile();
 
 private:
     std::unique_ptr<DrillRig> rig;
@@ -43,27 +42,30 @@ void TestLoadStep::init()
 
 void TestLoadStep::withoutFileHandsOverToSelection()
 {
-    rig->state.ElapsedSec = 12;
-    rig->state.WaitSec = 4;
-    rig->state.KeyLock = LockState::Lock;
+    rig->edit([](DrillState &s) {
+        s.ElapsedSec = 12;
+        s.WaitSec = 4;
+        s.KeyLock = LockState::Lock;
+    });
 
-    QCOMPARE(rig->drill->load(), LoadOutcome::NoFileChosen);
+    QCOMPARE(rig->load(), LoadOutcome::NoFileChosen);
 
-    QCOMPARE(rig->state.MsgTable.size(), 101);
-    QCOMPARE(rig->state.MsgTable.at(Msg::Right), expected::Right);
-    QCOMPARE(rig->state.ElapsedSec, 0);
-    QCOMPARE(rig->state.WaitSec, 0);
-    QCOMPARE(rig->state.KeyLock, LockState::Unlock);
-    QCOMPARE(rig->state.Mode, DrillMode::Normal);
-    QCOMPARE(rig->state.FileChosen, FileChoice::NoValue);
-    QVERIFY(rig->state.DrillFileName.isEmpty());
+    QCOMPARE(rig->state().MsgTable.size(), 101);
+    QCOMPARE(rig->state().MsgTable.at(Msg::Right), expected::Right);
+    QCOMPARE(rig->state().ElapsedSec, 0);
+    QCOMPARE(rig->state().WaitSec, 0);
+    QCOMPARE(rig->state().KeyLock, LockState::Unlock);
+    QCOMPARE(rig->state().Mode, DrillMode::Normal);
+    QCOMPARE(rig->state().FileChosen, FileChoice::NoValue);
+    QVERIFY(rig->state().DrillFileName.isEmpty());
     // Nothing of a drill is set up or shown.
-    QCOMPARE(rig->state.TotalQ, 0);
+    QCOMPARE(rig->state().TotalQ, 0);
     QCOMPARE(rig->random.Draws, 0);
     QVERIFY(rig->view.Text1.isEmpty());
     QVERIFY(rig->view.Label3.isEmpty());
-    QVERIFY(rig->view.Label7.isEmpty());
-    QCOMPARE(rig->view.ArrangeCalls, 0);
+    QCOMPARE(rig->view.Label7, ShownProgress());
+    QCOMPARE(rig->view.LoadedCount, -1);
+    QCOMPARE(rig->view.Label1Writes, 0);
 }
 
 void TestLoadStep::messageTable_data()
@@ -92,11 +94,11 @@ void TestLoadStep::messageTable()
     QFETCH(QString, text);
     QFETCH(int, length);
 
-    rig->state.MsgTable = QStringList(5, QStringLiteral("stale"));
-    rig->drill->load();
+    rig->edit([](DrillState &s) { s.MsgTable = QStringList(5, QStringLiteral("stale")); });
+    rig->load();
 
-    QCOMPARE(rig->state.MsgTable.at(entry), text);
-    QCOMPARE(rig->state.MsgTable.at(entry).size(), length);
+    QCOMPARE(rig->state().MsgTable.at(entry), text);
+    QCOMPARE(rig->state().MsgTable.at(entry).size(), length);
 }
 
 void TestLoadStep::startsDrillOnChosenFile()
@@ -109,7 +111,7 @@ void TestLoadStep::startsDrillOnChosenFile()
         rig->loadFile(QStringLiteral("words.txt"), {{"dog", "inu"}, {"cat", "neko"}, {" bird ", "tori "}}),
         LoadOutcome::DrillStarted);
 
-    const DrillState &s = rig->state;
+    const DrillState &s = rig->state();
     QCOMPARE(s.TotalQ, 3);
     QCOMPARE(s.Questions.toStringList(), QStringList({"", "dog", "cat", " bird "}));
     QCOMPARE(s.Answers.toStringList(), QStringList({"", "inu", "neko", "tori "}));
@@ -125,40 +127,43 @@ void TestLoadStep::startsDrillOnChosenFile()
     QCOMPARE(rig->view.Text1, expected::questionForm("cat", 2));
     QCOMPARE(rig->view.Label1, expected::askedCounter(1));
     QVERIFY(rig->view.Text2.isEmpty());
-    QCOMPARE(rig->view.Label7, expected::progress(0, 3, "0.00"));
+    QCOMPARE(rig->view.Label7, (ShownProgress{0, 3}));
     QCOMPARE(rig->view.Timer1, 0);
     QCOMPARE(rig->view.Timer2, 0);
-    QCOMPARE(rig->view.ArrangeCalls, 1);
+    QCOMPARE(rig->view.Label1Writes, 1);
 
-    // The loader's own caption comes first and the presentation writes over it.
-    QStringList progress;
+    // The loader's own count comes first and the presentation writes over it.
+    QList<QPair<qint64, int>> progress;
     for (const ViewCall &call : rig->view.Log) {
         if (call.kind == ViewCall::Label7)
-            progress << call.text;
+            progress.append({call.number, call.total});
     }
-    QCOMPARE(progress, QStringList({expected::loadedCount(3), expected::progress(0, 3, "0.00")}));
+    QCOMPARE(progress, (QList<QPair<qint64, int>>{{-1, 3}, {0, 3}}));
 }
 
 void TestLoadStep::resetsAndKeeps()
 {
     QCOMPARE(rig->loadFile(QStringLiteral("a.txt"), numberedRecords(4)), LoadOutcome::DrillStarted);
-    DrillState &s = rig->state;
-    s.Score = 77;
-    s.Pass.DoneCount = 2;
-    s.Pass.QState[3] = QuestionMark::Done;
-    s.Pass.QState[1] = QuestionMark::Done;
-    s.AskCount = 9;
-    s.Pass.Presentations = 7;
-    s.ElapsedSec = 40;
-    s.WaitSec = 6;
-    s.WaitTicks = 5;
-    s.KeyLock = LockState::Lock;
-    s.Mode = DrillMode::SpeedyCheck;
-    s.Verdict = Judgement::AskAgain;
-    s.EndBonus = 42;
+    rig->edit([](DrillState &s) {
+        s.Score = 77;
+        s.Pass.DoneCount = 2;
+        s.Pass.QState[3] = QuestionMark::Done;
+        s.Pass.QState[1] = QuestionMark::Done;
+        s.AskCount = 9;
+        s.Pass.Presentations = 7;
+        s.ElapsedSec = 40;
+        s.WaitSec = 6;
+        s.WaitTicks = 5;
+        s.KeyLock = LockState::Lock;
+        s.Mode = DrillMode::SpeedyCheck;
+        s.Verdict = Judgement::AskAgain;
+        s.EndBonus = 42;
+    });
 
     rig->reopenWindow();
-    QCOMPARE(rig->drill->load(), LoadOutcome::DrillStarted);
+    QCOMPARE(rig->load(), LoadOutcome::DrillStarted);
+
+    const DrillState &s = rig->state();
 
     QCOMPARE(s.ElapsedSec, 0);
     QCOMPARE(s.WaitSec, 0);
@@ -178,7 +183,7 @@ void TestLoadStep::resetsAndKeeps()
     QCOMPARE(s.DrillFileName, QStringLiteral("a.txt"));
     QCOMPARE(s.FileChosen, FileChoice::Chosen);
     // The pass bookkeeping starts afresh with the file.
-    QCOMPARE(rig->view.Label7, expected::progress(0, 4, QStringLiteral("0.00")));
+    QCOMPARE(rig->view.Label7, (ShownProgress{0, 4}));
     QCOMPARE(s.Pass.Presentations, 1);
 }
 
@@ -211,10 +216,10 @@ void TestLoadStep::modeFromSelectedOption()
     QFETCH(DrillMode, chosen);
     QFETCH(DrillMode, mode);
 
-    rig->state.Mode = from;
+    rig->edit([from](DrillState &s) { s.Mode = from; });
     rig->view.SelectedMode = chosen;
-    rig->drill->load();
-    QCOMPARE(rig->state.Mode, mode);
+    rig->load();
+    QCOMPARE(rig->state().Mode, mode);
 }
 
 void TestLoadStep::reopenStartsAgainAtQ1()
@@ -223,127 +228,79 @@ void TestLoadStep::reopenStartsAgainAtQ1()
     rig->answerRightly();
     rig->drill->pauseTick();
     QCOMPARE(rig->view.Label1, expected::askedCounter(2));
-    QCOMPARE(rig->state.Verdict, Judgement::MoveOn);
+    QCOMPARE(rig->state().Verdict, Judgement::MoveOn);
     rig->view.Text2 = QStringLiteral("x");
     rig->drill->enterPressed(); // locked until a tick that never comes
-    QCOMPARE(rig->state.KeyLock, LockState::Lock);
+    QCOMPARE(rig->state().KeyLock, LockState::Lock);
 
     rig->drill->prepareReopen();
-    QCOMPARE(rig->state.Verdict, Judgement::NoValue);
-    QCOMPARE(rig->state.KeyLock, LockState::Unlock);
+    QCOMPARE(rig->state().Verdict, Judgement::NoValue);
+    QCOMPARE(rig->state().KeyLock, LockState::Unlock);
 
     rig->reopenWindow();
-    QCOMPARE(rig->drill->load(), LoadOutcome::DrillStarted);
+    QCOMPARE(rig->load(), LoadOutcome::DrillStarted);
     QCOMPARE(rig->view.Label1, expected::askedCounter(1));
-    QCOMPARE(rig->state.Score, 0);
-    QCOMPARE(rig->state.Pass.DoneCount, 0);
+    QCOMPARE(rig->state().Score, 0);
+    QCOMPARE(rig->state().Pass.DoneCount, 0);
     QCOMPARE(rig->view.Label3, QStringLiteral("0"));
 }
 
 void TestLoadStep::secondFileLeavesNothingOfFirst()
 {
     QCOMPARE(rig->loadFile(QStringLiteral("a.txt"), numberedRecords(5)), LoadOutcome::DrillStarted);
-    const DrillState first = rig->state;
+    const DrillState first = rig->state();
     rig->reopenWindow();
-    QCOMPARE(rig->drill->load(), LoadOutcome::DrillStarted);
-    QCOMPARE(rig->state.Questions.toStringList(), first.Questions.toStringList());
-    QCOMPARE(rig->state.Answers.toStringList(), first.Answers.toStringList());
+    QCOMPARE(rig->load(), LoadOutcome::DrillStarted);
+    QCOMPARE(rig->state().Questions.toStringList(), first.Questions.toStringList());
+    QCOMPARE(rig->state().Answers.toStringList(), first.Answers.toStringList());
 
     rig->reopenWindow();
     QCOMPARE(rig->loadFile(QStringLiteral("b.txt"), {{"sun", "taiyou"}, {"moon", "tsuki"}}),
              LoadOutcome::DrillStarted);
-    QCOMPARE(rig->state.TotalQ, 2);
-    QCOMPARE(rig->state.Questions.toStringList(), QStringList({"", "sun", "moon"}));
-    QCOMPARE(rig->state.Answers.toStringList(), QStringList({"", "taiyou", "tsuki"}));
-    QCOMPARE(rig->state.Pass.QState.size(), std::size_t(3));
-    QVERIFY(rig->state.CurQ >= 1 && rig->state.CurQ <= 2);
+    QCOMPARE(rig->state().TotalQ, 2);
+    QCOMPARE(rig->state().Questions.toStringList(), QStringList({"", "sun", "moon"}));
+    QCOMPARE(rig->state().Answers.toStringList(), QStringList({"", "taiyou", "tsuki"}));
+    QCOMPARE(rig->state().Pass.QState.size(), std::size_t(3));
+    QVERIFY(rig->state().CurQ >= 1 && rig->state().CurQ <= 2);
 }
 
-void TestLoadStep::refusalKeepsDrillIntact_data()
+void TestLoadStep::handedRecordsNeedNoFile_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QByteArray>("bytes"); // gone.txt is never written
+    QTest::addColumn<QByteArray>("bytes");
 
-    QTest::addRow("missing_file") << "gone.txt" << QByteArray();
-    QTest::addRow("line_without_tab") << "notab.txt" << QByteArray("a\tb\r\nno tab here\r\n");
-    QTest::addRow("no_records") << "empty.txt" << QByteArray("");
+    QTest::addRow("three_records") << questionFileBytes(numberedRecords(3));
+    QTest::addRow("japanese") << questionFileBytes({{"犬", "いぬ"}, {"猫", "ねこ"}});
 }
 
-void TestLoadStep::refusalKeepsDrillIntact()
-{
-    QFETCH(QString, name);
-    QFETCH(QByteArray, bytes);
-
-    QCOMPARE(rig->loadFile(QStringLiteral("good.txt"), numberedRecords(3)), LoadOutcome::DrillStarted);
-    rig->answerRightly();
-    const DrillState before = rig->state;
-
-    if (name != QStringLiteral("gone.txt"))
-        QVERIFY(writeQuestionFile(rig->folder.path(), name, bytes));
-    rig->state.DrillFileName = QFile::encodeName(name);
-    rig->reopenWindow();
-    rig->random.Draws = 0;
-    QCOMPARE(rig->drill->load(), LoadOutcome::Refused);
-
-    const drillfile::Loaded loaded =
-        drillfile::loadQuestionFile(QFile::encodeName(rig->folder.path()), QFile::encodeName(name));
-    QVERIFY(loaded.problem != drillfile::Problem::None);
-    QCOMPARE(rig->drill->refusalMessage(), drillfile::refusalMessage(QFile::encodeName(name), loaded));
-    QVERIFY(!rig->drill->refusalMessage().isEmpty());
-
-    // The refused file left no trace; the drill in memory is whole.
-    const DrillState &s = rig->state;
-    QCOMPARE(s.TotalQ, before.TotalQ);
-    QCOMPARE(s.Questions.toStringList(), before.Questions.toStringList());
-    QCOMPARE(s.Answers.toStringList(), before.Answers.toStringList());
-    QCOMPARE(s.Pass.QState, before.Pass.QState);
-    QCOMPARE(s.Score, before.Score);
-    QCOMPARE(s.Pass.DoneCount, before.Pass.DoneCount);
-    QCOMPARE(rig->drill->progressText(), expected::progress(1, 3, QStringLiteral("33.33")));
-    QCOMPARE(rig->random.Draws, 0);
-    QVERIFY(rig->view.Text1.isEmpty());
-    QVERIFY(!QFile::exists(QDir(rig->folder.path()).filePath(QStringLiteral("gone.txt"))));
-}
-
-void TestLoadStep::fileReadAheadLoadsAsReadingIt_data()
-{
-    QTest::addColumn<QByteArray>("bytes"); // empty: no file at all
-    QTest::addColumn<LoadOutcome>("outcome");
-
-    QTest::addRow("three_records") << questionFileBytes(numberedRecords(3)) << LoadOutcome::DrillStarted;
-    QTest::addRow("japanese") << questionFileBytes({{"犬", "いぬ"}, {"猫", "ねこ"}})
-                              << LoadOutcome::DrillStarted;
-    QTest::addRow("line_without_tab") << QByteArray("a\tb\r\nno tab here\r\n") << LoadOutcome::Refused;
-    QTest::addRow("missing_file") << QByteArray() << LoadOutcome::Refused;
-}
-
-void TestLoadStep::fileReadAheadLoadsAsReadingIt()
+void TestLoadStep::handedRecordsNeedNoFile()
 {
     QFETCH(QByteArray, bytes);
-    QFETCH(LoadOutcome, outcome);
     const QByteArray name = "f.txt";
 
-    // One drill reads the file in its load step, the other is handed it read
-    // beforehand, after which the file is gone: it must not be read again.
-    DrillRig reading, handed;
-    for (DrillRig *rig : {&reading, &handed}) {
-        rig->state.ElapsedSec = 9;
-        rig->state.WaitSec = 3;
-        rig->state.KeyLock = LockState::Lock;
-        rig->state.DrillFileName = name;
-        rig->state.FileChosen = FileChoice::Chosen;
+    // Both drills are handed the records of the same file; for one of them
+    // the file is gone by then, which the load step must never notice.
+    DrillRig present, gone;
+    for (DrillRig *rig : {&present, &gone}) {
+        rig->edit([](DrillState &s) {
+            s.ElapsedSec = 9;
+            s.WaitSec = 3;
+            s.KeyLock = LockState::Lock;
+        });
+        rig->drill->chooseFile(name);
         rig->view.Recording = true;
         rig->random.Values = {DrillRig::pick(2, 3)};
-        if (!bytes.isEmpty())
-            QVERIFY(writeQuestionFile(rig->folder.path(), QString::fromLatin1(name), bytes));
+        QVERIFY(writeQuestionFile(rig->folder.path(), QString::fromLatin1(name), bytes));
     }
-    QCOMPARE(reading.drill->load(), outcome);
-    drillfile::Loaded file = drillfile::loadQuestionFile(QFile::encodeName(handed.folder.path()), name);
-    QFile::remove(QDir(handed.folder.path()).filePath(QString::fromLatin1(name)));
-    QCOMPARE(handed.drill->load(std::move(file)), outcome);
+    const auto records = [name](const DrillRig &rig) {
+        return drillfile::loadQuestionFile(QFile::encodeName(rig.folder.path()), name).records;
+    };
+    QCOMPARE(present.drill->load(DrillMode::Normal, records(present)), LoadOutcome::DrillStarted);
+    drillfile::Records handed = records(gone);
+    QVERIFY(QFile::remove(QDir(gone.folder.path()).filePath(QString::fromLatin1(name))));
+    QCOMPARE(gone.drill->load(DrillMode::Normal, std::move(handed)), LoadOutcome::DrillStarted);
 
-    const DrillState &a = reading.state;
-    const DrillState &b = handed.state;
+    const DrillState &a = present.state();
+    const DrillState &b = gone.state();
     QCOMPARE(b.TotalQ, a.TotalQ);
     QCOMPARE(b.Questions.toStringList(), a.Questions.toStringList());
     QCOMPARE(b.Answers.toStringList(), a.Answers.toStringList());
@@ -356,17 +313,14 @@ void TestLoadStep::fileReadAheadLoadsAsReadingIt()
     QCOMPARE(b.KeyLock, a.KeyLock);
     QCOMPARE(b.Mode, a.Mode);
     QCOMPARE(b.MsgTable, a.MsgTable);
-    QCOMPARE(handed.random.Draws, reading.random.Draws);
-    QCOMPARE(handed.drill->refusalMessage(), reading.drill->refusalMessage());
-    QCOMPARE(handed.view.Log.size(), reading.view.Log.size());
-    for (std::size_t i = 0; i < reading.view.Log.size(); ++i) {
-        QCOMPARE(handed.view.Log[i].kind, reading.view.Log[i].kind);
-        QCOMPARE(handed.view.Log[i].text, reading.view.Log[i].text);
+    QCOMPARE(gone.random.Draws, present.random.Draws);
+    QVERIFY(!present.view.Log.empty());
+    QCOMPARE(gone.view.Log.size(), present.view.Log.size());
+    for (std::size_t i = 0; i < present.view.Log.size(); ++i) {
+        QCOMPARE(gone.view.Log[i].kind, present.view.Log[i].kind);
+        QCOMPARE(gone.view.Log[i].text, present.view.Log[i].text);
+        QCOMPARE(gone.view.Log[i].number, present.view.Log[i].number);
     }
-    if (outcome == LoadOutcome::DrillStarted)
-        QVERIFY(!reading.view.Log.empty());
-    else
-        QVERIFY(!reading.drill->refusalMessage().isEmpty());
 }
 
 void TestLoadStep::optionClick_data()
@@ -381,17 +335,17 @@ void TestLoadStep::optionClick()
     QFETCH(DrillMode, mode);
 
     QCOMPARE(rig->loadFile(QStringLiteral("a.txt"), numberedRecords(3)), LoadOutcome::DrillStarted);
-    rig->state.Mode = from;
+    rig->edit([from](DrillState &s) { s.Mode = from; });
     rig->view.Recording = true;
-    const DrillState before = rig->state;
+    const DrillState before = rig->state();
 
     rig->drill->chooseMode(chosen);
 
-    QCOMPARE(rig->state.Mode, mode);
+    QCOMPARE(rig->state().Mode, mode);
     QVERIFY(rig->view.Log.empty());
-    QCOMPARE(rig->state.Verdict, before.Verdict);
-    QCOMPARE(rig->state.KeyLock, before.KeyLock);
-    QCOMPARE(rig->state.Score, before.Score);
+    QCOMPARE(rig->state().Verdict, before.Verdict);
+    QCOMPARE(rig->state().KeyLock, before.KeyLock);
+    QCOMPARE(rig->state().Score, before.Score);
 }
 
 QTEST_GUILESS_MAIN(TestLoadStep)

@@ -62,18 +62,19 @@ void TestPassEnd::start(int total, DrillMode mode)
 
 void TestPassEnd::endPassWith(int presentations, int seconds, qint64 score)
 {
-    DrillState &s = rig->state;
-    s.Pass.DoneCount = s.TotalQ;
-    s.Pass.Presentations = presentations;
-    s.ElapsedSec = seconds;
-    s.Score = score;
+    rig->edit([&](DrillState &s) {
+        s.Pass.DoneCount = s.TotalQ;
+        s.Pass.Presentations = presentations;
+        s.ElapsedSec = seconds;
+        s.Score = score;
+    });
     rig->view.Timer2 = 1000;
     rig->drill->NextQuestion();
 }
 
 void TestPassEnd::playPass(int misses, int seconds)
 {
-    DrillState &s = rig->state;
+    const DrillState &s = rig->state();
     const int pass = s.TotalQ;
     for (int k = 0; k < pass; ++k) {
         if (k < misses) {
@@ -120,11 +121,11 @@ void TestPassEnd::summaryOfTwoMissesIn45Seconds()
     start(10);
     endPassWith(12, 45, 25);
 
-    QCOMPARE(rig->state.EndBonus, 590);
-    QCOMPARE(rig->state.Score, 615);
+    QCOMPARE(rig->state().EndBonus, 590);
+    QCOMPARE(rig->state().Score, 615);
     QCOMPARE(rig->view.Label3, QStringLiteral("615"));
     QCOMPARE(rig->view.Text1, expected::summary(2, 45, 590, 615));
-    QCOMPARE(rig->view.Label7, expected::progress(0, 10, "0.00"));
+    QCOMPARE(rig->view.Label7, (ShownProgress{0, 10}));
 }
 
 void TestPassEnd::bonus_data()
@@ -164,11 +165,11 @@ void TestPassEnd::bonus()
     QFETCH(int, bonus);
 
     start(total, mode);
-    rig->state.EndBonus = 12345; // a bonus of an earlier pass never shows through
+    rig->edit([](DrillState &s) { s.EndBonus = 12345; }); // a bonus of an earlier pass never shows through
     endPassWith(presentations, seconds, 100);
 
-    QCOMPARE(rig->state.EndBonus, qint64(bonus));
-    QCOMPARE(rig->state.Score, qint64(100 + bonus));
+    QCOMPARE(rig->state().EndBonus, qint64(bonus));
+    QCOMPARE(rig->state().Score, qint64(100 + bonus));
     QCOMPARE(rig->view.Label3, QString::number(100 + bonus));
     QCOMPARE(rig->view.Text1, summary(presentations - total, seconds, bonus, 100 + bonus));
 }
@@ -176,29 +177,32 @@ void TestPassEnd::bonus()
 void TestPassEnd::resetsAndLeaves()
 {
     start(3);
-    rig->state.Verdict = Judgement::MoveOn;
-    rig->state.WaitTicks = 4;
-    rig->state.CurQ = 2;
-    rig->state.AskCount = 5;
+    rig->edit([](DrillState &s) {
+        s.Verdict = Judgement::MoveOn;
+        s.WaitTicks = 4;
+        s.CurQ = 2;
+        s.AskCount = 5;
+    });
     rig->view.Label1 = expected::askedCounter(5);
     rig->view.Label4 = QStringLiteral("17");
     rig->view.Text2 = QStringLiteral("typed");
-    const int arrangeCalls = rig->view.ArrangeCalls;
+    const int label1Writes = rig->view.Label1Writes;
     const int draws = rig->random.Draws;
     endPassWith(5, 17, 0);
 
-    const DrillState &s = rig->state;
+    const DrillState &s = rig->state();
     QCOMPARE(rig->view.Timer2, 0);
     QCOMPARE(rig->view.Timer1, 1000);
     QCOMPARE(s.ElapsedSec, 0);
     QCOMPARE(s.Pass.DoneCount, 0);
-    QCOMPARE(rig->view.Label7, expected::progress(0, s.TotalQ, QStringLiteral("0.00")));
+    QCOMPARE(rig->view.Label7, (ShownProgress{0, s.TotalQ}));
     QCOMPARE(s.WaitTicks, 0);
     QCOMPARE(s.Pass.Presentations, 0);
     QCOMPARE(s.Pass.QState, std::vector<QuestionMark>({QuestionMark::NoValue, QuestionMark::Open,
                                                        QuestionMark::Open, QuestionMark::Open}));
-    QCOMPARE(rig->view.Label7, expected::progress(0, 3, "0.00"));
-    QCOMPARE(rig->view.ArrangeCalls, arrangeCalls + 1);
+    QCOMPARE(rig->view.Label7, (ShownProgress{0, 3}));
+    // No question drawn, so the counter and with it the bottom row stay.
+    QCOMPARE(rig->view.Label1Writes, label1Writes);
     QCOMPARE(rig->random.Draws, draws);
     // Left as they were.
     QCOMPARE(s.AskCount, 5);
@@ -218,7 +222,7 @@ void TestPassEnd::summaryStaysUntilNextJudgement()
     QVERIFY(rig->view.Text1.startsWith(expected::AllTried));
     // The pass end's pause timer is stopped again by the pause end that ran it.
     QCOMPARE(rig->view.Timer1, 0);
-    QCOMPARE(rig->state.KeyLock, LockState::Unlock);
+    QCOMPARE(rig->state().KeyLock, LockState::Unlock);
 }
 
 void TestPassEnd::summaryConfirmationCannotScore_data()
@@ -234,18 +238,18 @@ void TestPassEnd::summaryConfirmationCannotScore()
 
     start(2);
     playPass(0, 0);
-    const qint64 score = rig->state.Score;
-    const int last = rig->state.CurQ;
+    const qint64 score = rig->state().Score;
+    const int last = rig->state().CurQ;
     if (editToQuestionForm)
-        rig->view.Text1 = rig->drill->numberedQuestion(last);
+        rig->editMessage(rig->drill->numberedQuestion(last));
 
     rig->answerRightly(); // the last question of the finished pass
     QCOMPARE(rig->view.Text1, expected::TryNext);
-    QCOMPARE(rig->state.Score, score);
-    QCOMPARE(rig->state.Pass.DoneCount, 0);
+    QCOMPARE(rig->state().Score, score);
+    QCOMPARE(rig->state().Pass.DoneCount, 0);
     rig->drill->pauseTick();
-    QCOMPARE(rig->state.Pass.DoneCount, 0);
-    QCOMPARE(rig->state.Score, score);
+    QCOMPARE(rig->state().Pass.DoneCount, 0);
+    QCOMPARE(rig->state().Score, score);
 }
 
 void TestPassEnd::speedyConfirmationOfSummaryCompletesNothing()
@@ -256,18 +260,18 @@ void TestPassEnd::speedyConfirmationOfSummaryCompletesNothing()
         rig->typeAndEnter(QString());
         rig->drill->pauseTick();
     }
-    QCOMPARE(rig->state.Score, 2 + 2); // a point each, and N as the bonus
-    const int last = rig->state.CurQ;
+    QCOMPARE(rig->state().Score, 2 + 2); // a point each, and N as the bonus
+    const int last = rig->state().CurQ;
 
     rig->typeAndEnter(QString());
-    QCOMPARE(rig->view.Text2, rig->state.Answers.at(last));
+    QCOMPARE(rig->view.Text2, rig->state().Answers.at(last));
     rig->random.Values = {DrillRig::pick(last, 2)};
     rig->drill->pauseTick();
 
-    QCOMPARE(rig->state.Score, 4);
-    QCOMPARE(rig->state.Pass.DoneCount, 0);
+    QCOMPARE(rig->state().Score, 4);
+    QCOMPARE(rig->state().Pass.DoneCount, 0);
     // The new pass starts on all questions, the last one of the old pass included.
-    QCOMPARE(rig->state.CurQ, last);
+    QCOMPARE(rig->state().CurQ, last);
     QCOMPARE(rig->view.Text1, rig->drill->numberedQuestion(last));
 }
 
@@ -302,14 +306,14 @@ void TestPassEnd::laterPassesAreTimedLikeTheFirst()
 
     start(10);
     rig->drill->chooseMode(mode);
-    rig->state.WaitSec = waitSec;
+    rig->drill->changeWaitSec(QString::number(waitSec));
     const int pause = std::max(waitSec, 1);
     for (int pass = 1; pass <= 3; ++pass) {
         if (pass > 1) {
             waitSeconds(onSummary);
             rig->answerRightly(); // confirms the summary
             waitSeconds(pause);
-            QCOMPARE(rig->view.Text1, rig->drill->numberedQuestion(rig->state.CurQ));
+            QCOMPARE(rig->view.Text1, rig->drill->numberedQuestion(rig->state().CurQ));
         }
         for (int k = 0; k < 10; ++k) {
             waitSeconds(think);
@@ -317,7 +321,7 @@ void TestPassEnd::laterPassesAreTimedLikeTheFirst()
             waitSeconds(pause);
         }
         QCOMPARE(summaryFigure(QStringLiteral("Taking Time is")), passSeconds);
-        QCOMPARE(rig->state.EndBonus, bonus);
+        QCOMPARE(rig->state().EndBonus, bonus);
     }
 }
 
@@ -336,21 +340,21 @@ void TestPassEnd::summaryConfirmationLeavesTheClockStopped()
     rig->drill->okClicked();
     QCOMPARE(rig->view.Timer2, 0);
     rig->drill->pauseTick();
-    QCOMPARE(rig->view.Text1, rig->drill->numberedQuestion(rig->state.CurQ));
+    QCOMPARE(rig->view.Text1, rig->drill->numberedQuestion(rig->state().CurQ));
     for (const ViewCall &call : rig->view.Log)
         QVERIFY(call.kind != ViewCall::Timer2);
 
     // The first judgement of the new pass's first question does.
     rig->typeAndEnter(QString());
     QCOMPARE(rig->view.Timer2, 1000);
-    QCOMPARE(rig->state.ElapsedSec, 0);
+    QCOMPARE(rig->state().ElapsedSec, 0);
 }
 
 void TestPassEnd::missFigureCountsThisPassOnly()
 {
     start(5);
     playPass(2, 0);
-    QCOMPARE(rig->state.AskCount, 7);
+    QCOMPARE(rig->state().AskCount, 7);
     QVERIFY(rig->view.Text1.contains(expected::MissesLead + "2     "));
 
     rig->answerRightly();
@@ -359,9 +363,9 @@ void TestPassEnd::missFigureCountsThisPassOnly()
         rig->drill->clockTick();
     playPass(1, 0);
     // Q numbers keep counting across passes; the figure is this pass's one miss.
-    QCOMPARE(rig->state.AskCount, 7 + 6);
+    QCOMPARE(rig->state().AskCount, 7 + 6);
     QVERIFY(rig->view.Text1.contains(expected::MissesLead + "1     "));
-    QCOMPARE(rig->state.EndBonus, 5 - 3);
+    QCOMPARE(rig->state().EndBonus, 5 - 3);
 }
 
 void TestPassEnd::missFigureOfPlayedPasses_data()
@@ -404,7 +408,7 @@ void TestPassEnd::missFigureOfPlayedPasses()
     for (const QChar key : keys) {
         switch (key.unicode()) {
         case 'R':
-            rig->view.Text2 = rig->state.Answers.at(rig->state.CurQ);
+            rig->view.Text2 = rig->state().Answers.at(rig->state().CurQ);
             break;
         case 'W':
             rig->view.Text2 = QStringLiteral("wrong");
@@ -444,17 +448,17 @@ void TestPassEnd::pastLastBandPaysZeroNotLastBonus()
 {
     start(2);
     playPass(0, 0);
-    QCOMPARE(rig->state.EndBonus, 198);
-    const qint64 score = rig->state.Score;
+    QCOMPARE(rig->state().EndBonus, 198);
+    const qint64 score = rig->state().Score;
 
     rig->answerRightly();
     for (int t = 0; t < 40; ++t)
         rig->drill->clockTick();
     rig->drill->pauseTick();
     playPass(0, 0);
-    QCOMPARE(rig->state.EndBonus, 0);
+    QCOMPARE(rig->state().EndBonus, 0);
     QVERIFY(rig->view.Text1.contains(expected::BonusLead + "0" + expected::BonusTail));
-    QCOMPARE(rig->state.Score, score + 2); // the two answers' points only, extra points 0
+    QCOMPARE(rig->state().Score, score + 2); // the two answers' points only, extra points 0
 }
 
 void TestPassEnd::playedPassWithMisses()
@@ -464,9 +468,9 @@ void TestPassEnd::playedPassWithMisses()
     start(10);
     rig->random.Fallback = DrillRig::extra(5);
     playPass(2, 45);
-    QCOMPARE(rig->state.AskCount, 12);
-    QCOMPARE(rig->state.EndBonus, 590);
-    QCOMPARE(rig->state.Score, 10 * 6 + 590);
+    QCOMPARE(rig->state().AskCount, 12);
+    QCOMPARE(rig->state().EndBonus, 590);
+    QCOMPARE(rig->state().Score, 10 * 6 + 590);
     QCOMPARE(rig->view.Text1, summary(2, 45, 590, 650));
 }
 

@@ -63,16 +63,16 @@ void TestRandomSource::twoClockSeededSourcesDiffer()
 void TestRandomSource::everyExtraPointsValueReachable()
 {
     ClockSeededRandom random;
-    rig->drill =
-        std::make_unique<Drill>(rig->state, rig->view, random, QFile::encodeName(rig->folder.path()));
+    rig->drill = std::make_unique<Drill>(random);
+    rig->drill->attach(rig->view);
     const int total = 400;
     QCOMPARE(rig->loadFile(QStringLiteral("q.txt"), numberedRecords(total)), LoadOutcome::DrillStarted);
 
     QSet<qint64> extras;
     for (int answered = 1; answered < total; ++answered) {
-        const qint64 before = rig->state.Score;
+        const qint64 before = rig->state().Score;
         rig->answerRightly();
-        extras.insert(rig->state.Score - before - 1);
+        extras.insert(rig->state().Score - before - 1);
         rig->drill->pauseTick();
     }
     QCOMPARE(extras, (QSet<qint64>{0, 3, 4, 5, 6, 7}));
@@ -100,18 +100,18 @@ void TestRandomSource::strayDrawsStayInRange()
     // presents a question still open, and the pass ends after all of them.
     QSet<int> presented;
     for (int answered = 0; answered < total; ++answered) {
-        const int curQ = rig->state.CurQ;
+        const int curQ = rig->state().CurQ;
         QVERIFY2(curQ >= 1 && curQ <= total, qPrintable(QString::number(curQ)));
         QVERIFY2(!presented.contains(curQ), qPrintable(QString::number(curQ)));
         presented.insert(curQ);
-        const qint64 before = rig->state.Score;
+        const qint64 before = rig->state().Score;
         rig->answerRightly();
-        const qint64 earned = rig->state.Score - before;
+        const qint64 earned = rig->state().Score - before;
         QVERIFY2(earned == 1 || (earned >= 4 && earned <= 8), qPrintable(QString::number(earned)));
         rig->drill->pauseTick();
     }
     QCOMPARE(presented.size(), total);
-    QCOMPARE(rig->state.Pass.DoneCount, 0); // a new pass began
+    QCOMPARE(rig->state().Pass.DoneCount, 0); // a new pass began
     QVERIFY(rig->random.Draws >= 2 * total);
 }
 

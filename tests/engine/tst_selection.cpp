@@ -25,9 +25,7 @@ private slots:
     void drawsMatchFullScan();
     void counterRisesOnlyAfterYes_data();
     void counterRisesOnlyAfterYes();
-    void progressText_data();
-    void progressText();
-    void arrangeAfterEveryDraw();
+    void counterAfterEveryDraw();
 
 private:
     // Loads `total` numbered questions, the first draw picking question `first`.
@@ -63,14 +61,14 @@ void TestSelection::firstQuestionPresented()
     rig->view.Text2 = QStringLiteral("typed before");
     start(4, 3);
 
-    QCOMPARE(rig->state.CurQ, 3);
+    QCOMPARE(rig->state().CurQ, 3);
     QCOMPARE(rig->view.Text1, expected::questionForm("q3", 3));
     QCOMPARE(rig->drill->numberedQuestion(3), rig->view.Text1);
     QCOMPARE(rig->view.Label1, expected::askedCounter(1));
     QVERIFY(rig->view.Text2.isEmpty());
-    QCOMPARE(rig->view.Label7, expected::progress(0, 4, "0.00"));
+    QCOMPARE(rig->view.Label7, (ShownProgress{0, 4}));
     // The pass-start draw neither reads nor marks QState.
-    QCOMPARE(rig->state.Pass.QState,
+    QCOMPARE(rig->state().Pass.QState,
              std::vector<QuestionMark>({QuestionMark::NoValue, QuestionMark::Open, QuestionMark::Open,
                                         QuestionMark::Open, QuestionMark::Open}));
 }
@@ -98,7 +96,7 @@ void TestSelection::passStartDraw()
 
     rig->random.Values = {u};
     QCOMPARE(rig->loadFile(QStringLiteral("q.txt"), numberedRecords(total)), LoadOutcome::DrillStarted);
-    QCOMPARE(rig->state.CurQ, curQ);
+    QCOMPARE(rig->state().CurQ, curQ);
     QCOMPARE(rig->random.Draws, 1);
 }
 
@@ -122,18 +120,18 @@ void TestSelection::poolDrawMapsToOpenQuestions()
 
     start(5, 2);
     complete(DrillRig::pick(3, 4)); // open 1, 3, 4, 5: the third is 4
-    QCOMPARE(rig->state.CurQ, 4);
+    QCOMPARE(rig->state().CurQ, 4);
     rig->random.Values = {DrillRig::extra(1), u};
     rig->answerRightly();
     rig->drill->pauseTick();
 
-    QCOMPARE(rig->state.Pass.DoneCount, 2);
-    QCOMPARE(rig->state.CurQ, curQ);
-    QCOMPARE(rig->state.Pass.QState,
+    QCOMPARE(rig->state().Pass.DoneCount, 2);
+    QCOMPARE(rig->state().CurQ, curQ);
+    QCOMPARE(rig->state().Pass.QState,
              std::vector<QuestionMark>({QuestionMark::NoValue, QuestionMark::Open, QuestionMark::Done,
                                         QuestionMark::Open, QuestionMark::Done, QuestionMark::Open}));
     QCOMPARE(rig->view.Text1, rig->drill->numberedQuestion(curQ));
-    QCOMPARE(rig->view.Label7, expected::progress(2, 5, "40.00"));
+    QCOMPARE(rig->view.Label7, (ShownProgress{2, 5}));
 }
 
 void TestSelection::singleOpenQuestionAlwaysDrawn_data()
@@ -150,17 +148,17 @@ void TestSelection::singleOpenQuestionAlwaysDrawn()
 
     start(3, 3);
     complete(DrillRig::pick(1, 2));
-    QCOMPARE(rig->state.CurQ, 1);
+    QCOMPARE(rig->state().CurQ, 1);
     complete(u);
-    QCOMPARE(rig->state.CurQ, 2);
+    QCOMPARE(rig->state().CurQ, 2);
     // A wrong answer in SPEEDY CHECK keeps it open; the next draw finds it again.
     rig->drill->chooseMode(DrillMode::SpeedyCheck);
     rig->random.Values = {u};
     rig->typeAndEnter(QString());
     rig->drill->markForRepeat();
     rig->drill->pauseTick();
-    QCOMPARE(rig->state.Pass.DoneCount, 2);
-    QCOMPARE(rig->state.CurQ, 2);
+    QCOMPARE(rig->state().Pass.DoneCount, 2);
+    QCOMPARE(rig->state().CurQ, 2);
 }
 
 void TestSelection::drawsMatchFullScan()
@@ -170,19 +168,21 @@ void TestSelection::drawsMatchFullScan()
     // question afresh and collecting the open ones would give.
     constexpr int total = 300;
     start(total, 1);
-    DrillState &s = rig->state;
+    const auto s = [this]() -> const DrillState & { return rig->state(); };
     std::mt19937 generator(20240601);
     std::vector<int> order(total);
     for (int round = 0; round < 20; ++round) {
         std::iota(order.begin(), order.end(), 1);
         std::shuffle(order.begin(), order.end(), generator);
-        s.Pass.start(total);
+        rig->edit([](DrillState &st) { st.Pass.start(total); });
         const int completions = std::uniform_int_distribution<int>(1, total - 1)(generator);
-        while (s.Pass.DoneCount < completions) {
+        while (s().Pass.DoneCount < completions) {
             // Completions come in bursts between draws, as pauses end.
             const int burst = std::uniform_int_distribution<int>(1, 5)(generator);
-            for (int b = 0; b < burst && s.Pass.DoneCount < completions; ++b)
-                s.Pass.complete(order[static_cast<std::size_t>(s.Pass.DoneCount)]);
+            rig->edit([&](DrillState &st) {
+                for (int b = 0; b < burst && st.Pass.DoneCount < completions; ++b)
+                    st.Pass.complete(order[static_cast<std::size_t>(st.Pass.DoneCount)]);
+            });
             const double u = std::uniform_real_distribution<double>(0.0, 1.0)(generator);
             rig->random.Values = {u};
             rig->drill->NextQuestion();
@@ -190,7 +190,7 @@ void TestSelection::drawsMatchFullScan()
             std::vector<QuestionMark> marks(total + 1, QuestionMark::Open);
             marks[0] = QuestionMark::NoValue;
             for (int i = 1; i <= total; ++i) {
-                for (int j = 1; j <= s.Pass.DoneCount; ++j) {
+                for (int j = 1; j <= s().Pass.DoneCount; ++j) {
                     if (i == order[static_cast<std::size_t>(j - 1)])
                         marks[static_cast<std::size_t>(i)] = QuestionMark::Done;
                 }
@@ -200,11 +200,11 @@ void TestSelection::drawsMatchFullScan()
                 if (marks[static_cast<std::size_t>(i)] == QuestionMark::Open)
                     pool.push_back(i);
             }
-            const int n = total - s.Pass.DoneCount;
+            const int n = total - s().Pass.DoneCount;
             QCOMPARE(int(pool.size()), n);
             const int r = int(n * u + 1);
-            QCOMPARE(s.Pass.QState, marks);
-            QCOMPARE(s.CurQ, pool[static_cast<std::size_t>(r - 1)]);
+            QCOMPARE(s().Pass.QState, marks);
+            QCOMPARE(s().CurQ, pool[static_cast<std::size_t>(r - 1)]);
         }
     }
 }
@@ -225,53 +225,27 @@ void TestSelection::counterRisesOnlyAfterYes()
     QFETCH(int, askCount);
 
     start(3);
-    rig->state.AskCount = 5;
-    rig->state.Verdict = verdict;
+    rig->edit([verdict](DrillState &s) {
+        s.AskCount = 5;
+        s.Verdict = verdict;
+    });
     rig->drill->NextQuestion();
-    QCOMPARE(rig->state.AskCount, askCount);
+    QCOMPARE(rig->state().AskCount, askCount);
     QCOMPARE(rig->view.Label1, expected::askedCounter(askCount));
 }
 
-void TestSelection::progressText_data()
+void TestSelection::counterAfterEveryDraw()
 {
-    QTest::addColumn<int>("done");
-    QTest::addColumn<int>("total");
-    QTest::addColumn<QString>("text");
-
-    QTest::addRow("none_done") << 0 << 4 << "0 / 4 / 0.00%";
-    QTest::addRow("one_of_four") << 1 << 4 << "1 / 4 / 25.00%";
-    QTest::addRow("one_of_three_keeps_fraction") << 1 << 3 << "1 / 3 / 33.33%";
-    QTest::addRow("two_of_three_rounds_up") << 2 << 3 << "2 / 3 / 66.67%";
-    QTest::addRow("one_of_seven") << 1 << 7 << "1 / 7 / 14.29%";
-    QTest::addRow("half_hundredth_rounds_up") << 1 << 800 << "1 / 800 / 0.13%";
-    QTest::addRow("tiny_share") << 1 << 32767 << "1 / 32767 / 0.00%";
-    QTest::addRow("all_done") << 3 << 3 << "3 / 3 / 100.00%";
-    QTest::addRow("almost_all_of_biggest") << 32766 << 32767 << "32766 / 32767 / 100.00%";
-    QTest::addRow("no_questions_no_division") << 0 << 0 << "0 / 0 / 0.00%";
-}
-
-void TestSelection::progressText()
-{
-    QFETCH(int, done);
-    QFETCH(int, total);
-    QFETCH(QString, text);
-
-    rig->state.Pass.DoneCount = done;
-    rig->state.TotalQ = total;
-    QCOMPARE(rig->drill->progressText(), text);
-}
-
-void TestSelection::arrangeAfterEveryDraw()
-{
+    // The counter's caption sets the bottom row's layout; only a draw changes it.
     start(2);
-    QCOMPARE(rig->view.ArrangeCalls, 1);
+    QCOMPARE(rig->view.Label1Writes, 1);
     complete(0.0);
-    QCOMPARE(rig->view.ArrangeCalls, 2);
-    complete(0.0); // the pass end lays the row out too
-    QCOMPARE(rig->state.Pass.DoneCount, 0);
-    QCOMPARE(rig->view.ArrangeCalls, 3);
-    rig->typeAndEnter(QStringLiteral("x")); // judging alone does not
-    QCOMPARE(rig->view.ArrangeCalls, 3);
+    QCOMPARE(rig->view.Label1Writes, 2);
+    complete(0.0); // the pass end draws nothing
+    QCOMPARE(rig->state().Pass.DoneCount, 0);
+    QCOMPARE(rig->view.Label1Writes, 2);
+    rig->typeAndEnter(QStringLiteral("x")); // nor does judging
+    QCOMPARE(rig->view.Label1Writes, 2);
 }
 
 QTEST_GUILESS_MAIN(TestSelection)

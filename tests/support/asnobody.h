@@ -1,10 +1,11 @@
 #pragma once
 
-// While one lives, this thread's file system checks are made as the user
-// "nobody", so folder permissions count also in a run as root, who may read
-// any folder. Run as another user the checks are that user's anyway.
+// While one lives, the process acts as the user "nobody", so folder
+// permissions count also in a run as root, who may read any folder. The
+// whole process, not one thread: folders are listed and files read on the
+// workers' threads, which may have started before. Run as another user the
+// checks are that user's anyway.
 
-#include <sys/fsuid.h>
 #include <unistd.h>
 
 class AsNobody {
@@ -13,16 +14,15 @@ public:
     {
         if (::geteuid() != 0)
             return;
-        ::setfsgid(65534);
-        ::setfsuid(65534);
-        // setfsuid tells the id in force only through a call that fails.
-        m_changed = ::setfsuid(uid_t(-1)) == 65534;
+        // The group first: without root's user id it can no longer be set.
+        // glibc applies both to every thread of the process.
+        m_changed = ::setegid(65534) == 0 && ::seteuid(65534) == 0;
     }
     ~AsNobody()
     {
         if (m_changed) {
-            ::setfsuid(0);
-            ::setfsgid(0);
+            (void)::seteuid(0);
+            (void)::setegid(0);
         }
     }
     AsNobody(const AsNobody &) = delete;

@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <functional>
 #include <memory>
 
 struct DropOutcome {
@@ -75,4 +76,38 @@ inline DropOutcome dropOn(QWidget *widget, const QMimeData *data,
     outcome.dropped = drop.isAccepted();
     outcome.action = drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
     return outcome;
+}
+
+struct DragSteps {
+    bool entered = false;    // the DragEnter was accepted
+    bool movesTaken = false; // each DragMove after it was accepted as a copy
+    bool dropped = false;    // the Drop was accepted
+};
+
+// Drags the data into the centre of `widget`, runs `meanwhile` (a change of
+// the file system while the drag is under way), moves three times over the
+// same point and drops there.
+inline DragSteps dragAcross(QWidget *widget, const QMimeData *data, const std::function<void()> &meanwhile)
+{
+    DragSteps steps;
+    QWidget *window = widget->window();
+    QWindow *handle = window->windowHandle();
+    if (!handle)
+        return steps;
+    const QPoint point = widget->mapTo(window, widget->rect().center());
+    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(point, offered, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(handle, &enter);
+    steps.entered = enter.isAccepted();
+    meanwhile();
+    steps.movesTaken = true;
+    for (int step = 0; step < 3; ++step) {
+        QDragMoveEvent move(point, offered, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(handle, &move);
+        steps.movesTaken = steps.movesTaken && move.isAccepted() && move.dropAction() == Qt::CopyAction;
+    }
+    QDropEvent drop(QPointF(point), offered, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(handle, &drop);
+    steps.dropped = drop.isAccepted();
+    return steps;
 }

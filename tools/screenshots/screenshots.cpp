@@ -13,8 +13,9 @@
 
 #include "app/applicationsetup.h"
 #include "drillfile/filenames.h"
-#include "engine/drillstate.h"
+#include "engine/drill.h"
 #include "tests/support/scriptedrandom.h"
+#include "ui/common/refusalmessage.h"
 #include "ui/main/mainform.h"
 #include "ui/select/selectfile.h"
 
@@ -156,15 +157,15 @@ bool renderSelectFile(const QString &folder, const QDir &out)
 
 bool renderMainForm(const QString &folder, const QDir &out)
 {
-    DrillState state;
-    state.DrillFileName = QFile::encodeName(DrillFile);
-    state.FileChosen = FileChoice::Chosen;
     ScriptedRandom random;
     random.Values = ScriptedDraws;
-
-    MainForm form(state, random, QFile::encodeName(folder));
-    if (form.load() != LoadOutcome::DrillStarted)
-        return fail(form.refusalMessage());
+    Drill drill(random);
+    drill.chooseFile(QFile::encodeName(DrillFile));
+    drillfile::Loaded loaded =
+        drillfile::loadQuestionFile(QFile::encodeName(folder), QFile::encodeName(DrillFile));
+    if (loaded.problem != drillfile::Problem::None)
+        return fail(ui::refusalMessage(QFile::encodeName(DrillFile), loaded));
+    MainForm form(drill, std::move(loaded.records));
     form.show();
     // Activated while no drill timer runs yet, so Text2 shows its cursor.
     if (!waitUntil([&] { return form.isActiveWindow(); }))
@@ -184,7 +185,7 @@ bool renderMainForm(const QString &folder, const QDir &out)
         tick(timer1);
         return !timer1->isActive();
     };
-    auto answer = [&] { return state.Answers.at(state.CurQ); };
+    auto answer = [&] { return drill.state().Answers.at(drill.state().CurQ); };
     auto judge = [&](const QString &typed) {
         type(text2, typed);
         pressReturn(text2);

@@ -23,6 +23,22 @@ std::optional<drillfile::NamedPath> droppedPath(const QMimeData *data);
 // The same for one address, as a file dialog gives it.
 std::optional<drillfile::NamedPath> localPath(const QUrl &url);
 
+// What the drag under a window names, looked at on the file system once as
+// it enters and taken as it was on each move after: a drag moves dozens of
+// times a second. The drop, which acts, looks afresh (droppedPath).
+class DraggedPath {
+public:
+    const std::optional<drillfile::NamedPath> &enter(const QMimeData *data)
+    {
+        m_path = droppedPath(data);
+        return m_path;
+    }
+    const std::optional<drillfile::NamedPath> &path() const { return m_path; }
+
+private:
+    std::optional<drillfile::NamedPath> m_path;
+};
+
 // Accepts the drag or drop as a copy, or else as a link; never as a move,
 // after which the source would delete its file. False, with the event
 // ignored, when the source offers neither.

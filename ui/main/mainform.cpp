@@ -4,6 +4,7 @@
 #include "ui/common/announcement.h"
 #include "ui/common/filedrop.h"
 #include "ui/common/uicommon.h"
+#include "ui/main/drillcaptions.h"
 #include "ui/main/mainformtexts.h"
 
 #include <QCloseEvent>
@@ -60,19 +61,12 @@ QFont fieldFont()
 constexpr DrillMode OptionModes[] = {DrillMode::Normal, DrillMode::TryAgain, DrillMode::SpeedyCheck};
 constexpr int DesignOption = 0;
 
-// The controls of a window just created, as far as the load step reads them
-// while no file has been chosen; it writes none of them then.
-class DesignView final : public BlankView {
-public:
-    DrillMode selectedMode() const override { return OptionModes[DesignOption]; }
-};
-
 // The window takes a drag of one question file, and no other drag naming files.
-std::optional<drillfile::NamedPath> droppedFile(QDropEvent *event)
+std::optional<drillfile::NamedPath> takeFile(const std::optional<drillfile::NamedPath> &dragged,
+                                             QDropEvent *event)
 {
-    std::optional<drillfile::NamedPath> dropped = ui::droppedPath(event->mimeData());
-    if (dropped && dropped->kind == drillfile::PathKind::File && ui::acceptAsCopy(event))
-        return dropped;
+    if (dragged && dragged->kind == drillfile::PathKind::File && ui::acceptAsCopy(event))
+        return dragged;
     event->ignore();
     return std::nullopt;
 }
@@ -85,8 +79,8 @@ bool isDrag(const QEvent *event)
 
 } // namespace
 
-MainForm::MainForm(DrillState &state, RandomSource &random, const QByteArray &programFolder, QWidget *parent)
-    : QMainWindow(parent), m_state(state)
+MainForm::MainForm(Drill &drill, drillfile::Records records, QWidget *parent)
+    : QMainWindow(parent), m_drill(drill)
 {
     // Before any control asks for its face.
     ui::installFontSubstitutions();
@@ -100,41 +94,29 @@ MainForm::MainForm(DrillState &state, RandomSource &random, const QByteArray &pr
 
     createMenus();
     createControls();
-    m_drill = std::make_unique<Drill>(state, static_cast<DrillView &>(*this), random, programFolder);
+    m_drill.attach(*this);
 
     m_outer.place(this);
     applyGeometry();
+    m_drill.load(selectedMode(), std::move(records));
 }
 
-MainForm::~MainForm() = default;
-
-LoadOutcome MainForm::load()
+MainForm::~MainForm()
 {
-    return m_drill->load();
+    // The controls go after this body; nothing of theirs may reach the drill then.
+    disconnect(m_message, nullptr, this, nullptr);
+    disconnect(m_message->document(), nullptr, this, nullptr);
+    m_drill.detach(*this);
 }
 
-LoadOutcome MainForm::load(drillfile::Loaded file)
+DrillMode MainForm::designMode()
 {
-    return m_drill->load(std::move(file));
-}
-
-bool MainForm::loadStepWithoutWindow(DrillState &state, RandomSource &random, const QByteArray &programFolder)
-{
-    if (state.FileChosen == FileChoice::Chosen)
-        return false;
-    DesignView design;
-    Drill(state, design, random, programFolder).load();
-    return true;
+    return OptionModes[DesignOption];
 }
 
 void MainForm::prepareFieldFonts(const QString &text)
 {
     ui::prepareFontsFor(text, fieldFont());
-}
-
-QString MainForm::refusalMessage() const
-{
-    return m_drill->refusalMessage();
 }
 
 void MainForm::stopTimers()
@@ -191,6 +173,10 @@ void MainForm::createControls()
     m_message->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_message->setTabChangesFocus(true);
     describe(m_message, mainformtext::Text1Name, mainformtext::Text1Description);
+    // An undo back to the text as set counts as well as an edit; which of the
+    // two signals comes last, the drill hears the box as it then is.
+    connect(m_message, &QPlainTextEdit::textChanged, this, &MainForm::reportMessageEdit);
+    connect(m_message->document(), &QTextDocument::modificationChanged, this, &MainForm::reportMessageEdit);
 
     m_answer = new QLineEdit(client);
     m_answer->setObjectName(QStringLiteral("Text2"));
@@ -228,9 +214,9 @@ void MainForm::createControls()
     m_elapsed->setAccessibleDescription(mainformtext::TimeDescription);
     // The asked count keeps its design size until the drill gives it a caption.
     m_askedCount->setAccessibleName(mainformtext::CounterName);
-    setScore(QString());
-    setElapsedSeconds(QString());
-    setProgress(QString());
+    showCaption(m_score, mainformtext::ScoreName, QString());
+    showCaption(m_elapsed, mainformtext::TimeName, QString());
+    showCaption(m_progress, mainformtext::ProgressName, QString());
 
     auto makeOption = [client](QRadioButton *&option, const char *name, const QString &caption,
                                const QString &description) {
@@ -300,16 +286,16 @@ void MainForm::createControls()
     // The answer box has the focus when the window is first shown.
     m_answer->setFocus();
 
-    connect(m_pauseTimer, &QTimer::timeout, this, [this] { m_drill->pauseTick(); });
-    connect(m_clock, &QTimer::timeout, this, [this] { m_drill->clockTick(); });
+    connect(m_pauseTimer, &QTimer::timeout, this, [this] { m_drill.pauseTick(); });
+    connect(m_clock, &QTimer::timeout, this, [this] { m_drill.clockTick(); });
     for (int i = 0; i < 3; ++i) {
         const DrillMode mode = OptionModes[i];
-        connect(options[i], &QRadioButton::clicked, this, [this, mode] { m_drill->chooseMode(mode); });
+        connect(options[i], &QRadioButton::clicked, this, [this, mode] { m_drill.chooseMode(mode); });
     }
     connect(m_endButton, &QPushButton::clicked, this, &MainForm::end);
     connect(m_okButton, &QPushButton::clicked, this, [this] {
         prepareJudgement();
-        m_drill->okClicked();
+        m_drill.okClicked();
     });
 }
 
@@ -375,8 +361,10 @@ bool MainForm::eventFilter(QObject *watched, QEvent *event)
         auto *drag = static_cast<QDropEvent *>(event);
         if (event->type() == QEvent::Drop)
             dropEvent(drag);
+        else if (event->type() == QEvent::DragEnter)
+            takeFile(m_dragged.enter(drag->mimeData()), drag);
         else
-            droppedFile(drag);
+            takeFile(m_dragged.path(), drag);
         return true;
     }
     const bool keyEvent = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
@@ -390,10 +378,10 @@ bool MainForm::eventFilter(QObject *watched, QEvent *event)
         case Qt::Key_Return:
         case Qt::Key_Enter:
             prepareJudgement();
-            m_drill->enterPressed();
+            m_drill.enterPressed();
             break;
         case Qt::Key_F3:
-            m_drill->markForRepeat();
+            m_drill.markForRepeat();
             break;
         default:
             break;
@@ -418,31 +406,31 @@ void MainForm::prepareJudgement()
 
 void MainForm::dragEnterEvent(QDragEnterEvent *event)
 {
-    droppedFile(event);
+    takeFile(m_dragged.enter(event->mimeData()), event);
 }
 
 void MainForm::dragMoveEvent(QDragMoveEvent *event)
 {
-    droppedFile(event);
+    takeFile(m_dragged.path(), event);
 }
 
 void MainForm::dropEvent(QDropEvent *event)
 {
-    const std::optional<drillfile::NamedPath> dropped = droppedFile(event);
+    const std::optional<drillfile::NamedPath> dropped = takeFile(ui::droppedPath(event->mimeData()), event);
     if (!dropped)
         return;
     // After the drop: the file manager waits for its end while a file loads.
     const QByteArray folder = dropped->folder;
     const QByteArray fileName = dropped->fileName;
     QTimer::singleShot(0, this, [this, folder, fileName] {
-        m_drill->prepareReopen();
+        m_drill.prepareReopen();
         emit fileDropped(folder, fileName);
     });
 }
 
 void MainForm::open()
 {
-    m_drill->prepareReopen();
+    m_drill.prepareReopen();
     emit openRequested();
 }
 
@@ -458,13 +446,13 @@ void MainForm::changeSeconds()
     dialog.setWindowTitle(menu::waitSecTitle());
     dialog.setLabelText(menu::waitSecPrompt());
     dialog.setInputMode(QInputDialog::TextInput);
-    dialog.setTextValue(menu::waitSecDefault(m_state));
+    dialog.setTextValue(m_drill.waitSecDefault());
     dialog.setOkButtonText(mainformtext::DialogOk);
     dialog.setCancelButtonText(mainformtext::DialogCancel);
     describe(&dialog, menu::waitSecTitle(), menu::waitSecPrompt());
     // Cancelling gives the empty text, which is no number.
     const QString typed = dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
-    ui::showMessage(this, menu::changeWaitSec(m_state, typed));
+    ui::showMessage(this, m_drill.changeWaitSec(typed));
 }
 
 void MainForm::copyright()
@@ -472,22 +460,26 @@ void MainForm::copyright()
     ui::showMessage(this, menu::aboutText());
 }
 
-QString MainForm::message() const
-{
-    // The text as it was set, unless the user has edited it since: the text
-    // document folds a few characters on the way back (no-break spaces, CR,
-    // line and paragraph separators), and the drill compares exactly.
-    if (!m_message->document()->isModified())
-        return m_shownMessage;
-    return m_message->toPlainText();
-}
-
 void MainForm::setMessage(const QString &text)
 {
-    m_shownMessage = text;
+    m_settingMessage = true;
     m_message->setPlainText(text);
+    m_settingMessage = false;
     // The answer box keeps the focus, so a screen reader would not read it.
     m_announcer->announce(text);
+}
+
+void MainForm::reportMessageEdit()
+{
+    if (m_settingMessage)
+        return;
+    // Unmodified, the box holds the text as set; the text document would
+    // give it back with a few characters folded (no-break spaces, CR, line
+    // and paragraph separators), and the drill compares exactly.
+    if (m_message->document()->isModified())
+        m_drill.messageEdited(m_message->toPlainText());
+    else
+        m_drill.messageEditsUndone();
 }
 
 QString MainForm::answer() const
@@ -507,30 +499,39 @@ void MainForm::selectAnswer()
         m_answer->selectAll();
 }
 
-void MainForm::setAskedCount(const QString &caption)
+void MainForm::showCaption(QLabel *label, const QString &name, const QString &caption)
 {
-    m_askedCount->setText(caption);
-    m_askedCount->setAccessibleName(valueName(mainformtext::CounterName, caption));
+    label->setText(caption);
+    label->setAccessibleName(valueName(name, caption));
+}
+
+void MainForm::setAskedCount(int asked)
+{
+    showCaption(m_askedCount, mainformtext::CounterName, drillcaption::askedCount(asked));
+    // The row lines up again after the counter's new width.
     fitAskedCount();
-    m_askedCount->setGeometry(ui::twipsToPixels(m_layout.rect[MainLayout::Label1], this));
+    m_layout.arrange();
+    applyGeometry();
 }
 
-void MainForm::setScore(const QString &caption)
+void MainForm::setScore(qint64 score)
 {
-    m_score->setText(caption);
-    m_score->setAccessibleName(valueName(mainformtext::ScoreName, caption));
+    showCaption(m_score, mainformtext::ScoreName, drillcaption::score(score));
 }
 
-void MainForm::setElapsedSeconds(const QString &caption)
+void MainForm::setElapsedSeconds(int seconds)
 {
-    m_elapsed->setText(caption);
-    m_elapsed->setAccessibleName(valueName(mainformtext::TimeName, caption));
+    showCaption(m_elapsed, mainformtext::TimeName, drillcaption::elapsedSeconds(seconds));
 }
 
-void MainForm::setProgress(const QString &caption)
+void MainForm::setProgress(int done, int total)
 {
-    m_progress->setText(caption);
-    m_progress->setAccessibleName(valueName(mainformtext::ProgressName, caption));
+    showCaption(m_progress, mainformtext::ProgressName, drillcaption::progress(done, total));
+}
+
+void MainForm::setQuestionCount(int total)
+{
+    showCaption(m_progress, mainformtext::ProgressName, drillcaption::questionCount(total));
 }
 
 namespace {
@@ -572,11 +573,4 @@ DrillMode MainForm::selectedMode() const
             return OptionModes[i];
     }
     return DrillMode::NoValue;
-}
-
-void MainForm::arrange()
-{
-    fitAskedCount();
-    m_layout.arrange();
-    applyGeometry();
 }

@@ -1,9 +1,11 @@
 #pragma once
 
-// MAINFORM, the drill window. Its slots only forward events to the Drill;
-// layout follows the window's size in twips.
+// MAINFORM, the drill window. It shows a Drill it does not own, which
+// outlives it; its slots only forward events to the drill, and it words the
+// numbers the drill hands over. Layout follows the window's size in twips.
 
 #include "engine/drill.h"
+#include "ui/common/filedrop.h"
 #include "ui/common/uicommon.h"
 #include "ui/main/mainlayout.h"
 
@@ -23,24 +25,16 @@ class Announcer;
 class MainForm final : public QMainWindow, private DrillView {
     Q_OBJECT
 public:
-    MainForm(DrillState &state, RandomSource &random, const QByteArray &programFolder,
-             QWidget *parent = nullptr);
+    // Loaded with the chosen file's records, read and checked: the controls
+    // with their design values, then the drill's load step, which presents
+    // the first question. The window is displayed after that.
+    MainForm(Drill &drill, drillfile::Records records, QWidget *parent = nullptr);
     ~MainForm() override;
 
-    // The load step; the window is not shown yet. Display it only on DrillStarted.
-    LoadOutcome load();
-    // The same with the chosen file already read and checked.
-    LoadOutcome load(drillfile::Loaded file);
-
-    // The load step of a window just created, run without creating it, while
-    // no file has been chosen: it then reads nothing of the window but the
-    // design state of the option buttons and always hands over to SELECTFILE,
-    // so the controls would only be built to be destroyed undisplayed. Returns
-    // false and does nothing when a file has been chosen.
-    static bool loadStepWithoutWindow(DrillState &state, RandomSource &random,
-                                      const QByteArray &programFolder);
-
-    QString refusalMessage() const;
+    // The mode the option buttons of a window just created select. While no
+    // file has been chosen the load step reads nothing else of the window and
+    // always hands over to SELECTFILE, so it runs without one.
+    static DrillMode designMode();
 
     // Finds and loads the fonts the message and the answer need for the characters of
     // `text` (see ui::prepareFontsFor); safe off the window's thread.
@@ -75,35 +69,36 @@ private slots:
 private:
     // DrillView: each call goes to the control of the same name (the
     // message to m_message, the pause to m_pauseTimer, and so on).
-    QString message() const override;
     void setMessage(const QString &text) override;
     QString answer() const override;
     void setAnswer(const QString &text) override;
     void selectAnswer() override;
-    void setAskedCount(const QString &caption) override;
-    void setScore(const QString &caption) override;
-    void setElapsedSeconds(const QString &caption) override;
-    void setProgress(const QString &caption) override;
+    void setAskedCount(int asked) override;
+    void setScore(qint64 score) override;
+    void setElapsedSeconds(int seconds) override;
+    void setProgress(int done, int total) override;
+    void setQuestionCount(int total) override;
     void startPauseTimer() override;
     void stopPauseTimer() override;
     void startClock() override;
     void stopClock() override;
     bool clockRunning() const override;
-    DrillMode selectedMode() const override;
-    void arrange() override;
 
+    DrillMode selectedMode() const;
+    void reportMessageEdit();
+    void showCaption(QLabel *label, const QString &name, const QString &caption);
     void prepareJudgement();
     void createControls();
     void createMenus();
     void applyGeometry();
     void fitAskedCount();
 
-    DrillState &m_state;
-    std::unique_ptr<Drill> m_drill;
+    Drill &m_drill;
     MainLayout m_layout;
     ui::OuterGeometry m_outer{MainLayout::Outer, QSize(), MainLayout::MinOuterHeight};
-    QString m_shownMessage; // the message as last set, while the user has not edited it
+    bool m_settingMessage = false; // the drill's own text going in, no edit of the user's
     ui::KeyRepeats m_answerRepeats;
+    ui::DraggedPath m_dragged;
     // Controls; the objectName of each is in its comment.
     QPlainTextEdit *m_message = nullptr;      // Text1
     QLineEdit *m_answer = nullptr;            // Text2

@@ -3,8 +3,8 @@
 #include "drillfile/filenames.h"
 #include "ui/common/filedrop.h"
 #include "ui/common/uicommon.h"
+#include "ui/common/workers.h"
 #include "ui/select/filelistmodel.h"
-#include "ui/select/folderreader.h"
 #include "ui/select/selectfiletexts.h"
 
 #include <QAction>
@@ -16,19 +16,23 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QPromise>
+#include <QSemaphore>
 #include <QShowEvent>
+#include <QtConcurrent>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <cerrno>
+#include <memory>
 
 namespace {
 
 // How long the window waits for its folder: an ordinary folder is read well
 // within it, and so appears with the window, as if read on the window's
 // thread; a huge one fills the list later, the window answering meanwhile.
-constexpr int ListingWaitMs = 30;
-constexpr int ListingPollMs = 15;
+// Short of a frame, with room for the list to take the names.
+constexpr int ListingWaitMs = 10;
 
 QString folderProblemReason(int error)
 {
@@ -60,9 +64,9 @@ QLabel *makeFolderNote(QWidget *box, const QString &objectName, const QString &a
 }
 
 // The window takes a drag of one file or folder, and nothing else.
-void takeDrag(QDropEvent *event)
+void takeDrag(const std::optional<drillfile::NamedPath> &dragged, QDropEvent *event)
 {
-    if (ui::droppedPath(event->mimeData()))
+    if (dragged)
         ui::acceptAsCopy(event);
     else
         event->ignore();
@@ -147,11 +151,7 @@ SelectFile::SelectFile(const QByteArray &programFolder, QWidget *parent)
 
     m_outer.place(this);
 
-    m_listingPoll.setInterval(ListingPollMs);
-    connect(&m_listingPoll, &QTimer::timeout, this, [this] {
-        if (m_reader->waitFor(0))
-            takeListing();
-    });
+    connect(&m_listing, &QFutureWatcherBase::finished, this, &SelectFile::takeListing);
     listFolder();
 }
 
@@ -159,24 +159,31 @@ SelectFile::~SelectFile() = default;
 
 void SelectFile::listFolder()
 {
-    // A reading still under way saw the folder as it was before this one was asked for.
-    m_reader = std::make_unique<FolderReader>(m_folder);
-    if (m_reader->waitFor(ListingWaitMs))
+    // A reading still under way saw the folder as it was before this one was
+    // asked for; the watcher lets go of it unheard.
+    const auto listed = std::make_shared<QSemaphore>();
+    m_listing.setFuture(QtConcurrent::run(
+        ui::workerPool(), [folder = m_folder, listed](QPromise<drillfile::FolderListing> &promise) {
+            promise.addResult(drillfile::listQuestionFiles(folder));
+            listed->release();
+        }));
+    m_listingFolder = true;
+    if (listed->tryAcquire(1, ListingWaitMs))
         takeListing();
-    else
-        m_listingPoll.start();
 }
 
 bool SelectFile::listingFolder() const
 {
-    return m_reader != nullptr;
+    return m_listingFolder;
 }
 
 void SelectFile::takeListing()
 {
-    m_listingPoll.stop();
-    drillfile::FolderListing listing = m_reader->take();
-    m_reader.reset();
+    // Taken already, when the listing came within the wait.
+    if (!m_listingFolder)
+        return;
+    m_listingFolder = false;
+    drillfile::FolderListing listing = m_listing.future().resultAt(0);
     showFolderNote(listing);
     // Read again, the list keeps the highlight on the same name, or puts it
     // on the first entry, so that Return chooses what the user sees. (The
@@ -394,12 +401,12 @@ bool SelectFile::eventFilter(QObject *watched, QEvent *event)
 
 void SelectFile::dragEnterEvent(QDragEnterEvent *event)
 {
-    takeDrag(event);
+    takeDrag(m_dragged.enter(event->mimeData()), event);
 }
 
 void SelectFile::dragMoveEvent(QDragMoveEvent *event)
 {
-    takeDrag(event);
+    takeDrag(m_dragged.path(), event);
 }
 
 void SelectFile::dropEvent(QDropEvent *event)

@@ -9,17 +9,15 @@
 // (FolderEmpty).
 
 #include "drillfile/filenames.h"
+#include "ui/common/filedrop.h"
 #include "ui/common/uicommon.h"
 #include "ui/select/selectlayout.h"
 
+#include <QFutureWatcher>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
-#include <memory>
-
 class FileListModel;
-class FolderReader;
 class QLabel;
 class QFileDialog;
 class QListView;
@@ -80,14 +78,16 @@ private:
     QByteArray m_folder;
     ui::OuterGeometry m_outer{SelectLayout::Outer, SelectLayout::MinClient};
     ui::KeyRepeats m_fileListRepeats;
+    ui::DraggedPath m_dragged;
     QLabel *m_prompt = nullptr;      // objectName Label1
     QListView *m_fileList = nullptr; // objectName File1
     FileListModel *m_files = nullptr;
     QLabel *m_folderProblem = nullptr;
     QLabel *m_folderEmpty = nullptr;
     QProgressBar *m_loadProgress = nullptr;
-    int m_folderError = 0;                  // errno of the last reading of the folder
-    std::unique_ptr<FolderReader> m_reader; // the folder while it is read
-    QTimer m_listingPoll;
+    int m_folderError = 0; // errno of the last reading of the folder
+    // The folder's listing, while m_listingFolder; a new reading drops the one before.
+    QFutureWatcher<drillfile::FolderListing> m_listing;
+    bool m_listingFolder = false;
     QPointer<QFileDialog> m_elsewhere; // while it is open
 };

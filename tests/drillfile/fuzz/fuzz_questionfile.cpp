@@ -6,6 +6,7 @@
 #include "drillfile/plausibility.h"
 #include "drillfile/questionfile.h"
 #include "tests/support/decodedinone.h"
+#include "ui/common/refusalmessage.h"
 
 #include <QByteArrayView>
 #include <QDir>
@@ -213,7 +214,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             || loaded.problem == Problem::TooManyRecords || loaded.problem == Problem::QuestionTooLong
             || loaded.problem == Problem::AnswerTooLong;
         require(needsLine ? loaded.line >= 1 : loaded.line == 0, "a line exactly where one applies");
-        require(!refusalMessage("f.txt", loaded).isEmpty(), "a refusal has a message");
+        require(!ui::refusalMessage("f.txt", loaded).isEmpty(), "a refusal has a message");
     }
 
     // Bytes valid as code page 932 and not as UTF-8, without a byte-order

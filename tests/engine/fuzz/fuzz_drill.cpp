@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     static DrillRig *rig = new DrillRig;
     if (size < 1)
         return 0;
-    rig->state = DrillState();
+    rig->edit([](DrillState &s) { s = DrillState(); });
     rig->random.Values.clear();
     rig->random.Fallback = 0.0;
 

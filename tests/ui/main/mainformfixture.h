@@ -4,7 +4,8 @@
 // driven through its widgets by real key, mouse and timer events: what the
 // tests of each of its subjects share.
 
-#include "engine/drillstate.h"
+#include "drillfile/questionfile.h"
+#include "engine/drill.h"
 #include "engine/randomsource.h"
 #include "ui/common/uicommon.h"
 #include "ui/main/mainform.h"
@@ -194,12 +195,9 @@ protected:
 
     void openWindow()
     {
-        m_state = std::make_unique<DrillState>();
-        m_state->DrillFileName = QFile::encodeName(FileName);
-        m_state->FileChosen = FileChoice::Chosen;
         m_random.Values = {0.0}; // the first draw presents question 1
-        m_form = std::make_unique<MainForm>(*m_state, m_random, QFile::encodeName(m_dir.path()));
-        QCOMPARE(m_form->load(), LoadOutcome::DrillStarted);
+        m_form = loadForm(QFile::encodeName(FileName));
+        QVERIFY(m_form);
         for (const char *name :
              {"Text1",  "Text2",  "Label1",  "Label2",  "Label3",       "Label4",      "Label5",
               "Label6", "Label7", "Option1", "Option2", "Option3",      "Command2",    "Command3",
@@ -214,9 +212,26 @@ protected:
     void closeWindow()
     {
         m_form.reset();
-        m_state.reset();
+        m_drill.reset();
         QTRY_VERIFY(visibleTopLevels().isEmpty());
     }
+
+    // MAINFORM loaded as the hand-over loads it, on a new drill: the chosen
+    // file of the folder read and checked first. Null when it is refused.
+    std::unique_ptr<MainForm> loadForm(const QByteArray &fileName)
+    {
+        m_form.reset();
+        m_drill = std::make_unique<Drill>(m_random);
+        m_drill->chooseFile(fileName);
+        drillfile::Loaded loaded = drillfile::loadQuestionFile(QFile::encodeName(m_dir.path()), fileName);
+        if (loaded.problem != drillfile::Problem::None) {
+            qWarning("%s refused", fileName.constData());
+            return nullptr;
+        }
+        return std::make_unique<MainForm>(*m_drill, std::move(loaded.records));
+    }
+
+    const DrillState &state() const { return m_drill->state(); }
 
     template <typename T>
     T *control(const char *name) const
@@ -233,8 +248,8 @@ protected:
     QAction *action(const char *name) const { return control<QAction>(name); }
 
     QTemporaryDir m_dir;
-    std::unique_ptr<DrillState> m_state;
     ScriptedRandom m_random;
+    std::unique_ptr<Drill> m_drill; // outlives the window, as in the program
     std::unique_ptr<MainForm> m_form;
 };
 

@@ -86,7 +86,7 @@ void tst_MainFormDesign::initialState()
     QVERIFY(!timer("Timer2")->isActive());
     QCOMPARE(timer("Timer1")->parent(), m_form.get());
     QCOMPARE(timer("Timer2")->parent(), m_form.get());
-    QCOMPARE(m_state->Mode, DrillMode::Normal);
+    QCOMPARE(state().Mode, DrillMode::Normal);
 }
 
 void tst_MainFormDesign::fonts_data()

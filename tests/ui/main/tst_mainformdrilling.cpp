@@ -18,6 +18,7 @@ private slots:
     void enterKeysJudge_data();
     void enterKeysJudge();
     void editedMessageAreaIsWhatTheDrillReads();
+    void editUndoneGivesTheQuestionBack();
     void questionWithNoBreakSpaceScores();
     void enterLockedUntilTick();
     void heldEnterJudgesOnce_data();
@@ -153,7 +154,7 @@ void tst_MainFormDrilling::heldF3MarksNothing()
     HeldKey held(text2(), Qt::Key_F3, {}, serverTime);
     held.repeats(2);
     QCOMPARE(text1()->toPlainText(), QuestionForm1);
-    QCOMPARE(m_state->Verdict, Judgement::MoveOn);
+    QCOMPARE(state().Verdict, Judgement::MoveOn);
     held.release();
     held.press();
     QCOMPARE(text1()->toPlainText(), QuestionForm1 + expected::RepetitionNote);
@@ -177,7 +178,7 @@ void tst_MainFormDrilling::enterKeysJudge()
     typeInto(text2(), Answer1);
     QTest::keyClick(text2(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(text1()->toPlainText(), expected::rightFeedback(4));
-    QCOMPARE(m_state->KeyLock, LockState::Lock);
+    QCOMPARE(state().KeyLock, LockState::Lock);
 }
 
 void tst_MainFormDrilling::editedMessageAreaIsWhatTheDrillReads()
@@ -207,15 +208,35 @@ void tst_MainFormDrilling::questionWithNoBreakSpaceScores()
 {
     // A no-break space in the question survives the round trip through the
     // message area, so the question still counts as shown unchanged.
-    m_form.reset();
-    m_state = std::make_unique<DrillState>();
-    m_state->DrillFileName = "nbsp.txt";
-    m_state->FileChosen = FileChoice::Chosen;
     m_random.Values = {0.0, 0.5};
-    m_form = std::make_unique<MainForm>(*m_state, m_random, QFile::encodeName(m_dir.path()));
-    QCOMPARE(m_form->load(), LoadOutcome::DrillStarted);
+    m_form = loadForm("nbsp.txt");
+    QVERIFY(m_form);
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+
+    typeInto(text2(), QStringLiteral("x"));
+    QTest::keyClick(text2(), Qt::Key_Return);
+    QCOMPARE(text1()->toPlainText(), expected::rightFeedback(4));
+    QCOMPARE(label("Label3")->text(), QStringLiteral("5"));
+}
+
+void tst_MainFormDrilling::editUndoneGivesTheQuestionBack()
+{
+    // An edit of the message area undone leaves the question exactly as
+    // presented, no-break space and all, though the box gives it back folded.
+    m_random.Values = {0.0, 0.5};
+    m_form = loadForm("nbsp.txt");
+    QVERIFY(m_form);
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    const QString presented = text1()->toPlainText();
+
+    QTest::mouseClick(text1()->viewport(), Qt::LeftButton);
+    QTest::keyClick(text1(), Qt::Key_End);
+    typeInto(text1(), QStringLiteral("x"));
+    QTest::keyClick(text1(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(text1()->toPlainText(), presented);
+    QVERIFY(!text1()->document()->isModified());
 
     typeInto(text2(), QStringLiteral("x"));
     QTest::keyClick(text2(), Qt::Key_Return);
@@ -248,7 +269,7 @@ void tst_MainFormDrilling::wrongAnswerByCommand3()
     typeInto(text2(), QStringLiteral("cat"));
     QTest::mouseClick(control<QPushButton>("Command3"), Qt::LeftButton);
     QCOMPARE(text1()->toPlainText(), expected::WrongShowAnswer);
-    QCOMPARE(m_state->KeyLock, LockState::Unlock);
+    QCOMPARE(state().KeyLock, LockState::Unlock);
     QVERIFY(timer("Timer1")->isActive());
 
     // After the pause the correct answer shows; the typed text stays.
@@ -306,7 +327,7 @@ void tst_MainFormDrilling::shownAnswerTypedOverKeptOne()
 void tst_MainFormDrilling::answerEditedDuringPauseStaysUnselected()
 {
     // A pause of two ticks, time enough to mend a slip before the answer shows.
-    m_state->WaitSec = 2;
+    m_drill->changeWaitSec(QString::number(2));
     typeInto(text2(), QStringLiteral("ringo"));
     QTest::keyClick(text2(), Qt::Key_Return);
     QCOMPARE(text1()->toPlainText(), expected::WrongShowAnswer);
@@ -325,12 +346,12 @@ void tst_MainFormDrilling::command3JudgesWhileLocked()
     m_random.Values = {0.0, 0.0}; // no extra points
     typeInto(text2(), Answer1);
     QTest::keyClick(text2(), Qt::Key_Return);
-    QCOMPARE(m_state->KeyLock, LockState::Lock);
+    QCOMPARE(state().KeyLock, LockState::Lock);
     QCOMPARE(label("Label3")->text(), QStringLiteral("1"));
 
     QTest::mouseClick(control<QPushButton>("Command3"), Qt::LeftButton);
     QCOMPARE(text1()->toPlainText(), expected::TryNext);
-    QCOMPARE(m_state->KeyLock, LockState::Lock);
+    QCOMPARE(state().KeyLock, LockState::Lock);
     QCOMPARE(label("Label3")->text(), QStringLiteral("1"));
     QTRY_COMPARE_WITH_TIMEOUT(text1()->toPlainText(), QuestionForm2, 5000);
 }
@@ -340,7 +361,7 @@ void tst_MainFormDrilling::speedyF3BringsQuestionBack()
     QTest::mouseClick(control<QRadioButton>("Option3"), Qt::LeftButton);
     QVERIFY(control<QRadioButton>("Option3")->isChecked());
     QVERIFY(!control<QRadioButton>("Option1")->isChecked());
-    QCOMPARE(m_state->Mode, DrillMode::SpeedyCheck);
+    QCOMPARE(state().Mode, DrillMode::SpeedyCheck);
 
     QTest::keyClick(text2(), Qt::Key_Return);
     QCOMPARE(text2()->text(), Answer1); // the answer revealed
@@ -369,14 +390,14 @@ void tst_MainFormDrilling::speedyF3BringsQuestionBack()
     QCOMPARE(label("Label7")->text(), expected::progress(1, 3, "33.33"));
 
     QTest::mouseClick(control<QRadioButton>("Option2"), Qt::LeftButton);
-    QCOMPARE(m_state->Mode, DrillMode::TryAgain);
+    QCOMPARE(state().Mode, DrillMode::TryAgain);
     QTest::mouseClick(control<QRadioButton>("Option1"), Qt::LeftButton);
-    QCOMPARE(m_state->Mode, DrillMode::Normal);
+    QCOMPARE(state().Mode, DrillMode::Normal);
 }
 
 void tst_MainFormDrilling::pauseLengthTakesEffect()
 {
-    m_state->WaitSec = 2;
+    m_drill->changeWaitSec(QString::number(2));
     m_random.Values = {0.5, 0.0};
     QSignalSpy ticks(timer("Timer1"), &QTimer::timeout);
     typeInto(text2(), Answer1);

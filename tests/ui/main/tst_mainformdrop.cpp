@@ -12,6 +12,7 @@
 #include "tests/support/userinput.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -29,11 +30,13 @@ private slots:
     void dropTakesOneQuestionFile_data();
     void dropTakesOneQuestionFile();
     void draggedTextStillGoesIntoTheAnswerBox();
+    void dragIsLookedAtAsItEnters_data();
+    void dragIsLookedAtAsItEnters();
 
 private:
     std::unique_ptr<ByteFolder> m_dir;
-    std::unique_ptr<DrillState> m_state;
     ScriptedRandom m_random;
+    std::unique_ptr<Drill> m_drill;
     std::unique_ptr<MainForm> m_form;
 };
 
@@ -43,12 +46,12 @@ void tst_MainFormDrop::init()
     QVERIFY(m_dir->isValid());
     for (const QByteArray &entry : {B("a.txt"), B("sub/"), B("sub/b.txt"), B("\x82\xa0\xff.txt")})
         QVERIFY(makeByteEntry(m_dir->path(), entry));
-    m_state = std::make_unique<DrillState>();
-    m_state->DrillFileName = "a.txt";
-    m_state->FileChosen = FileChoice::Chosen;
     m_random.Values = {0.0};
-    m_form = std::make_unique<MainForm>(*m_state, m_random, m_dir->path());
-    QCOMPARE(m_form->load(), LoadOutcome::DrillStarted);
+    m_drill = std::make_unique<Drill>(m_random);
+    m_drill->chooseFile("a.txt");
+    drillfile::Loaded loaded = drillfile::loadQuestionFile(m_dir->path(), "a.txt");
+    QCOMPARE(loaded.problem, drillfile::Problem::None);
+    m_form = std::make_unique<MainForm>(*m_drill, std::move(loaded.records));
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
 }
@@ -56,7 +59,7 @@ void tst_MainFormDrop::init()
 void tst_MainFormDrop::cleanup()
 {
     m_form.reset();
-    m_state.reset();
+    m_drill.reset();
     m_dir.reset();
 }
 
@@ -111,8 +114,8 @@ void tst_MainFormDrop::dropTakesOneQuestionFile()
     QVERIFY(text1 && text2);
     typeInto(text2, QStringLiteral("wrong"));
     QTest::keyClick(text2, Qt::Key_Return);
-    QCOMPARE(m_state->Verdict, Judgement::AskAgain);
-    QCOMPARE(m_state->KeyLock, LockState::Lock);
+    QCOMPARE(m_drill->state().Verdict, Judgement::AskAgain);
+    QCOMPARE(m_drill->state().KeyLock, LockState::Lock);
     const QString question = text1->toPlainText();
     const QString typed = text2->text();
     for (QByteArray &url : urls)
@@ -135,11 +138,11 @@ void tst_MainFormDrop::dropTakesOneQuestionFile()
     if (taken) {
         QCOMPARE(dropped.first().at(0).toByteArray(), m_dir->path() + folder);
         QCOMPARE(dropped.first().at(1).toByteArray(), fileName);
-        QCOMPARE(m_state->Verdict, Judgement::NoValue);
-        QCOMPARE(m_state->KeyLock, LockState::Unlock);
+        QCOMPARE(m_drill->state().Verdict, Judgement::NoValue);
+        QCOMPARE(m_drill->state().KeyLock, LockState::Unlock);
     } else {
-        QCOMPARE(m_state->Verdict, Judgement::AskAgain);
-        QCOMPARE(m_state->KeyLock, LockState::Lock);
+        QCOMPARE(m_drill->state().Verdict, Judgement::AskAgain);
+        QCOMPARE(m_drill->state().KeyLock, LockState::Lock);
     }
     // No path lands in a text box.
     QCOMPARE(text1->toPlainText(), question);
@@ -158,6 +161,36 @@ void tst_MainFormDrop::draggedTextStillGoesIntoTheAnswerBox()
 
     QVERIFY(outcome.dropped);
     QCOMPARE(text2->text(), QStringLiteral("りんご"));
+    QCoreApplication::processEvents();
+    QCOMPARE(dropped.count(), 0);
+}
+
+void tst_MainFormDrop::dragIsLookedAtAsItEnters_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addRow("on the question") << QStringLiteral("Text1");
+    QTest::addRow("on the answer box") << QStringLiteral("Text2");
+    QTest::addRow("on the score") << QStringLiteral("Label3");
+}
+
+void tst_MainFormDrop::dragIsLookedAtAsItEnters()
+{
+    // The file goes while the drag is under way: the moves still take what
+    // the drag named as it entered, and the drop, looking afresh, finds nothing.
+    QFETCH(QString, target);
+    QWidget *widget = m_form->findChild<QWidget *>(target);
+    QVERIFY(widget);
+    const QByteArray path = m_dir->path() + "/sub/b.txt";
+    const std::unique_ptr<QMimeData> data = filesDragged({path});
+    QSignalSpy dropped(m_form.get(), &MainForm::fileDropped);
+
+    const DragSteps steps =
+        dragAcross(widget, data.get(), [&] { QVERIFY(QFile::remove(QFile::decodeName(path))); });
+
+    QVERIFY(steps.entered);
+    QVERIFY(steps.movesTaken);
+    QVERIFY(!steps.dropped);
+    QCoreApplication::processEvents();
     QCoreApplication::processEvents();
     QCOMPARE(dropped.count(), 0);
 }

@@ -143,9 +143,19 @@ void tst_MainFormGeometry::label1SizesToCaption()
                       control<QWidget>("Option3"),
                       control<QWidget>("Command2"),
                       control<QWidget>("Command3")};
-    m_state->AskCount = 8; // the next presentation, after a right answer, is Q.9
+    // Seven right answers given after the message box was edited, so none
+    // completes its question, each pause ended at once: the next
+    // presentation, after a right answer, is Q.9, and the pass goes on.
+    for (int k = 0; k < 7; ++k) {
+        text1()->insertPlainText(QStringLiteral("edited"));
+        text2()->setText(state().Answers.at(state().CurQ));
+        m_drill->okClicked();
+        m_drill->pauseTick();
+    }
+    QCOMPARE(state().Pass.DoneCount, 0);
+    QCOMPARE(counter->text(), expected::askedCounter(8));
     m_random.Values = {0.5, 0.0};
-    typeInto(text2(), Answer1);
+    typeInto(text2(), state().Answers.at(state().CurQ));
     QTest::keyClick(text2(), Qt::Key_Return);
     QTRY_COMPARE_WITH_TIMEOUT(counter->text(), expected::askedCounter(9), 5000);
     const int width9 = counter->width();
@@ -154,7 +164,7 @@ void tst_MainFormGeometry::label1SizesToCaption()
         lefts9.append(w->x());
 
     m_random.Values = {0.5, 0.0};
-    typeInto(text2(), QStringLiteral("犬"));
+    typeInto(text2(), state().Answers.at(state().CurQ));
     QTest::keyClick(text2(), Qt::Key_Return);
     QTRY_COMPARE_WITH_TIMEOUT(counter->text(), expected::askedCounter(10), 5000);
     const int growth = counter->width() - width9;

@@ -83,12 +83,12 @@ void tst_MainFormMenus::endAndOpenCommands()
     // The open command does the drill's part before the window goes.
     typeInto(text2(), Answer1);
     QTest::keyClick(text2(), Qt::Key_Return);
-    QCOMPARE(m_state->Verdict, Judgement::MoveOn);
-    QCOMPARE(m_state->KeyLock, LockState::Lock);
+    QCOMPARE(state().Verdict, Judgement::MoveOn);
+    QCOMPARE(state().KeyLock, LockState::Lock);
     action("mn_Open")->trigger();
     QCOMPARE(open.count(), 1);
-    QCOMPARE(m_state->Verdict, Judgement::NoValue);
-    QCOMPARE(m_state->KeyLock, LockState::Unlock);
+    QCOMPARE(state().Verdict, Judgement::NoValue);
+    QCOMPARE(state().KeyLock, LockState::Unlock);
     QCOMPARE(end.count(), 2);
 }
 
@@ -156,7 +156,7 @@ void tst_MainFormMenus::pauseLengthCommand()
     QFETCH(bool, confirm);
     QFETCH(QString, message);
     QFETCH(int, waitSec);
-    m_state->WaitSec = initial;
+    m_drill->changeWaitSec(QString::number(initial));
 
     struct {
         QString objectName, title, label, offered, selected, inBox;
@@ -218,7 +218,7 @@ void tst_MainFormMenus::pauseLengthCommand()
     QCOMPARE(shown.icon, QMessageBox::NoIcon);
     QCOMPARE(shown.buttonCount, 1);
     QVERIFY(shown.hasOk);
-    QCOMPARE(m_state->WaitSec, waitSec);
+    QCOMPARE(state().WaitSec, waitSec);
 }
 
 void tst_MainFormMenus::aboutBox()

@@ -18,34 +18,35 @@ struct Spoken {
     bool active;
 };
 
+// Listens to every window of the program, from before the drill window is
+// created, so that what its load step says is heard too.
 class NotificationListener final : public QObject {
 public:
-    NotificationListener(const QList<QWidget *> &notifications, const QPlainTextEdit *text1)
-        : m_notifications(notifications), m_text1(text1)
-    {
-        for (QWidget *notification : notifications)
-            notification->installEventFilter(this);
-    }
+    NotificationListener() { qApp->installEventFilter(this); }
+    ~NotificationListener() override { qApp->removeEventFilter(this); }
+    NotificationListener(const NotificationListener &) = delete;
+    NotificationListener &operator=(const NotificationListener &) = delete;
     QList<Spoken> spoken;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (m_notifications.contains(watched) && event->type() == QEvent::Show) {
+        static const QRegularExpression name(QStringLiteral("^announcement\\d$"));
+        if (event->type() == QEvent::Show && watched->isWidgetType()
+            && name.match(watched->objectName()).hasMatch()) {
             QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(watched);
+            const auto *text1 = static_cast<QWidget *>(watched)->window()->findChild<QPlainTextEdit *>(
+                QStringLiteral("Text1"));
             if (iface && iface->role() == QAccessible::Notification) {
                 const QWidget *focus = QApplication::focusWidget();
-                spoken.append({watched, iface->text(QAccessible::Name), m_text1->toPlainText(),
+                spoken.append({watched, iface->text(QAccessible::Name),
+                               text1 ? text1->toPlainText() : QString(),
                                focus ? focus->objectName() : QString(),
                                static_cast<QWidget *>(watched)->isActiveWindow()});
             }
         }
         return false;
     }
-
-private:
-    QList<QWidget *> m_notifications;
-    const QPlainTextEdit *m_text1;
 };
 
 } // namespace
@@ -66,18 +67,14 @@ private slots:
 void tst_MainFormSpoken::messagesAreSpoken()
 {
     // A window of its own, so that its first showing is heard too.
-    m_form.reset();
-    m_state = std::make_unique<DrillState>();
-    m_state->DrillFileName = QFile::encodeName(FileName);
-    m_state->FileChosen = FileChoice::Chosen;
     m_random.Values = {0.0};
-    m_form = std::make_unique<MainForm>(*m_state, m_random, QFile::encodeName(m_dir.path()));
+    NotificationListener listener;
+    const QList<Spoken> &spoken = listener.spoken;
+    m_form = loadForm(QFile::encodeName(FileName));
+    QVERIFY(m_form);
     const QList<QWidget *> notifications =
         m_form->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^announcement\\d$")));
     QVERIFY(!notifications.isEmpty());
-    NotificationListener listener(notifications, text1());
-    const QList<Spoken> &spoken = listener.spoken;
-    QCOMPARE(m_form->load(), LoadOutcome::DrillStarted);
     QVERIFY(spoken.isEmpty()); // nothing is heard of a window not shown
     QStringList shown;         // each text Text1 was given
     const QObject whileShownLives;

@@ -6,6 +6,7 @@
 #include "tests/support/bytefolder.h"
 #include "tests/support/expectedtexts.h"
 #include "tests/support/filedrop.h"
+#include "tests/support/folderlisting.h"
 #include "tests/support/gapprobe.h"
 #include "tests/support/heldkey.h"
 #include "tests/support/modaldriver.h"
@@ -55,6 +56,8 @@ void makeEntry(const QString &folder, const QString &entry)
 
 int entryCount(const QListView *list)
 {
+    if (!waitForListing(list))
+        return -1;
     return list->model()->rowCount();
 }
 
@@ -73,6 +76,8 @@ QStringList listed(const QListView *list)
 
 QModelIndex entryNamed(const QListView *list, const QString &name)
 {
+    if (!waitForListing(list))
+        return {};
     const QModelIndexList found =
         list->model()->match(entry(list, 0), Qt::DisplayRole, name, -1, Qt::MatchExactly);
     return found.size() == 1 ? found.first() : QModelIndex();
@@ -115,6 +120,7 @@ private slots:
     void accessibleNamesAndDescriptions();
     void dropReportsOneFileOrFolder_data();
     void dropReportsOneFileOrFolder();
+    void dragIsLookedAtAsItEnters();
     void showFolderListsAnotherFolder();
     void fileDialogReportsAFileOrAFolder_data();
     void fileDialogReportsAFileOrAFolder();
@@ -162,6 +168,7 @@ void tst_SelectFile::showWindowOn(const QByteArray &folder)
     QVERIFY(m_file1);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(waitForListing(m_window.get()));
 }
 
 void tst_SelectFile::listsQuestionFiles_data()
@@ -844,6 +851,28 @@ void tst_SelectFile::dropReportsOneFileOrFolder()
     }
     // The window itself lists what it listed; the application decides.
     QCOMPARE(listed(m_file1), before);
+}
+
+void tst_SelectFile::dragIsLookedAtAsItEnters()
+{
+    // The folder goes while the drag is under way: the moves still take what
+    // the drag named as it entered, and the drop, looking afresh, finds nothing.
+    const ByteFolder files;
+    QVERIFY(files.isValid());
+    QVERIFY(makeByteEntry(files.path(), B("sub/")));
+    const std::unique_ptr<QMimeData> data = filesDragged({files.path() + "/sub"});
+    showWindow();
+    QSignalSpy folderDropped(m_window.get(), &SelectFile::otherFolderChosen);
+
+    const DragSteps steps =
+        dragAcross(m_file1, data.get(), [&] { QCOMPARE(::rmdir((files.path() + "/sub").constData()), 0); });
+
+    QVERIFY(steps.entered);
+    QVERIFY(steps.movesTaken);
+    QVERIFY(!steps.dropped);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QCOMPARE(folderDropped.count(), 0);
 }
 
 void tst_SelectFile::showFolderListsAnotherFolder()

@@ -1,11 +1,13 @@
-#include "drillfile/questionfile.h"
+#include "ui/common/refusalmessage.h"
 
 #include "drillfile/filenames.h"
-#include "drillfile/refusaltexts.h"
+#include "ui/common/refusaltexts.h"
 
 #include <cerrno>
 
-namespace drillfile {
+namespace ui {
+
+using namespace drillfile;
 
 namespace {
 
@@ -93,4 +95,4 @@ QString refusalMessage(const QByteArray &fileName, const Loaded &loaded)
     return refusaltext::Heading.arg(displayName(fileName)) + cr + reason;
 }
 
-} // namespace drillfile
+} // namespace ui

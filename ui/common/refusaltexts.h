@@ -6,7 +6,7 @@
 
 #include <QString>
 
-namespace drillfile::refusaltext {
+namespace ui::refusaltext {
 
 inline const QString Heading = QStringLiteral("問題ファイル「%1」を開けませんでした。"); // the file's name
 
@@ -49,4 +49,4 @@ inline const QString ShiftJisName = QStringLiteral("Shift-JIS");
 inline const QString Utf8Name = QStringLiteral("UTF-8");
 inline const QString Utf16Name = QStringLiteral("UTF-16");
 
-} // namespace drillfile::refusaltext
+} // namespace ui::refusaltext
