@@ -59,10 +59,10 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-build() { # build DIR [cmake args...]
-    local dir=$1; shift
-    cmake -S "$root" -B "$dir" "$@" >/dev/null
-    cmake --build "$dir" -j "$jobs"
+# The builds are the presets of CMakePresets.json, each in its own folder.
+build() { # build PRESET
+    cmake --preset "$1" >/dev/null
+    cmake --build --preset "$1" -j "$jobs"
 }
 
 # Every C++ file of the tree, NUL-separated; build folders left out.
@@ -77,7 +77,7 @@ source "$root/tools/run-ctest.sh"
 case "${1:-}" in
 run)
     install_missing "${run_packages[@]}"
-    build "$root/build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DVELKARO_EXTRAS=OFF
+    build run
     exec "$root/build/app/velkaro"
     ;;
 test)
@@ -88,22 +88,20 @@ test)
     # The code keeps following .clang-format; tools/dev.sh format applies it.
     cxx_files | xargs -0 clang-format --dry-run --Werror || { status=1; failed=$((failed + 1)); }
 
-    build "$root/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELKARO_WERROR=ON
-    run_ctest --test-dir "$root/build-test" -j "$jobs" -E '^e2e_' || status=1
+    build test
+    run_ctest --preset test -j "$jobs" || status=1
     # The end-to-end tests drive the real program on a real X server and on Wayland.
     bash "$root/tools/xvfb-run-tests.sh" "$root/build-test" || status=1
     [ -f "$root/build-test/xvfb-ctest.counts" ] && read -r p f < "$root/build-test/xvfb-ctest.counts" \
         && passed=$((passed + p)) && failed=$((failed + f))
 
-    build "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DVELKARO_SANITIZE=ON -DVELKARO_EXTRAS=OFF -DVELKARO_WERROR=ON
-    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-        run_ctest --test-dir "$root/build-asan" -j "$jobs" -E '^e2e_' || status=1
+    build asan
+    run_ctest --preset asan -j "$jobs" || status=1
 
     # The whole tree through clang as well, for its warnings (the conversion
     # family among them). Nothing of it runs, so it is built without
     # optimisation or debug information, the quickest way through.
-    build "$root/build-clang" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE= -DVELKARO_WERROR=ON \
-        || { status=1; failed=$((failed + 1)); }
+    build clang || { status=1; failed=$((failed + 1)); }
 
     bash "$root/tools/fuzz.sh" "${VELKARO_FUZZ_SECONDS:-60}" || { status=1; failed=$((failed + 1)); }
 
@@ -113,13 +111,13 @@ test)
     ;;
 bench)
     install_missing "${bench_packages[@]}"
-    build "$root/build-bench" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+    build bench
     bash "$root/bench/run.sh" "$root/build-bench"
     ;;
 pictures)
     install_missing "${run_packages[@]}"
     # The same folder as run's, which leaves the picture tool out.
-    build "$root/build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DVELKARO_EXTRAS=ON
+    build pictures
     QT_QPA_PLATFORM=offscreen "$root/build/tools/screenshots/velkaro_screenshots" "$root/docs"
     # The same windows at a device pixel ratio of 2, to show text drawn at full
     # resolution, on a screen large enough that no window must shrink to fit.

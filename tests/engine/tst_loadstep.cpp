@@ -326,16 +326,16 @@ void TestLoadStep::fileReadAheadLoadsAsReadingIt()
     // One drill reads the file in its load step, the other is handed it read
     // beforehand, after which the file is gone: it must not be read again.
     DrillRig reading, handed;
-    for (DrillRig *rig : {&reading, &handed}) {
-        rig->state.ElapsedSec = 9;
-        rig->state.WaitSec = 3;
-        rig->state.KeyLock = LockState::Lock;
-        rig->state.DrillFileName = name;
-        rig->state.FileChosen = FileChoice::Chosen;
-        rig->view.Recording = true;
-        rig->random.Values = {DrillRig::pick(2, 3)};
+    for (DrillRig *each : {&reading, &handed}) {
+        each->state.ElapsedSec = 9;
+        each->state.WaitSec = 3;
+        each->state.KeyLock = LockState::Lock;
+        each->state.DrillFileName = name;
+        each->state.FileChosen = FileChoice::Chosen;
+        each->view.Recording = true;
+        each->random.Values = {DrillRig::pick(2, 3)};
         if (!bytes.isEmpty())
-            QVERIFY(writeQuestionFile(rig->folder.path(), QString::fromLatin1(name), bytes));
+            QVERIFY(writeQuestionFile(each->folder.path(), QString::fromLatin1(name), bytes));
     }
     QCOMPARE(reading.drill->load(), outcome);
     drillfile::Loaded file = drillfile::loadQuestionFile(QFile::encodeName(handed.folder.path()), name);
