@@ -9,9 +9,18 @@
 
 namespace {
 
-const QString ProgramCommand = QStringLiteral("velkaro");
-const QString Version = QStringLiteral("VELKARO! " VELKARO_VERSION "\n");
-const QString TryHelp = QStringLiteral("Try \"velkaro --help\" for how to use it.\n");
+QString programCommand()
+{
+    return QStringLiteral("velkaro");
+}
+QString versionText()
+{
+    return QStringLiteral("VELKARO! " VELKARO_VERSION "\n");
+}
+QString tryHelp()
+{
+    return QStringLiteral("Try \"velkaro --help\" for how to use it.\n");
+}
 
 QString quoted(const QByteArray &path)
 {
@@ -49,7 +58,7 @@ CommandLine exitWith(int status, const QString &output, const QString &error)
 CommandLine usageError(const QString &problem)
 {
     return exitWith(UsageStatus, QString(),
-                    ProgramCommand + QStringLiteral(": ") + problem + u'\n' + TryHelp);
+                    programCommand() + QStringLiteral(": ") + problem + u'\n' + tryHelp());
 }
 
 } // namespace
@@ -79,18 +88,18 @@ CommandLine readCommandLine(const QList<QByteArray> &arguments)
     for (const QByteArray &argument : arguments)
         texts.append(QString::fromLatin1(argument));
     if (texts.isEmpty())
-        texts.append(ProgramCommand);
+        texts.append(programCommand());
 
     if (!parser.parse(texts))
         return usageError(parser.errorText());
     if (parser.isSet(help)) {
         // Parsed before the application exists, the parser cannot know the program's name.
         QString text = parser.helpText();
-        text.replace(QStringLiteral("<executable_name>"), ProgramCommand);
+        text.replace(QStringLiteral("<executable_name>"), programCommand());
         return exitWith(0, text, QString());
     }
     if (parser.isSet(version))
-        return exitWith(0, Version, QString());
+        return exitWith(0, versionText(), QString());
 
     const QStringList paths = parser.positionalArguments();
     if (paths.isEmpty())
@@ -104,7 +113,7 @@ CommandLine readCommandLine(const QList<QByteArray> &arguments)
     const drillfile::NamedPath named = drillfile::resolvePath(path);
     if (named.kind == drillfile::PathKind::Other || named.error != 0) {
         return exitWith(PathStatus, QString(),
-                        ProgramCommand + QStringLiteral(": ") + pathProblem(path, named) + u'\n');
+                        programCommand() + QStringLiteral(": ") + pathProblem(path, named) + u'\n');
     }
 
     CommandLine command;

@@ -18,6 +18,8 @@ run_packages=(build-essential cmake qt6-base-dev
 test_packages=("${run_packages[@]}" xvfb xdotool x11-utils x11-xserver-utils openbox xclip imagemagick
                clang libclang-rt-14-dev clang-format desktop-file-utils binutils
                libxcb1-dev pkg-config)
+# The checks of the scripts and of the product's Qt usage.
+test_packages+=(shellcheck clazy)
 # The start-up benchmark's stopwatch (built with every build) listens to the X server.
 bench_packages=("${run_packages[@]}" xvfb openbox x11-utils libxcb1-dev pkg-config)
 # The first drawing per script needs faces for the scripts the Mincho face
@@ -71,6 +73,18 @@ cxx_files() {
         -o -type f \( -name '*.cpp' -o -name '*.h' \) -print0
 }
 
+# Every shell script of the tree, NUL-separated.
+shell_scripts() {
+    printf '%s\0' "$root/.ci/run"
+    find "$root" \( -path "$root/build*" -o -path "$root/.git" -o -path "$root/.cache" \) -prune \
+        -o -type f -name '*.sh' -print0
+}
+
+# The product's own sources (the tests, benchmarks and tools left out), NUL-separated.
+product_sources() {
+    find "$root/drillfile" "$root/engine" "$root/ui" "$root/app" -type f -name '*.cpp' -print0
+}
+
 # run_ctest, which adds ctest's counts to the totals printed at the end.
 source "$root/tools/run-ctest.sh"
 
@@ -87,6 +101,8 @@ test)
     status=0
     # The code keeps following .clang-format; tools/dev.sh format applies it.
     cxx_files | xargs -0 clang-format --dry-run --Werror || { status=1; failed=$((failed + 1)); }
+    # Every script passes shellcheck (its settings in .shellcheckrc).
+    shell_scripts | xargs -0 shellcheck || { status=1; failed=$((failed + 1)); }
 
     build test
     run_ctest --preset test -j "$jobs" || status=1
@@ -101,7 +117,16 @@ test)
     # The whole tree through clang as well, for its warnings (the conversion
     # family among them). Nothing of it runs, so it is built without
     # optimisation or debug information, the quickest way through.
-    build clang || { status=1; failed=$((failed + 1)); }
+    if build clang; then
+        # clazy's level-1 checks on the product's sources and its headers,
+        # over the compile commands of that build.
+        product_sources | xargs -0 -P "$jobs" -n 4 clazy-standalone -p "$root/build-clang" --checks=level1 \
+            --header-filter="^$root/(drillfile|engine|ui|app)/" --extra-arg=-Werror \
+            || { status=1; failed=$((failed + 1)); }
+    else
+        status=1
+        failed=$((failed + 1))
+    fi
 
     bash "$root/tools/fuzz.sh" "${VELKARO_FUZZ_SECONDS:-60}" || { status=1; failed=$((failed + 1)); }
 

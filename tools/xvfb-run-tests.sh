@@ -16,7 +16,8 @@ source "$here/run-ctest.sh"
 e2e_need "$e2e_name" Xvfb openbox xprop
 
 work=$(mktemp -d)
-x_pid= wm_pid=
+x_pid='' wm_pid=''
+# shellcheck disable=SC2317 # reached through the EXIT trap
 cleanup() {
     e2e_stop_x
     rm -rf "$work"

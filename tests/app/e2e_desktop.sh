@@ -69,6 +69,7 @@ VELKARO_E2E_WORK=$(mktemp -d)
 work=$VELKARO_E2E_WORK
 e2e_private_home
 
+# shellcheck disable=SC2317 # reached through the EXIT trap
 cleanup() {
     stop_daemons
     stop_speech
@@ -84,6 +85,7 @@ trap cleanup EXIT
 
 # speech-dispatcher leaves the process tree of Orca, which starts it; it is
 # stopped by the id in its pid file.
+# shellcheck disable=SC2317 # called by cleanup
 stop_speech() {
     local speech
     speech=$(cat "$XDG_RUNTIME_DIR/speech-dispatcher/pid/speech-dispatcher.pid" 2>/dev/null || true)
@@ -93,6 +95,7 @@ stop_speech() {
 
 # mozc's server leaves the process tree of fcitx5 too; it is this session's
 # by its HOME.
+# shellcheck disable=SC2317 # called by cleanup
 stop_mozc() {
     local p
     for p in $(pgrep -u "$(id -u)" -x mozc_server); do
@@ -112,14 +115,17 @@ if [ "$input_method" = ibus ]; then
         >>"$work/daemons.log" 2>&1 &
     started ibus-daemon
     # It prints an address only once the daemon has written one.
+    # shellcheck disable=SC2317 # called by wait_for
     ibus_listening() { [[ "$(timeout 2 ibus address)" == unix:* ]]; }
     wait_for "ibus-daemon's address" ibus_listening
     export IBUS_ADDRESS
     IBUS_ADDRESS=$(timeout 2 ibus address)
+    # shellcheck disable=SC2317 # called by wait_for
     anthy_listed() { grep -q '^ *anthy - ' <<<"$(timeout 2 ibus list-engine)"; }
     wait_for "the anthy engine in ibus (is ibus-anthy installed?)" anthy_listed
     # Its exit status says nothing (1 on success too); what it set does.
     timeout 5 ibus engine anthy || true
+    # shellcheck disable=SC2317 # called by wait_for
     anthy_on() { [ "$(timeout 2 ibus engine)" = anthy ]; }
     wait_for "ibus to switch to anthy" anthy_on
     export VELKARO_E2E_INPUT_METHOD=ibus

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the end-to-end scripts, which source it: the windows' captions,
 # the display and tools they need, a scratch folder with a copy of the
 # program, the private buses and daemons of a desktop session, and the ways to
@@ -9,7 +10,9 @@
 
 # The captions of the program's two windows (desktop.py holds them for the
 # Python scripts).
+# shellcheck disable=SC2034 # read by the scripts that source this file
 SELECT_TITLE="SELECT VL FILE"
+# shellcheck disable=SC2034
 QUIZ_TITLE="QUIZ......."
 
 # e2e_skip NAME REASON: a test that cannot run here is skipped (77), except
@@ -66,7 +69,7 @@ descendants() {
         { read -r line < "$stat"; } 2>/dev/null || continue
         # The command name in parentheses may hold blanks; the parent id is
         # the second field after it.
-        fields=(${line##*) })
+        read -ra fields <<<"${line##*) }"
         if [ "${fields[1]}" = "$parent" ]; then
             local child=${stat#/proc/}
             child=${child%/stat}
@@ -82,7 +85,7 @@ descendants() {
 e2e_stop() {
     local pid=$1 grace=${2:-50} tree p
     [ -n "$pid" ] || return 0
-    tree=("$pid" $(descendants "$pid"))
+    mapfile -t tree < <(echo "$pid"; descendants "$pid")
     kill "${tree[@]}" 2>/dev/null || true
     for _ in $(seq "$grace"); do
         local alive=()
@@ -221,7 +224,8 @@ e2e_start_x() {
     x_pid=$!
     for _ in $(seq 100); do [ -s "$number" ] && break; sleep 0.05; done
     [ -s "$number" ] || fail "Xvfb did not start"
-    export DISPLAY=:$(head -n 1 "$number")
+    DISPLAY=:$(head -n 1 "$number")
+    export DISPLAY
     rm -f "$number"
     [ -z "${3:-}" ] || printf 'Xft.dpi:\t%s\n' "$3" | xrdb -nocpp -merge
     openbox >/dev/null 2>&1 &
@@ -237,7 +241,7 @@ e2e_start_x() {
 e2e_stop_x() {
     e2e_stop "$wm_pid"
     e2e_stop "$x_pid"
-    wm_pid= x_pid=
+    wm_pid='' x_pid=''
 }
 
 # --- a desktop session's daemons, each started here and stopped by its id
@@ -294,6 +298,7 @@ has_owner() { # BUS-ADDRESS NAME
 }
 
 # The tools e2e_start_buses needs.
+# shellcheck disable=SC2034 # read by the scripts that source this file
 BUS_TOOLS=(dbus-daemon dbus-send /usr/libexec/at-spi-bus-launcher /usr/libexec/at-spi2-registryd)
 
 # The daemons keep their settings and sockets under $work; none may meet

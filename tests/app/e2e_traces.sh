@@ -45,7 +45,7 @@ if [ -d "/run/user/$(id -u)" ]; then
     left=$(find "$tmp" -mindepth 1)
 else
     runtime=$tmp/runtime-$(id -un)
-    [ -d "$runtime" ] && [ "$(stat -c %a "$runtime")" = 700 ] \
+    { [ -d "$runtime" ] && [ "$(stat -c %a "$runtime")" = 700 ]; } \
         || fail "Qt's runtime folder is not where the README says: $(find "$tmp")"
     left=$(find "$tmp" -mindepth 1 ! -path "$runtime")
 fi

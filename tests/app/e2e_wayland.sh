@@ -24,7 +24,7 @@ e2e_need "$e2e_name" weston xfreerdp Xvfb xdotool openssl import convert "${BUS_
 e2e_need_atspi "$e2e_name"
 
 work=$(mktemp -d)
-weston_pid= xvfb_pid= rdp_pid= pid=
+weston_pid='' xvfb_pid='' rdp_pid='' pid=''
 cleanup() {
     stop_program
     stop_daemons

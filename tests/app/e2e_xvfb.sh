@@ -50,6 +50,6 @@ end_from_menu "$quiz_id" 5-menu
 wait_for_exit
 
 [ "$(sha256sum "$work/capitals.txt")" = "$before" ] || fail "the question file was changed"
-extra=$(ls -A "$work" | grep -v -e '^velkaro$' -e '^capitals\.txt$' -e '\.png$' || true)
+extra=$(find "$work" -mindepth 1 -maxdepth 1 -printf '%f\n' | grep -v -e '^velkaro$' -e '^capitals\.txt$' -e '\.png$' || true)
 [ -z "$extra" ] || fail "the program left files behind: $extra"
 echo "e2e_xvfb: passed"
