@@ -2,7 +2,8 @@
 
 #include "app/fileloader.h"
 
-#include "ui/common/uicommon.h"
+#include "ui/common/fonts.h"
+#include "ui/common/messagebox.h"
 #include "ui/main/mainform.h"
 #include "ui/select/selectfile.h"
 

@@ -4,7 +4,8 @@
 // layout follows the window's size in twips.
 
 #include "engine/drill.h"
-#include "ui/common/uicommon.h"
+#include "ui/common/keyrepeats.h"
+#include "ui/common/windowplacement.h"
 #include "ui/main/mainlayout.h"
 
 #include <memory>

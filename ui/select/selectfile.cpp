@@ -2,7 +2,8 @@
 
 #include "drillfile/filenames.h"
 #include "ui/common/filedrop.h"
-#include "ui/common/uicommon.h"
+#include "ui/common/fonts.h"
+#include "ui/common/twips.h"
 #include "ui/select/filelistmodel.h"
 #include "ui/select/folderreader.h"
 #include "ui/select/selectfiletexts.h"

@@ -9,7 +9,8 @@
 // (FolderEmpty).
 
 #include "drillfile/filenames.h"
-#include "ui/common/uicommon.h"
+#include "ui/common/keyrepeats.h"
+#include "ui/common/windowplacement.h"
 #include "ui/select/selectlayout.h"
 
 #include <QTimer>

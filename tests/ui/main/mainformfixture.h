@@ -6,7 +6,7 @@
 
 #include "engine/drillstate.h"
 #include "engine/randomsource.h"
-#include "ui/common/uicommon.h"
+#include "ui/common/fonts.h"
 #include "ui/main/mainform.h"
 #include "ui/main/mainlayout.h"
 

@@ -2,6 +2,7 @@
 // loaded, its icon and its keyboard order.
 
 #include "tests/ui/main/mainformfixture.h"
+#include "ui/common/programicon.h"
 
 using namespace mainformtest;
 

@@ -9,7 +9,9 @@
 #include "tests/support/gapprobe.h"
 #include "tests/support/heldkey.h"
 #include "tests/support/userinput.h"
-#include "ui/common/uicommon.h"
+#include "ui/common/fonts.h"
+#include "ui/common/keyrepeats.h"
+#include "ui/common/twips.h"
 #include "ui/select/selectfile.h"
 
 #include <QAccessible>
