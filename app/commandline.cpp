@@ -1,6 +1,7 @@
 #include "app/commandline.h"
 
-#include "drillfile/filenames.h"
+#include "drillfile/paths.h"
+#include "drillfile/shownname.h"
 
 #include <QCommandLineParser>
 #include <QStringList>

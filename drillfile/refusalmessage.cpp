@@ -1,7 +1,7 @@
 #include "drillfile/questionfile.h"
 
-#include "drillfile/filenames.h"
 #include "drillfile/refusaltexts.h"
+#include "drillfile/shownname.h"
 
 #include <cerrno>
 

@@ -4,7 +4,7 @@
 // Which window a file or folder opens is tst_handover's, on a real X server
 // e2e_openwith's.
 
-#include "drillfile/filenames.h"
+#include "drillfile/shownname.h"
 #include "tests/support/bytefolder.h"
 #include "tests/support/expectedtexts.h"
 

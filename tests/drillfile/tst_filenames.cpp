@@ -2,8 +2,10 @@
 // that the bytes listed are the bytes opened. Real folders in a temporary
 // folder, with names that are not UTF-8.
 
-#include "drillfile/filenames.h"
+#include "drillfile/folderlisting.h"
+#include "drillfile/paths.h"
 #include "drillfile/questionfile.h"
+#include "drillfile/shownname.h"
 #include "tests/support/asnobody.h"
 #include "tests/support/bytefolder.h"
 #include "tests/support/deepfolder.h"

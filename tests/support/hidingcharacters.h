@@ -7,6 +7,7 @@
 // default-ignorable code points and the letters fonts draw empty.
 
 #include <QChar>
+#include <QList>
 #include <QString>
 
 inline bool hidesText(char32_t c)

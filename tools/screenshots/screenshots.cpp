@@ -12,7 +12,7 @@
 // hand, never left to the clock, so every run writes the same pictures.
 
 #include "app/applicationsetup.h"
-#include "drillfile/filenames.h"
+#include "drillfile/folderlisting.h"
 #include "engine/drillstate.h"
 #include "tests/support/scriptedrandom.h"
 #include "ui/main/mainform.h"

@@ -6,7 +6,7 @@
 // otherwise polls until it is there. The worker touches no QObject; a
 // listing nobody waits for any more runs to its end and frees itself.
 
-#include "drillfile/filenames.h"
+#include "drillfile/folderlisting.h"
 
 #include <condition_variable>
 #include <memory>

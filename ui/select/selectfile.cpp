@@ -1,6 +1,8 @@
 #include "ui/select/selectfile.h"
 
-#include "drillfile/filenames.h"
+#include "drillfile/folderlisting.h"
+#include "drillfile/paths.h"
+#include "drillfile/shownname.h"
 #include "ui/common/filedrop.h"
 #include "ui/common/fonts.h"
 #include "ui/common/twips.h"

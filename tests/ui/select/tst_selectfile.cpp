@@ -1,7 +1,7 @@
 // SELECTFILE on its own: what it lists, when it reads the folder again, what
 // a double-click or Return reports, and how it looks.
 
-#include "drillfile/filenames.h"
+#include "drillfile/shownname.h"
 #include "tests/support/asnobody.h"
 #include "tests/support/bytefolder.h"
 #include "tests/support/expectedtexts.h"
