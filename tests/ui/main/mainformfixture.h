@@ -172,8 +172,15 @@ inline void addDesignRows(bool (*take)(const Design &) = nullptr)
 }
 
 // The window over a three-question file, loaded, shown and active before
-// each test; each subject's test class calls these from its own slots.
+// each test of every subject's test class, and gone after it.
 class MainFormFixture : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { prepareFolder(); }
+    void init() { openWindow(); }
+    void cleanup() { closeWindow(); }
+
 protected:
     void prepareFolder()
     {

@@ -10,10 +10,6 @@ class tst_MainFormDesign : public MainFormFixture {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { prepareFolder(); }
-    void init() { openWindow(); }
-    void cleanup() { closeWindow(); }
-
     void objectNames_data();
     void objectNames();
     void captions_data();
