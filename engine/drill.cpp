@@ -1,6 +1,7 @@
 #include "engine/drill.h"
 
 #include "engine/drilltexts.h"
+#include "engine/normalize.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "engine/drill.h"
+#include "engine/normalize.h"
 
 #include <QChar>
 #include <QList>
