@@ -8,7 +8,7 @@ bin=$build/bench
 work=$(mktemp -d)
 # The X server with its window manager starts and stops as for the end-to-end tests.
 e2e_name=bench
-source "$(dirname "$0")/../tests/app/e2e_lib.sh"
+source "$(dirname "$0")/../testkit/e2e_lib.sh"
 x_pid='' wm_pid=''
 cleanup() {
     e2e_stop_x

@@ -11,7 +11,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:?usage: xvfb-run-tests.sh BUILD-DIR}" && pwd)
 e2e_name=xvfb-run-tests
-source "$here/../tests/app/e2e_lib.sh"
+source "$here/../testkit/e2e_lib.sh"
 source "$here/run-ctest.sh"
 e2e_need "$e2e_name" Xvfb openbox xprop
 

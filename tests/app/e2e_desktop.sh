@@ -31,7 +31,9 @@ program=${1:?$usage}
 test_script=${2:?$usage}
 e2e_name=$(basename "${test_script%.*}")
 
-source "$(dirname "$0")/e2e_lib.sh"
+# A copy run as nobody is told where the copy of the library is.
+# shellcheck source=../../testkit/e2e_lib.sh
+source "${VELKARO_E2E_LIB:-$(dirname "$0")/../../testkit/e2e_lib.sh}"
 [ -n "${VELKARO_E2E_DISPLAY:-}" ] || e2e_skip "$e2e_name" "VELKARO_E2E_DISPLAY is not set"
 
 if [ "$input_method" = fcitx5 ] && [ "$(id -u)" -eq 0 ]; then
@@ -41,12 +43,14 @@ if [ "$input_method" = fcitx5 ] && [ "$(id -u)" -eq 0 ]; then
     staged=$(mktemp -d)
     trap 'rm -rf "$staged"' EXIT
     here=$(dirname "$0")
-    cp "$0" "$here/e2e_lib.sh" "$here/desktop.py" "$here/orca_line_buffered.py" "$test_script" "$staged/"
+    cp "$0" "$here/../../testkit/e2e_lib.sh" "$VELKARO_EXPECTED_TEXTS" "$here/desktop.py" \
+        "$here/orca_line_buffered.py" "$test_script" "$staged/"
     cp "$program" "$staged/velkaro"
     mkdir "$staged/shots"
     chown -R 65534:65534 "$staged"
     status=0
-    VELKARO_E2E_SHOTS=${VELKARO_E2E_SHOTS:+$staged/shots} setpriv --reuid=65534 --regid=65534 --clear-groups \
+    VELKARO_E2E_SHOTS=${VELKARO_E2E_SHOTS:+$staged/shots} VELKARO_E2E_LIB=$staged/e2e_lib.sh \
+        VELKARO_EXPECTED_TEXTS=$staged/$(basename "$VELKARO_EXPECTED_TEXTS") setpriv --reuid=65534 --regid=65534 --clear-groups \
         bash "$staged/$(basename "$0")" --input-method=fcitx5 "$staged/velkaro" \
         "$staged/$(basename "$test_script")" || status=$?
     if [ -n "${VELKARO_E2E_SHOTS:-}" ]; then

@@ -21,7 +21,7 @@ set -euo pipefail
 program=${1:?usage: e2e_folder.sh PATH-TO-VELKARO PATH-TO-MARK-PLUGIN}
 plugin=${2:?usage: e2e_folder.sh PATH-TO-VELKARO PATH-TO-MARK-PLUGIN}
 
-source "$(dirname "$0")/e2e_lib.sh"
+source "$(dirname "$0")/../../testkit/e2e_lib.sh"
 e2e_setup e2e_folder "$program"
 
 # Starts the program from its folder with extra environment; sets pid.

@@ -12,12 +12,12 @@
 #
 #   e2e_openwith.sh BUILD-DIR CMAKE
 #
-# The display and the helpers: e2e_lib.sh.
+# The display and the helpers: testkit/e2e_lib.sh.
 set -euo pipefail
 
 build=${1:?usage: e2e_openwith.sh BUILD-DIR CMAKE}
 cmake=${2:?usage: e2e_openwith.sh BUILD-DIR CMAKE}
-source "$(dirname "$0")/e2e_lib.sh"
+source "$(dirname "$0")/../../testkit/e2e_lib.sh"
 e2e_setup e2e_openwith "$build/app/velkaro" gio xclip
 
 prefix="$work/my programs/velkaro"
@@ -74,7 +74,7 @@ visible "$SELECT_TITLE" && fail "the file given through the entry showed the lis
 wait_until_active "$quiz_id" || fail "$QUIZ_TITLE did not get the keyboard"
 import -window root "$work/openwith-file.png"
 shown=$(message_area)
-[ "$shown" = "Capital of France  (Question Nomber 1)" ] || fail "the drill of the file given reads '$shown'"
+[ "$shown" = "$(expected_text questionForm "Capital of France" 1)" ] || fail "the drill of the file given reads '$shown'"
 
 # 開く: the list is of the file's folder.
 xdotool key alt

@@ -11,7 +11,7 @@ set -euo pipefail
 
 program=${1:?usage: e2e_screens.sh PATH-TO-VELKARO}
 e2e_name=e2e_screens
-source "$(dirname "$0")/e2e_lib.sh"
+source "$(dirname "$0")/../../testkit/e2e_lib.sh"
 e2e_need "$e2e_name" Xvfb openbox xrdb xdotool xwininfo xprop import
 export QT_QPA_PLATFORM=xcb
 unset QT_FONT_DPI QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_ENABLE_HIGHDPI_SCALING

@@ -9,7 +9,7 @@
 set -euo pipefail
 
 program=${1:?usage: e2e_traces.sh PATH-TO-VELKARO}
-source "$(dirname "$0")/e2e_lib.sh"
+source "$(dirname "$0")/../../testkit/e2e_lib.sh"
 e2e_setup e2e_traces "$program" dbus-launch
 
 home=$work/home

@@ -6,11 +6,11 @@
 #
 #   e2e_xvfb.sh PATH-TO-VELKARO
 #
-# The display and the helpers: e2e_lib.sh.
+# The display and the helpers: testkit/e2e_lib.sh.
 set -euo pipefail
 
 program=${1:?usage: e2e_xvfb.sh PATH-TO-VELKARO}
-source "$(dirname "$0")/e2e_lib.sh"
+source "$(dirname "$0")/../../testkit/e2e_lib.sh"
 e2e_setup e2e_xvfb "$program" compare
 
 printf 'Capital of France\tParis\r\nCapital of Italy\tRome\r\n' > "$work/capitals.txt"
