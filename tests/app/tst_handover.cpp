@@ -10,13 +10,13 @@
 #include "ui/main/mainform.h"
 #include "ui/select/selectfile.h"
 
+#include "testkit/scriptedrandom.h"
 #include "tests/support/addressspacelimit.h"
 #include "tests/support/expectedtexts.h"
 #include "tests/support/foldersnapshot.h"
 #include "tests/support/gapprobe.h"
 #include "tests/support/modaldriver.h"
 #include "tests/support/questionfiles.h"
-#include "tests/support/scriptedrandom.h"
 #include "tests/support/userinput.h"
 #include "tests/support/windowshows.h"
 

@@ -9,10 +9,10 @@
 #include "ui/main/mainform.h"
 #include "ui/select/selectfile.h"
 
+#include "testkit/scriptedrandom.h"
 #include "tests/support/expectedtexts.h"
 #include "tests/support/filedrop.h"
 #include "tests/support/modaldriver.h"
-#include "tests/support/scriptedrandom.h"
 #include "tests/support/userinput.h"
 #include "tests/support/windowshows.h"
 

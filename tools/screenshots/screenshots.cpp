@@ -14,7 +14,7 @@
 #include "app/applicationsetup.h"
 #include "drillfile/folderlisting.h"
 #include "engine/drillstate.h"
-#include "tests/support/scriptedrandom.h"
+#include "testkit/scriptedrandom.h"
 #include "ui/main/mainform.h"
 #include "ui/select/selectfile.h"
 

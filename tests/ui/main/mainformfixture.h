@@ -10,10 +10,10 @@
 #include "ui/main/mainform.h"
 #include "ui/main/mainlayout.h"
 
+#include "testkit/scriptedrandom.h"
 #include "tests/support/expectedtexts.h"
 #include "tests/support/heldkey.h"
 #include "tests/support/modaldriver.h"
-#include "tests/support/scriptedrandom.h"
 #include "tests/support/userinput.h"
 
 #include <QAbstractTextDocumentLayout>
