@@ -1,5 +1,6 @@
 #include "drillfile/shownname.h"
 
+#include "drillfile/defaultignorable.h"
 #include "drillfile/plausibility.h"
 
 #include <QByteArrayView>
@@ -21,16 +22,6 @@ QString hexDigits(uint value, int width)
     return QString::number(value, 16).toUpper().rightJustified(width, QLatin1Char('0'));
 }
 
-// Unicode's default-ignorable code points (DerivedCoreProperties.txt,
-// Unicode 15), assigned or not: a font draws nothing for them, so two names
-// that differ only there would look the same.
-constexpr std::pair<char32_t, char32_t> DefaultIgnorable[] = {
-    {0x00AD, 0x00AD},   {0x034F, 0x034F},   {0x061C, 0x061C}, {0x115F, 0x1160}, {0x17B4, 0x17B5},
-    {0x180B, 0x180F},   {0x200B, 0x200F},   {0x202A, 0x202E}, {0x2060, 0x206F}, {0x3164, 0x3164},
-    {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0}, {0xFFF0, 0xFFF8}, {0x1BCA0, 0x1BCA3},
-    {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
-};
-
 // Letters and symbols that fonts draw as an empty cell, though they are
 // neither ignorable nor spaces.
 constexpr char32_t BlankLooking[] = {0x2800, 0xFFFC};
@@ -49,10 +40,8 @@ bool showsAsCode(char32_t c)
     default:
         break;
     }
-    const auto ignorable =
-        std::find_if(std::begin(DefaultIgnorable), std::end(DefaultIgnorable),
-                     [c](const auto &range) { return c >= range.first && c <= range.second; });
-    return ignorable != std::end(DefaultIgnorable)
+    // Two names that differ only in a default-ignorable code point would look the same.
+    return isDefaultIgnorable(c)
            || std::find(std::begin(BlankLooking), std::end(BlankLooking), c) != std::end(BlankLooking);
 }
 

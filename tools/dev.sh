@@ -39,6 +39,8 @@ test_packages+=(appstream)
 # of how names are shown: the man pages, the input method's dictionaries, and
 # python3 to make files of them.
 test_packages+=(manpages-ja anthy-common python3)
+# Unicode's own data, against which the default-ignorable table is checked.
+test_packages+=(unicode-data)
 bench_packages+=(manpages-ja ibus-anthy anthy-common python3)
 # The traces test: dbus-launch, which would start a session bus for a program
 # that asks for one where none runs.

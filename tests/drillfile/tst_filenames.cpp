@@ -218,7 +218,7 @@ void TestFileNames::debiansJapaneseManPagesShowAsWritten()
 {
     // Text no one here wrote: every line of Debian's Japanese manual pages,
     // taken as a name, shows character for character, but for what
-    // hidingcharacters.h lists (written out by its own table) and a backslash.
+    // hidingcharacters.h lists and a backslash.
     const QDir pages(QStringLiteral("/usr/share/man/ja/man1"));
     const QStringList files = pages.entryList({QStringLiteral("*.1.gz")}, QDir::Files, QDir::Name);
     if (files.size() < 50)
