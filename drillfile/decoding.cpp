@@ -1,5 +1,6 @@
 #include "drillfile/decoding.h"
 
+#include "drillfile/cp932.h"
 #include "drillfile/plausibility.h"
 
 #include <QByteArrayView>
@@ -11,8 +12,6 @@
 #include <limits>
 #include <memory>
 #include <new>
-
-#include <iconv.h>
 
 namespace drillfile {
 
@@ -179,12 +178,11 @@ Decoded decodeCp932(const char *data, qsizetype size, Target &target)
     if (size == 0)
         return decoded;
 
-    // glibc converts code page 932 to its own UCS-4 ("WCHAR_T") in one step,
-    // and to UTF-16 only through a second one that costs as much again.
-    static_assert(sizeof(wchar_t) == 4);
-    iconv_t cd = iconv_open("WCHAR_T", "CP932");
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        if (errno == ENOMEM)
+    // glibc converts code page 932 to its own UCS-4 in one step, and to
+    // UTF-16 only through a second one that costs as much again.
+    Cp932Converter converter(Cp932Converter::Target::Ucs4);
+    if (converter.openError() != 0) {
+        if (converter.openError() == ENOMEM)
             throw std::bad_alloc();
         decoded.problem = Problem::BadEncoding;
         return decoded;
@@ -198,24 +196,22 @@ Decoded decodeCp932(const char *data, qsizetype size, Target &target)
     auto *dst = begin;
     const size_t chunkUnits = std::min<size_t>(size_t(size), 4 * 1024);
     const std::unique_ptr<wchar_t[]> chunk(new wchar_t[chunkUnits]);
-    char *in = const_cast<char *>(data);
+    const char *in = data;
     size_t inLeft = size_t(size);
     bool bad = false;
     while (inLeft > 0) {
         char *out = reinterpret_cast<char *>(chunk.get());
         size_t outLeft = chunkUnits * sizeof(wchar_t);
-        const size_t result = iconv(cd, &in, &inLeft, &out, &outLeft);
-        const int error = errno;
+        const int error = converter.convert(in, inLeft, out, outLeft);
         dst = appendUtf16(chunk.get(), reinterpret_cast<const wchar_t *>(out) - chunk.get(), dst);
         // EILSEQ (a bad byte) and EINVAL (a lead byte cut off by the end of
         // the file) both leave the input on the offending byte; E2BIG only
         // says the chunk is full.
-        if (result == size_t(-1) && error != E2BIG) {
+        if (error != 0 && error != E2BIG) {
             bad = true;
             break;
         }
     }
-    iconv_close(cd);
 
     if (bad) {
         // Line ends decode one to one, and the bytes may be gone.
@@ -278,26 +274,23 @@ Decoded decodeAscii(const char *data, qsizetype size, Target &target)
 // Offset of the first byte from which code page 932 does not decode, or -1.
 qsizetype firstBadCp932(const char *data, qsizetype size)
 {
-    iconv_t cd = iconv_open("WCHAR_T", "CP932");
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        if (errno == ENOMEM)
+    Cp932Converter converter(Cp932Converter::Target::Ucs4);
+    if (converter.openError() != 0) {
+        if (converter.openError() == ENOMEM)
             throw std::bad_alloc();
         return 0;
     }
     wchar_t chunk[4096];
-    char *in = const_cast<char *>(data);
+    const char *in = data;
     size_t inLeft = size_t(size);
-    qsizetype bad = -1;
     while (inLeft > 0) {
         char *out = reinterpret_cast<char *>(chunk);
         size_t outLeft = sizeof chunk;
-        if (iconv(cd, &in, &inLeft, &out, &outLeft) == size_t(-1) && errno != E2BIG) {
-            bad = in - data;
-            break;
-        }
+        const int error = converter.convert(in, inLeft, out, outLeft);
+        if (error != 0 && error != E2BIG)
+            return in - data;
     }
-    iconv_close(cd);
-    return bad;
+    return -1;
 }
 
 // The UTF-8 reading, each stray (a character cut short counting as one) as U+FFFD.
@@ -325,29 +318,27 @@ qint64 utf8Plausibility(const char *data, qsizetype size)
 qint64 cp932Plausibility(const char *data, qsizetype size)
 {
     Plausibility plausibility;
-    iconv_t cd = iconv_open("WCHAR_T", "CP932");
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        if (errno == ENOMEM)
+    Cp932Converter converter(Cp932Converter::Target::Ucs4);
+    if (converter.openError() != 0) {
+        if (converter.openError() == ENOMEM)
             throw std::bad_alloc();
         return std::numeric_limits<qint64>::min();
     }
     wchar_t chunk[4096];
-    char *in = const_cast<char *>(data);
+    const char *in = data;
     size_t inLeft = size_t(size);
     while (inLeft > 0) {
         char *out = reinterpret_cast<char *>(chunk);
         size_t outLeft = sizeof chunk;
-        const size_t result = iconv(cd, &in, &inLeft, &out, &outLeft);
-        const int error = errno;
+        const int error = converter.convert(in, inLeft, out, outLeft);
         for (const wchar_t *c = chunk; c < reinterpret_cast<const wchar_t *>(out); ++c)
             plausibility.add(char32_t(*c));
-        if (result == size_t(-1) && error != E2BIG) {
+        if (error != 0 && error != E2BIG) {
             plausibility.add(char32_t(QChar::ReplacementCharacter));
             ++in;
             --inLeft;
         }
     }
-    iconv_close(cd);
     return plausibility.score();
 }
 

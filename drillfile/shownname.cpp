@@ -1,5 +1,6 @@
 #include "drillfile/shownname.h"
 
+#include "drillfile/cp932.h"
 #include "drillfile/defaultignorable.h"
 #include "drillfile/plausibility.h"
 
@@ -10,8 +11,6 @@
 #include <iterator>
 #include <optional>
 #include <utility>
-
-#include <iconv.h>
 
 namespace drillfile {
 
@@ -84,27 +83,17 @@ std::optional<QString> decodeCp932(const QByteArray &bytes)
 {
     // Opening a converter costs more than decoding a name with it, and a
     // folder of Japanese names asks for one per name: each thread keeps one.
-    struct Converter {
-        iconv_t cd = iconv_open("UTF-8", "CP932");
-        ~Converter()
-        {
-            if (cd != reinterpret_cast<iconv_t>(-1))
-                iconv_close(cd);
-        }
-    };
-    thread_local const Converter converter;
-    iconv_t cd = converter.cd;
-    if (cd == reinterpret_cast<iconv_t>(-1))
+    thread_local Cp932Converter converter(Cp932Converter::Target::Utf8);
+    if (converter.openError() != 0)
         return std::nullopt;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr); // back to the initial state
+    converter.reset();
     // No character of code page 932 takes more than three bytes of UTF-8.
     QByteArray utf8(bytes.size() * 3, Qt::Uninitialized);
-    char *in = const_cast<char *>(bytes.constData());
+    const char *in = bytes.constData();
     size_t inLeft = size_t(bytes.size());
     char *out = utf8.data();
     size_t outLeft = size_t(utf8.size());
-    const size_t result = iconv(cd, &in, &inLeft, &out, &outLeft);
-    if (result == size_t(-1) || inLeft != 0)
+    if (converter.convert(in, inLeft, out, outLeft) != 0 || inLeft != 0)
         return std::nullopt;
     utf8.truncate(out - utf8.constData());
     return QString::fromUtf8(utf8);
