@@ -25,7 +25,7 @@ echo
 echo "== Reading real Japanese text: the whole encoding corpus"
 # Every miss is printed, then the counts; honest files must all pass.
 if command -v python3 >/dev/null; then
-    python3 "$(dirname "$0")/../tests/drillfile/corpus/make_corpus.py" - | "$bin/bench_corpus" - \
+    python3 "$(dirname "$0")/../testkit/corpus/make_corpus.py" - | "$bin/bench_corpus" - \
         || echo "corpus: honest files refused or garbled, or the corpus could not be made"
 else
     echo "corpus: skipped, python3 is not installed"
