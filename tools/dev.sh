@@ -32,9 +32,11 @@ test_packages+=(weston qt6-wayland freerdp2-x11 openssl dbus-daemon at-spi2-core
 # The input-method and screen-reader tests: ibus with anthy, gsettings to set
 # anthy's mode, and Debian's python bindings of the accessibility bus.
 test_packages+=(ibus ibus-anthy libglib2.0-bin gir1.2-atspi-2.0 python3-gi)
-# The desktop entry's test: gio (libglib2.0-bin, above) starts it as "Open
-# with" does; appstreamcli validates the metainfo beside it.
-test_packages+=(appstream)
+# The desktop entry's tests: gio (libglib2.0-bin, above) starts it as "Open
+# with" does and names the default programs, xdg-open starts it outside a
+# desktop, finding a .tsv file's type with mimetype (libfile-mimeinfo-perl);
+# appstreamcli validates the metainfo beside it.
+test_packages+=(appstream xdg-utils libfile-mimeinfo-perl)
 # Japanese text that no one here wrote, for the encoding corpus and the tests
 # of how names are shown: the man pages, the input method's dictionaries, and
 # python3 to make files of them.

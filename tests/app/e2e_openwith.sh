@@ -6,7 +6,11 @@
 #  1. with a question file of the user's, in a folder named in no encoding:
 #     the drill asks its question at once, and no list is shown; 開く then
 #     lists that folder, where a refused file brings the refusal box;
-#  2. with that folder: it is listed, and its refused file is refused.
+#  2. with that folder: it is listed, and its refused file is refused;
+#  3. with xdg-open outside a desktop (and as LXQt, which hands over to the
+#     same code), once the user has chosen the entry for .tsv files: the drill
+#     of that file is asked, whether the install folder's path needs quoting
+#     (the entry starts a launcher) or not.
 # The program folder holds only valid samples, so a refusal box can only come
 # from the user's folder.
 #
@@ -18,11 +22,17 @@ set -euo pipefail
 build=${1:?usage: e2e_openwith.sh BUILD-DIR CMAKE}
 cmake=${2:?usage: e2e_openwith.sh BUILD-DIR CMAKE}
 source "$(dirname "$0")/../../testkit/e2e_lib.sh"
-e2e_setup e2e_openwith "$build/app/velkaro" gio xclip
+e2e_setup e2e_openwith "$build/app/velkaro" gio xclip xdg-open xdg-mime
 
 prefix="$work/my programs/velkaro"
-export XDG_DATA_HOME=$work/data HOME=$work/home
+export XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config HOME=$work/home
 mkdir -p "$HOME"
+# A system editor opens text files until the user chooses otherwise.
+mkdir -p "$work/sys/applications"
+printf '[Desktop Entry]\nType=Application\nName=Stand-in editor\nExec=true %%f\nMimeType=%s\n' \
+    'text/plain;text/tab-separated-values;' >"$work/sys/applications/standin-editor.desktop"
+update-desktop-database "$work/sys/applications"
+export XDG_DATA_DIRS=$work/sys:/usr/share
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
 bash "$prefix/install-desktop-entry.sh" "$prefix" >/dev/null
 entry=$XDG_DATA_HOME/applications/velkaro.desktop
@@ -99,4 +109,40 @@ double_click_first_entry "$select_id"
 wait_for_window "VELKARO!" >/dev/null || fail "the list was not of the folder given"
 import -window root "$work/openwith-refused.png"
 stop_launched
+
+# --- xdg-open outside a desktop -------------------------------------------
+mkdir -p "$work/my words"
+printf 'Capital of Japan\tTokyo\r\n' >"$work/my words/capitals.tsv"
+xdg-mime default velkaro.desktop text/tab-separated-values
+
+# xdg-open runs the program and waits for it: it stands in until the
+# program's window tells its pid, and is stopped with it.
+xdg_open() { # xdg_open DESKTOP-OR-EMPTY FILE
+    env -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION -u KDE_FULL_SESSION -u GNOME_DESKTOP_SESSION_ID \
+        ${1:+XDG_CURRENT_DESKTOP=$1} xdg-open "$2" >"$work/xdg-open.log" 2>&1 &
+    opener=$!
+    pid=$opener
+}
+drills_tsv() { # drills_tsv WHAT
+    local id shown
+    id=$(wait_for_window "$QUIZ_TITLE") || { cat "$work/xdg-open.log" >&2; fail "$1 opened no drill"; }
+    adopt "$id"
+    wait_until_active "$id" || fail "$QUIZ_TITLE did not get the keyboard after $1"
+    shown=$(message_area)
+    [ "$shown" = "$(expected_text questionForm "Capital of Japan" 1)" ] || fail "the drill after $1 reads '$shown'"
+    stop_launched
+    wait "$opener" 2>/dev/null || true
+}
+xdg_open "" "$work/my words/capitals.tsv"
+drills_tsv "xdg-open (a launcher, for a folder with a blank)"
+xdg_open LXQt "$work/my words/capitals.tsv"
+drills_tsv "xdg-open as LXQt"
+
+# The same with the program's own path in Exec.
+plain=$work/plain/velkaro
+"$cmake" --install "$build" --prefix "$plain" >/dev/null
+bash "$plain/install-desktop-entry.sh" "$plain" >/dev/null
+grep -qxF "Exec=$plain/velkaro %f" "$entry" || fail "a plain folder's entry reads $(grep ^Exec= "$entry")"
+xdg_open "" "$work/my words/capitals.tsv"
+drills_tsv "xdg-open (the program's own path)"
 echo "$e2e_name: passed"

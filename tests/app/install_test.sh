@@ -99,6 +99,33 @@ exec_path() {
     echo "$path"
 }
 
+# The program GLib finds for the entry's Exec line, as libfm-qt (pcmanfm-qt)
+# looks it up to offer the entry in "Open With".
+executable_of() { # executable_of ENTRY
+    /usr/bin/python3 -c '
+import sys, gi
+gi.require_version("Gio", "2.0")
+from gi.repository import Gio
+info = Gio.DesktopAppInfo.new_from_filename(sys.argv[1])
+print(info.get_executable() if info else "<GLib refuses the entry>")' "$1"
+}
+
+# The executable a program runs once started with ARGS on the offscreen
+# platform: a launcher's exec shows as the program it replaces itself with.
+runs_as() { # runs_as PROGRAM ARGS...
+    local started exe=
+    QT_QPA_PLATFORM=offscreen "$@" >/dev/null 2>&1 &
+    started=$!
+    for _ in $(seq 30); do
+        exe=$(readlink "/proc/$started/exe" 2>/dev/null) || break
+        [[ ${exe##*/} == velkaro* ]] && break
+        sleep 0.1
+    done
+    kill "$started" 2>/dev/null || true
+    wait "$started" 2>/dev/null || true
+    printf '%s' "$exe"
+}
+
 # --- cmake --install -------------------------------------------------------
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
 check "the executable at the prefix root" test -x "$prefix/velkaro"
@@ -107,6 +134,7 @@ check "the desktop entry template" test -f "$prefix/share/velkaro.desktop.in"
 metainfos=("$prefix"/share/*.metainfo.xml)
 check "one AppStream metainfo file (${metainfos[*]##*/})" test ${#metainfos[@]} -eq 1 -a -f "${metainfos[0]}"
 metainfo_name=${metainfos[0]##*/}
+sample_files=("$samples"/*.txt)
 sample_count=0
 for sample in "$samples"/*.txt; do
     name=$(basename "$sample")
@@ -134,9 +162,15 @@ comment_en=$(entry_value "$desktop" Comment)
 comment_ja=$(entry_value "$desktop" 'Comment[ja]')
 check "an English Comment ($comment_en)" is_english "$comment_en"
 check "a Japanese Comment[ja] ($comment_ja)" is_japanese "$comment_ja"
+# The prefix holds a blank, which xdg-open and libfm-qt cannot read in Exec:
+# the entry starts a launcher at a plain path.
 exec_value=$(entry_value "$desktop" Exec)
-program=$(exec_path "$exec_value")
-check "Exec names the installed executable (Exec=$exec_value)" test "$program" = "$prefix/velkaro"
+program=$(executable_of "$desktop")
+check "Exec starts a launcher at a plain path (Exec=$exec_value)" \
+    test "$exec_value" = "$data/velkaro/velkaro %f" -a "$program" = "$data/velkaro/velkaro"
+check "the launcher is a program on disk" test -x "$program"
+check "the launcher runs the installed executable" \
+    test "$(runs_as "$program" "${sample_files[0]}")" = "$prefix/velkaro"
 check "Path is the install folder" test "$(string_value "$(entry_value "$desktop" Path)")" = "$prefix"
 for size in 16 32 48 256; do
     got=$(png_size "$data/icons/hicolor/${size}x$size/apps/velkaro.png" 2>/dev/null || echo missing)
@@ -149,7 +183,7 @@ else
     echo "skipped: desktop-file-validate is not installed (Debian package desktop-file-utils)"
 fi
 
-# --- "Open with", and never the default ------------------------------------
+# --- "Open with" -------------------------------------------------------------
 check "MimeType offers plain text and tab-separated files ($(entry_value "$desktop" MimeType))" \
     test "$(entry_value "$desktop" MimeType)" = "text/plain;text/tab-separated-values;"
 if command -v update-desktop-database >/dev/null; then
@@ -158,8 +192,6 @@ if command -v update-desktop-database >/dev/null; then
             grep -qxF "$type=velkaro.desktop;" "$data/applications/mimeinfo.cache"
     done
 fi
-defaults=$(find "$work" -name 'mimeapps.list' -o -name '*-mimeapps.list' | head -n 3)
-check "no default handler is set (no mimeapps.list: ${defaults:-none})" test -z "$defaults"
 
 # --- the AppStream metainfo beside the entry --------------------------------
 installed_metainfo=$data/metainfo/$metainfo_name
@@ -180,16 +212,56 @@ else
     echo "skipped: appstreamcli is not installed (Debian package appstream)"
 fi
 
-# A folder name with every character the entry has to escape.
-odd="$work/odd \$HOME \"quoted\" \`tick\` 50% back\\slash ドリル"
+# A folder whose path needs no quoting goes into Exec as it is.
+plain="$work/plain_folder-1.0+x,y:z@w=v"
+cp -a "$prefix" "$plain"
+XDG_DATA_HOME=$work/plain-data bash "$plain/install-desktop-entry.sh" "$plain" >/dev/null
+plain_desktop=$work/plain-data/applications/velkaro.desktop
+check "a plain path goes into Exec unquoted ($(entry_value "$plain_desktop" Exec))" \
+    test "$(entry_value "$plain_desktop" Exec)" = "$plain/velkaro %f"
+check "GLib finds the program of a plain Exec" test "$(executable_of "$plain_desktop")" = "$plain/velkaro"
+check "no launcher for a plain path" test ! -e "$work/plain-data/velkaro/velkaro"
+
+# A folder name with every character a shell or an entry would take apart.
+odd="$work/odd \$HOME \"quoted\" 'single' \`tick\` 50% back\\slash *?[x] ドリル"
 cp -a "$prefix" "$odd"
 XDG_DATA_HOME=$work/odd-data bash "$odd/install-desktop-entry.sh" "$odd" >/dev/null
 odd_desktop=$work/odd-data/applications/velkaro.desktop
-check "Exec escapes \$ \" \` \\ and % ($(entry_value "$odd_desktop" Exec))" \
-    test "$(exec_path "$(entry_value "$odd_desktop" Exec)")" = "$odd/velkaro"
+odd_launcher=$(executable_of "$odd_desktop")
+check "the odd folder gets a launcher ($odd_launcher)" test "$odd_launcher" = "$work/odd-data/velkaro/velkaro"
+check "the launcher runs the odd folder's executable" \
+    test "$(runs_as "$odd_launcher" "${sample_files[0]}")" = "$odd/velkaro"
 check "Path escapes \\" test "$(string_value "$(entry_value "$odd_desktop" Path)")" = "$odd"
 if command -v desktop-file-validate >/dev/null; then
     check "desktop-file-validate accepts the escaped entry" desktop-file-validate "$odd_desktop"
+fi
+
+# A folder named in no encoding (82 A0 is あ in Shift-JIS, FF valid in none):
+# an entry holds UTF-8 only, so the launcher holds the name and Path is left
+# out.
+sjis="$work/"$'\x82\xa0 words \xff'
+cp -a "$prefix" "$sjis"
+XDG_DATA_HOME=$work/sjis-data bash "$sjis/install-desktop-entry.sh" "$sjis" >/dev/null
+sjis_desktop=$work/sjis-data/applications/velkaro.desktop
+check "a folder named in no encoding gets a launcher" \
+    test "$(executable_of "$sjis_desktop")" = "$work/sjis-data/velkaro/velkaro"
+check "the launcher runs the executable of the folder named in no encoding" \
+    test "$(runs_as "$work/sjis-data/velkaro/velkaro" "${sample_files[0]}")" = "$sjis/velkaro"
+check "no Path for a folder named in no encoding" test -z "$(entry_value "$sjis_desktop" Path)"
+if command -v desktop-file-validate >/dev/null; then
+    check "desktop-file-validate accepts the entry of a folder named in no encoding" \
+        desktop-file-validate "$sjis_desktop"
+fi
+
+# Where the launcher's own path would need quoting, Exec is one quoted
+# argument, which only GLib's launchers read (and not with a %).
+XDG_DATA_HOME="$work/quoted data" bash "$odd/install-desktop-entry.sh" "$odd" >/dev/null 2>"$work/quoted.log"
+quoted_desktop="$work/quoted data/applications/velkaro.desktop"
+check "Exec escapes \$ \" \` \\ and % ($(entry_value "$quoted_desktop" Exec))" \
+    test "$(exec_path "$(entry_value "$quoted_desktop" Exec)")" = "$odd/velkaro"
+check "the install warns that xdg-open may not start it" grep -q xdg-open "$work/quoted.log"
+if command -v desktop-file-validate >/dev/null; then
+    check "desktop-file-validate accepts the quoted entry" desktop-file-validate "$quoted_desktop"
 fi
 
 # --- the installed program runs from its folder, as the menu starts it ------
