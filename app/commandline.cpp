@@ -7,13 +7,10 @@
 #include <QStringList>
 
 #include <cerrno>
+#include <cstdio>
 
 namespace {
 
-QString programCommand()
-{
-    return QStringLiteral("velkaro");
-}
 QString versionText()
 {
     return QStringLiteral("VELKARO! " VELKARO_VERSION "\n");
@@ -59,7 +56,7 @@ CommandLine exitWith(int status, const QString &output, const QString &error)
 CommandLine usageError(const QString &problem)
 {
     return exitWith(UsageStatus, QString(),
-                    programCommand() + QStringLiteral(": ") + problem + u'\n' + tryHelp());
+                    ProgramCommand + QStringLiteral(": ") + problem + u'\n' + tryHelp());
 }
 
 } // namespace
@@ -89,14 +86,14 @@ CommandLine readCommandLine(const QList<QByteArray> &arguments)
     for (const QByteArray &argument : arguments)
         texts.append(QString::fromLatin1(argument));
     if (texts.isEmpty())
-        texts.append(programCommand());
+        texts.append(ProgramCommand);
 
     if (!parser.parse(texts))
         return usageError(parser.errorText());
     if (parser.isSet(help)) {
         // Parsed before the application exists, the parser cannot know the program's name.
         QString text = parser.helpText();
-        text.replace(QStringLiteral("<executable_name>"), programCommand());
+        text.replace(QStringLiteral("<executable_name>"), ProgramCommand);
         return exitWith(0, text, QString());
     }
     if (parser.isSet(version))
@@ -114,7 +111,7 @@ CommandLine readCommandLine(const QList<QByteArray> &arguments)
     const drillfile::NamedPath named = drillfile::resolvePath(path);
     if (named.kind == drillfile::PathKind::Other || named.error != 0) {
         return exitWith(PathStatus, QString(),
-                        programCommand() + QStringLiteral(": ") + pathProblem(path, named) + u'\n');
+                        ProgramCommand + QStringLiteral(": ") + pathProblem(path, named) + u'\n');
     }
 
     CommandLine command;
@@ -126,4 +123,21 @@ CommandLine readCommandLine(const QList<QByteArray> &arguments)
         command.action = CommandLine::Action::ListFolder;
     }
     return command;
+}
+
+int writeCommandLineResult(const CommandLine &command)
+{
+    const QByteArray output = command.output.toLocal8Bit();
+    // The output is buffered: a full device tells only when it is flushed.
+    const bool written =
+        std::fwrite(output.constData(), 1, std::size_t(output.size()), stdout) == std::size_t(output.size())
+        && std::fflush(stdout) == 0;
+    const int writeError = errno;
+    std::fputs(command.error.toLocal8Bit().constData(), stderr);
+    if (written)
+        return command.exitStatus;
+    const QString problem = ProgramCommand + QStringLiteral(": Standard output cannot be written: ")
+                            + qt_error_string(writeError) + QStringLiteral(".\n");
+    std::fputs(problem.toLocal8Bit().constData(), stderr);
+    return command.exitStatus != 0 ? command.exitStatus : OutputStatus;
 }

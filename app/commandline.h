@@ -24,6 +24,10 @@ struct CommandLine {
     int exitStatus = 0;
 };
 
+// The name the program is started by; its messages on standard error begin
+// with it.
+inline const QString ProgramCommand = QStringLiteral("velkaro");
+
 // The arguments as the bytes the program was given, the program's own name
 // first; a path keeps its bytes, valid UTF-8 or not.
 CommandLine readCommandLine(const QList<QByteArray> &arguments);
@@ -33,3 +37,11 @@ CommandLine readCommandLine(const QList<QByteArray> &arguments);
 // be drilled or listed.
 constexpr int UsageStatus = 2;
 constexpr int PathStatus = 1;
+// The exit status when the help or the version cannot be written (a full
+// disk, a closed output).
+constexpr int OutputStatus = 1;
+
+// Writes an Exit command line's output and error and gives the status to end
+// with: a write that fails is said on standard error and ends with
+// OutputStatus, not with the success of the command line itself.
+int writeCommandLineResult(const CommandLine &command);

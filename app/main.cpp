@@ -1,6 +1,7 @@
 #include "app/applicationsetup.h"
 #include "app/commandline.h"
 #include "app/desktopsession.h"
+#include "app/displayfailure.h"
 #include "app/fileloader.h"
 #include "app/programfolder.h"
 #include "app/windowmanager.h"
@@ -10,7 +11,6 @@
 #include <QApplication>
 #include <QFile>
 
-#include <cstdio>
 #include <cstdlib>
 
 int main(int argc, char *argv[])
@@ -20,16 +20,15 @@ int main(int argc, char *argv[])
     for (int i = 0; i < argc; ++i)
         arguments.append(QByteArray(argv[i]));
     const CommandLine command = readCommandLine(arguments);
-    if (command.action == CommandLine::Action::Exit) {
-        std::fputs(command.output.toLocal8Bit().constData(), stdout);
-        std::fputs(command.error.toLocal8Bit().constData(), stderr);
-        return command.exitStatus;
-    }
+    if (command.action == CommandLine::Action::Exit)
+        return writeCommandLineResult(command);
 
     QByteArray folder = executableFolder(argc > 0 ? argv[0] : nullptr);
     keepOutOfPluginPaths(folder);
     avoidSessionSideEffects();
+    DisplayFailureReport noDisplay;
     QApplication app(argc, argv);
+    noDisplay.end();
     if (folder.isEmpty())
         folder = QFile::encodeName(QCoreApplication::applicationDirPath());
     setUpApplication();

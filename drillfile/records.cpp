@@ -37,16 +37,23 @@ qsizetype nextControl(const char16_t *p, qsizetype from, qsizetype n)
     return n;
 }
 
+// Tab counts as a blank here, as every other space does. A record's line
+// ends the test at its first character that is none.
 bool isBlankLine(const char16_t *p, qsizetype n)
 {
     return std::all_of(p, p + n, [](char16_t c) { return QChar::isSpace(c); });
 }
 
-// What some old editors write as the very last byte of a file; files joined
-// by copying leave it on a line of its own.
-bool isEndOfFileMark(const char16_t *p, qsizetype n)
+// A line that is no record: blanks and Tabs alone, as a spreadsheet writes an
+// empty row (a Tab for each empty column), and the same before the
+// end-of-file mark some old editors write as the very last byte of a file.
+// Files joined by copying leave that mark on a line of its own, or after an
+// empty last row.
+bool isEmptyLine(const char16_t *p, qsizetype n)
 {
-    return n == 1 && p[0] == 0x1A;
+    if (n > 0 && p[n - 1] == 0x1A)
+        --n;
+    return isBlankLine(p, n);
 }
 
 Records refusedRecords(Problem problem, int line)
@@ -115,7 +122,8 @@ Records splitRecords(const QString &text)
         if (end < n && p[end] == u'\r' && next < n && p[next] == u'\n')
             ++next;
 
-        if (tab >= 0) {
+        const bool empty = isEmptyLine(p + start, end - start);
+        if (tab >= 0 && !empty) {
             if (count == MaxRecords)
                 return refusedRecords(Problem::TooManyRecords, line);
             if (tab - start > MaxFieldLength)
@@ -125,8 +133,7 @@ Records splitRecords(const QString &text)
             ++count;
             questions.push_back({qint32(start), qint32(tab - start)});
             answers.push_back({qint32(tab + 1), qint32(end - tab - 1)});
-        } else if (!isBlankLine(p + start, end - start) && !isEndOfFileMark(p + start, end - start)) {
-            // Only blank lines and a line of an end-of-file mark are no records.
+        } else if (!empty) {
             return refusedRecords(Problem::NoTab, line);
         }
         start = next;

@@ -31,6 +31,24 @@ char32_t foldLookAlike(char32_t c)
     case 0x00A5: // yen sign: the byte 5C of a Shift-JIS file shows as one on Windows
     case 0xFFE5: // full-width yen sign
         return u'\\';
+    // Word processors, spreadsheets and phone keyboards write typographic
+    // quotes where a keyboard types the straight ones. The Japanese brackets
+    // 「」『』 and the CJK quotation marks 〝〟 are typed as themselves and stay.
+    case 0x2018: // left single quotation mark (CP932 81 65)
+    case 0x2019: // right single quotation mark, the apostrophe of don’t (CP932 81 66)
+    case 0x201A: // single low-9 quotation mark
+    case 0x201B: // single high-reversed-9 quotation mark
+    case 0x02BC: // modifier letter apostrophe
+        return u'\'';
+    case 0x201C: // left double quotation mark (CP932 81 67)
+    case 0x201D: // right double quotation mark (CP932 81 68)
+    case 0x201E: // double low-9 quotation mark
+    case 0x201F: // double high-reversed-9 quotation mark
+        return u'"';
+    // The double vertical line, which other systems decode JIS X 0208 1-34 as
+    // and their input methods type, is the parallel sign CP932 reads 81 61 as.
+    case 0x2016:
+        return U'\u2225';
     default:
         return c;
     }

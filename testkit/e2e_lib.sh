@@ -174,10 +174,24 @@ fail() {
     exit 1
 }
 
+# start_program [ARGUMENT...]: the copy in $work, started from there.
 start_program() {
-    (cd "$work" && exec ./velkaro) &
+    (cd "$work" && exec ./velkaro "$@") &
     pid=$!
 }
+
+# Copies a text box of the drill window with Ctrl+A, Ctrl+C and prints the
+# clipboard (xclip); KEYS move the focus there first and BACK moves it back
+# to the answer box.
+copy_text() {
+    local keys=$1 back=$2
+    # shellcheck disable=SC2086
+    xdotool key $keys ctrl+a ctrl+c $back
+    sleep 0.3
+    xclip -o -selection clipboard 2>/dev/null || true
+}
+message_area() { copy_text Tab shift+Tab; } # Text1 follows Text2 in the tab order
+answer_box() { copy_text '' ''; }
 
 # wait_for_window TITLE [TRIES]: waits until a visible window with exactly this
 # title exists (TRIES tenths of a second, 10 s unless given, while the program

@@ -44,6 +44,9 @@ test_packages+=(manpages-ja anthy-common python3)
 # Unicode's own data, against which the default-ignorable table is checked.
 test_packages+=(unicode-data)
 bench_packages+=(manpages-ja ibus-anthy anthy-common python3)
+# The spreadsheet test: LibreOffice Calc, run headless, writes the question
+# files it drills, as a user's spreadsheet exports them.
+test_packages+=(libreoffice-calc-nogui)
 # The traces test: dbus-launch, which would start a session bus for a program
 # that asks for one where none runs.
 test_packages+=(dbus-x11)

@@ -48,18 +48,6 @@ for ((i = 0; i < ${#questions[@]}; i += 3)); do
 done > "$work/capitals.txt"
 printf 'Longest river\tNile\r\n' > "$work/rivers.txt"
 
-# Copies a text box with Ctrl+A, Ctrl+C and prints the clipboard; KEYS move
-# the focus there first and BACK moves it back to the answer box.
-copy_text() {
-    local keys=$1 back=$2
-    # shellcheck disable=SC2086
-    xdotool key $keys ctrl+a ctrl+c $back
-    sleep 0.3
-    xclip -o -selection clipboard 2>/dev/null || true
-}
-message_area() { copy_text Tab shift+Tab; } # Text1 follows Text2 in the tab order
-answer_box() { copy_text '' ''; }
-
 start_program
 
 select_id=$(wait_for_window "$SELECT_TITLE") || fail "$SELECT_TITLE did not appear"

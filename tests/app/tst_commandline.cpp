@@ -13,7 +13,10 @@
 
 #include <memory>
 
+#include <arpa/inet.h>
 #include <grp.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +36,26 @@ void runAsNobodyWhenRoot(QProcess &process)
     });
 }
 
+// An X display over TCP on this machine that no server holds: nothing
+// listens on its port. Empty if every one tried is taken.
+QString unheldDisplay()
+{
+    for (int number = 9000; number < 9100; ++number) {
+        const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (probe < 0)
+            return QString();
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(quint16(6000 + number));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool held = ::connect(probe, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+        ::close(probe);
+        if (!held)
+            return QStringLiteral("127.0.0.1:%1").arg(number);
+    }
+    return QString();
+}
+
 } // namespace
 
 class tst_CommandLine : public QObject {
@@ -47,6 +70,10 @@ private slots:
     void endsAtOnce();
     void keepsRunning_data();
     void keepsRunning();
+    void noDisplay_data();
+    void noDisplay();
+    void outputCannotBeWritten_data();
+    void outputCannotBeWritten();
 
 private:
     QStringList arguments(const QByteArrayList &given) const;
@@ -131,8 +158,13 @@ void tst_CommandLine::start(QProcess &process, const QByteArrayList &given, cons
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-    for (const QString &pair : environment)
-        env.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
+    // NAME=VALUE sets a variable, a NAME alone removes it.
+    for (const QString &pair : environment) {
+        if (pair.contains(u'='))
+            env.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
+        else
+            env.remove(pair);
+    }
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(QFile::decodeName(m_dir->path()));
     runAsNobodyWhenRoot(process);
@@ -246,6 +278,90 @@ void tst_CommandLine::keepsRunning()
     QVERIFY2(!ended, qPrintable(QStringLiteral("ended with %1: %2").arg(process.exitCode()).arg(error)));
     QVERIFY2(!error.contains(QStringLiteral("velkaro:")), qPrintable(error));
     QCOMPARE(process.readAllStandardOutput(), QByteArray());
+}
+
+void tst_CommandLine::noDisplay_data()
+{
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<QString>("said");
+
+    const QString display = unheldDisplay();
+    QVERIFY2(!display.isEmpty(), "every X display tried has a server");
+    const auto said = expected::noDisplay;
+    const auto setting = expected::displaySetting;
+    const QStringList none{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("WAYLAND_DISPLAY"),
+                           QStringLiteral("DISPLAY")};
+    const QString x11 = QStringLiteral("DISPLAY=") + display;
+    const QString wayland = QStringLiteral("WAYLAND_DISPLAY=velkaro-nowhere");
+    const QString neither = expected::NoDisplaySet;
+
+    QTest::addRow("display no server holds")
+        << none + QStringList{x11} << said(setting(QStringLiteral("DISPLAY"), display));
+    QTest::addRow("neither display set") << none << said(neither);
+    QTest::addRow("both set empty") << none
+                                           + QStringList{QStringLiteral("DISPLAY="),
+                                                         QStringLiteral("WAYLAND_DISPLAY=")}
+                                    << said(neither);
+    QTest::addRow("Wayland display no compositor holds")
+        << none + QStringList{wayland}
+        << said(setting(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("velkaro-nowhere")));
+    QTest::addRow("both, X asked for")
+        << none + QStringList{QStringLiteral("QT_QPA_PLATFORM=xcb"), wayland, x11}
+        << said(setting(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")) + QStringLiteral(", ")
+                + setting(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("velkaro-nowhere"))
+                + QStringLiteral(" and ") + setting(QStringLiteral("DISPLAY"), display));
+    // A name that would colour the terminal and break the line is shown escaped.
+    QTest::addRow("display named with control characters")
+        << none + QStringList{QStringLiteral("DISPLAY=:1\x1b[31m\n")}
+        << said(setting(QStringLiteral("DISPLAY"), QStringLiteral(":1\\u001B[31m\\n")));
+}
+
+void tst_CommandLine::noDisplay()
+{
+    QFETCH(QStringList, environment);
+    QFETCH(QString, said);
+
+    QProcess process;
+    start(process, {}, environment);
+    QVERIFY(process.waitForFinished(10000));
+    const QString error = QString::fromUtf8(process.readAllStandardError());
+    // An abort would be a crash here, with a core dump where those are kept.
+    QVERIFY2(process.exitStatus() == QProcess::NormalExit, qPrintable(error));
+    QCOMPARE(process.exitCode(), 1);
+    QVERIFY2(error.endsWith(said), qPrintable(error));
+    QVERIFY2(!error.contains(QStringLiteral("Reinstalling")), qPrintable(error));
+    QCOMPARE(process.readAllStandardOutput(), QByteArray());
+}
+
+void tst_CommandLine::outputCannotBeWritten_data()
+{
+    QTest::addColumn<QByteArrayList>("given");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("error");
+
+    const QString full = expected::outputCannotBeWritten(qt_error_string(ENOSPC));
+    QTest::addRow("--help") << QByteArrayList{"--help"} << 1 << full;
+    QTest::addRow("-h") << QByteArrayList{"-h"} << 1 << full;
+    QTest::addRow("--version") << QByteArrayList{"--version"} << 1 << full;
+    QTest::addRow("-v") << QByteArrayList{"-v"} << 1 << full;
+    // Nothing goes to standard output here: the usage error alone is said.
+    QTest::addRow("unknown option") << QByteArrayList{"--shuffle"} << 2
+                                    << expected::unknownOption(QStringLiteral("shuffle"));
+}
+
+void tst_CommandLine::outputCannotBeWritten()
+{
+    QFETCH(QByteArrayList, given);
+    QFETCH(int, status);
+    QFETCH(QString, error);
+
+    QProcess process;
+    process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    start(process, given, {QStringLiteral("QT_QPA_PLATFORM=offscreen")});
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(QString::fromUtf8(process.readAllStandardError()), error);
+    QCOMPARE(process.exitCode(), status);
 }
 
 QTEST_GUILESS_MAIN(tst_CommandLine)

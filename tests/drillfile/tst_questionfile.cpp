@@ -171,13 +171,13 @@ void TestQuestionFile::loadsRecords_data()
         << dogCat + "\x81\x40" << QStringList{"dog", "cat"} << QStringList{"inu", "neko"} << sjis;
     QTest::addRow("empty_question") << B("\tinu\r\n") << QStringList{""} << QStringList{"inu"} << sjis;
     QTest::addRow("empty_answer") << B("dog\t\r\n") << QStringList{"dog"} << QStringList{""} << sjis;
-    QTest::addRow("line_of_only_tab") << B("\t\r\n") << QStringList{""} << QStringList{""} << sjis;
     QTest::addRow("second_tab_belongs_to_answer")
         << B("dog\tinu\tpochi\r\n") << QStringList{"dog"} << QStringList{"inu\tpochi"} << sjis;
     QTest::addRow("blanks_kept") << B(" dog \t  inu \r\n") << QStringList{" dog "} << QStringList{"  inu "}
                                  << sjis;
-    QTest::addRow("blank_question_and_answer")
-        << B(" \t \r\n") << QStringList{" "} << QStringList{" "} << sjis;
+    // What the file defines stays, blanks on one side of the Tab included.
+    QTest::addRow("blank_question") << B(" \tinu\r\n") << QStringList{" "} << QStringList{"inu"} << sjis;
+    QTest::addRow("blank_answer") << B("dog\t \r\n") << QStringList{"dog"} << QStringList{" "} << sjis;
     QTest::addRow("ideographic_blanks_kept")
         << B("\x81\x40"
              "dog\tinu\x81\x40\r\n")
@@ -211,6 +211,37 @@ void TestQuestionFile::loadsRecords_data()
         << B("   \r\ndog\tinu\r\n\x81\x40 \x81\x40\r\n") << QStringList{"dog"} << QStringList{"inu"} << sjis;
     QTest::addRow("blank_last_line_with_line_end")
         << B("dog\tinu\r\n  \r\n") << QStringList{"dog"} << QStringList{"inu"} << sjis;
+    // Nor are lines of blanks and Tabs: a spreadsheet writes an empty row as
+    // a Tab for each empty column.
+    QTest::addRow("line_of_only_tab_skipped")
+        << B("dog\tinu\r\n\t\r\ncat\tneko\r\n") << QStringList{"dog", "cat"} << QStringList{"inu", "neko"}
+        << sjis;
+    QTest::addRow("blanks_around_tab_skipped")
+        << B(" \t \r\ndog\tinu\r\n") << QStringList{"dog"} << QStringList{"inu"} << sjis;
+    QTest::addRow("ideographic_blanks_around_tab_skipped")
+        << B("dog\tinu\r\n\x81\x40\t\x81\x40\r\n") << QStringList{"dog"} << QStringList{"inu"} << sjis;
+    QTest::addRow("two_tabs_skipped")
+        << B("\t\t\r\ndog\tinu\r\n\t\t") << QStringList{"dog"} << QStringList{"inu"} << sjis;
+    QTest::addRow("last_line_of_only_tab_without_line_end")
+        << B("dog\tinu\n\t") << QStringList{"dog"} << QStringList{"inu"} << sjis;
+    QTest::addRow("spreadsheet_export_with_empty_row_and_last_column")
+        << B("dog\tinu\t\n\t\t\ncat\tneko\t\n") << QStringList{"dog", "cat"} << QStringList{"inu\t", "neko\t"}
+        << sjis;
+    QTest::addRow("utf8_tab_and_no_break_blanks_skipped")
+        << B("\xe3\x80\x80\t\xc2\xa0\t \n\xe7\x8a\xac\t\xe3\x81\x84\n") << QStringList{u16({0x72AC})}
+        << QStringList{u16({0x3044})} << utf8;
+    QTest::addRow("utf16_le_tab_line_skipped") << B("\xff\xfe"
+                                                    "\t\0\r\0\n\0a\0\t\0b\0")
+                                               << QStringList{"a"} << QStringList{"b"} << utf16;
+    // Files joined by copying put the end-of-file mark after an empty last row.
+    QTest::addRow("end_of_file_mark_after_tab")
+        << B("dog\tinu\r\n\t\x1a") << QStringList{"dog"} << QStringList{"inu"} << sjis;
+    QTest::addRow("end_of_file_mark_after_tabs_between_joined_files")
+        << B("a\t1\r\n\t\t\x1a\r\nb\t2\r\n \t \x1a") << QStringList{"a", "b"} << QStringList{"1", "2"}
+        << sjis;
+    // Another control character is no blank: a record, as the file has it.
+    QTest::addRow("tab_and_control_character_a_record")
+        << B("\t\x1c\r\n") << QStringList{""} << QStringList{u16({0x1C})} << sjis;
 
     // Code page 932 as Windows has it.
     QTest::addRow("nec_special_characters")
@@ -448,6 +479,8 @@ void TestQuestionFile::refusesContent_data()
     QTest::addRow("only_crlf_lines") << B("\r\n\r\n\r\n") << Problem::NoRecords << 0 << sjis;
     QTest::addRow("only_lf_lines") << B("\n\n") << Problem::NoRecords << 0 << sjis;
     QTest::addRow("only_blank_lines") << B("  \r\n\x81\x40\r\n") << Problem::NoRecords << 0 << sjis;
+    QTest::addRow("only_lines_of_blanks_and_tabs")
+        << B("\t\r\n \t \r\n\x81\x40\t\x81\x40\r\n\t\t") << Problem::NoRecords << 0 << sjis;
     QTest::addRow("only_last_line_without_tab") << B("dog inu") << Problem::NoTab << 1 << sjis;
     QTest::addRow("only_end_of_file_mark") << B("\x1a") << Problem::NoRecords << 0 << sjis;
     QTest::addRow("only_utf8_bom") << B("\xef\xbb\xbf") << Problem::NoRecords << 0 << utf8;

@@ -94,8 +94,8 @@ bool foldedAway(char32_t c)
 {
     return (c >= 0x2010 && c <= 0x2015) || c == 0x2212 || c == 0xFE58 || c == 0xFE63 || c == 0xFF0D
            || c == 0x02DC || c == 0x223C || c == 0x301C || c == 0xFF5E || c == 0x00A5 || c == 0xFFE5
-           || c == 0x200B || c == 0xFEFF || c == 0x00AD || (QChar::isSpace(c) && c != u' ')
-           || QChar::category(c) == QChar::Other_Control;
+           || (c >= 0x2018 && c <= 0x201F) || c == 0x02BC || c == 0x2016 || c == 0x200B || c == 0xFEFF
+           || c == 0x00AD || (QChar::isSpace(c) && c != u' ') || QChar::category(c) == QChar::Other_Control;
 }
 
 } // namespace
@@ -770,6 +770,56 @@ void TestJudging::typedVariantsScore_data()
     QTest::addRow("backslash_typed_for_shift_jis_5c") << PriceFile << "\\100" << true;
     QTest::addRow("prolonged_sound_mark_not_a_dash") << utf8("コーヒー") << "コ-ヒ-" << false;
     QTest::addRow("dash_not_a_prolonged_sound_mark") << utf8("コ\u2015ヒ\u2015") << "コーヒー" << false;
+
+    // Typographic quotes, as word processors, spreadsheets and phones write
+    // them, against the straight ones a keyboard types, each way round.
+    const struct {
+        char16_t quote;
+        char16_t straight;
+    } quotes[] = {{0x2018, '\''}, {0x2019, '\''}, {0x201A, '\''}, {0x201B, '\''}, {0x02BC, '\''},
+                  {0x201C, '"'},  {0x201D, '"'},  {0x201E, '"'},  {0x201F, '"'}};
+    for (const auto &[quote, straight] : quotes) {
+        const auto with = [](QChar q) { return QStringLiteral("don%1t %1yes%1").arg(q); };
+        const QString code = QString::number(quote, 16).toUpper().rightJustified(4, u'0');
+        QTest::addRow("U+%s_stored_straight_typed", qPrintable(code))
+            << utf8(with(quote)) << with(straight) << true;
+        QTest::addRow("U+%s_typed_straight_stored", qPrintable(code))
+            << utf8(with(straight)) << with(quote) << true;
+    }
+    QTest::addRow("left_single_typed_for_right") << utf8("don\u2019t") << "don\u2018t" << true;
+    QTest::addRow("low_double_typed_for_high") << utf8("\u201Cyes\u201D") << "\u201Eyes\u201F" << true;
+    // Code page 932 holds four of them; Word writes them into a Shift-JIS file.
+    QTest::addRow("quotes_shift_jis_8165_8166")
+        << QByteArray("q\t\x81\x65it\x81\x66s\r\n") << "'it's" << true;
+    QTest::addRow("quotes_shift_jis_8167_8168")
+        << QByteArray("q\t\x81\x67yes\x81\x68\r\n") << "\"yes\"" << true;
+    QTest::addRow("straight_quotes_stored_shift_jis_typed")
+        << QByteArray("q\t'it's \"yes\"\r\n") << "\u2018it\u2019s \u201Cyes\u201D" << true;
+    QTest::addRow("full_width_quotes") << utf8("\uFF07a\uFF07 \uFF02b\uFF02") << "'a' \"b\"" << true;
+    QTest::addRow("full_width_quotes_typed") << utf8("'a' \"b\"") << "\uFF07a\uFF07 \uFF02b\uFF02" << true;
+    // The Japanese brackets and the CJK quotation marks are typed as they are.
+    QTest::addRow("corner_brackets_not_quotes") << utf8("「yes」") << "\"yes\"" << false;
+    QTest::addRow("quotes_not_corner_brackets") << utf8("\"yes\"") << "「yes」" << false;
+    QTest::addRow("white_corner_brackets_not_quotes") << utf8("『yes』") << "\"yes\"" << false;
+    QTest::addRow("quotes_not_white_corner_brackets") << utf8("\"yes\"") << "『yes』" << false;
+    QTest::addRow("corner_brackets_not_single_quotes") << utf8("「yes」") << "'yes'" << false;
+    QTest::addRow("cjk_quotation_marks_not_quotes") << utf8("\u301Dyes\u301F") << "\"yes\"" << false;
+    QTest::addRow("quotes_not_cjk_quotation_marks") << utf8("\"yes\"") << "\u301Dyes\u301F" << false;
+    QTest::addRow("cjk_reversed_quotation_mark_not_a_quote")
+        << utf8("\u301Dyes\u301E") << "\u201Cyes\u201D" << false;
+    QTest::addRow("corner_brackets_typed_as_stored") << utf8("「yes」") << "「yes」" << true;
+
+    // The parallel sign: code page 932 reads 81 61 as U+2225, other systems
+    // read JIS's character, and their input methods type it, as U+2016.
+    QTest::addRow("parallel_shift_jis_8161_double_vertical_line_typed") << QByteArray("q\tAB\x81\x61"
+                                                                                      "CD\r\n")
+                                                                        << "AB\u2016CD" << true;
+    QTest::addRow("parallel_shift_jis_8161_typed_as_stored") << QByteArray("q\tAB\x81\x61"
+                                                                           "CD\r\n")
+                                                             << "AB\u2225CD" << true;
+    QTest::addRow("double_vertical_line_stored_parallel_typed") << utf8("AB\u2016CD") << "AB\u2225CD" << true;
+    QTest::addRow("parallel_stored_double_vertical_line_typed") << utf8("AB\u2225CD") << "AB\u2016CD" << true;
+    QTest::addRow("parallel_not_two_bars") << utf8("AB\u2225CD") << "AB||CD" << false;
 }
 
 void TestJudging::typedVariantsScore()

@@ -305,5 +305,19 @@ inline QString folderCannotBeRead(const QString &shownPath, const QString &syste
 {
     return text("folderCannotBeRead", {shownPath, systemError});
 }
+inline QString outputCannotBeWritten(const QString &systemError)
+{
+    return text("outputCannotBeWritten", {systemError});
+}
+// `told` is NoDisplaySet or what the settings say, each a displaySetting.
+inline QString noDisplay(const QString &told)
+{
+    return text("noDisplay", {told});
+}
+inline QString displaySetting(const QString &variable, const QString &shownValue)
+{
+    return text("displaySetting", {variable, shownValue});
+}
+inline const QString NoDisplaySet = text("NoDisplaySet");
 
 } // namespace expected

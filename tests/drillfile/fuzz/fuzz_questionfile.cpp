@@ -6,6 +6,7 @@
 
 #include <QByteArrayView>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -140,6 +141,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             require(!records.questions.view(i).contains(QChar(0))
                         && !records.answers.view(i).contains(QChar(0)),
                     "no NUL in a field");
+            const auto blank = [](QStringView field) {
+                return std::all_of(field.begin(), field.end(), [](QChar c) { return c.isSpace(); });
+            };
+            QStringView answer = records.answers.view(i);
+            if (answer.endsWith(QChar(0x1A)))
+                answer.chop(1);
+            require(!blank(records.questions.view(i)) || !blank(answer),
+                    "no record of blanks and Tabs alone, nor of them before the end-of-file mark");
         }
     } else {
         require(records.count() == 0, "a refusal holds no records");
