@@ -185,7 +185,6 @@ std::optional<Decoded> decodeBytes(const uchar *p, qsizetype n, Target &target)
     }
 
     const qsizetype utf8Bad = firstBadUtf8(p, n, ascii);
-    const bool fewStrays = fewStrayBytes(p, n, ascii);
     if (const int line = encodingChange(data, n, Encoding::Utf8, utf8Bad, -1))
         return refusedDecoding(Encoding::Utf8, Problem::EncodingChanges, line);
     // A Shift-JIS file joined after a UTF-8 one ends in UTF-8: see that its
@@ -196,14 +195,17 @@ std::optional<Decoded> decodeBytes(const uchar *p, qsizetype n, Target &target)
                    ? encodingChange(data, n, Encoding::ShiftJis, cp932Bad, utf8LastBad)
                    : 0;
     };
-    // UTF-8 with a few damaged bytes is refused as what it is, at the first
-    // of them, rather than shown as Shift-JIS nonsense.
+    // Both readings are weighed around the first bad UTF-8 byte.
+    const qsizetype weighedStart = weighedFrom(data, lineStart(data, utf8Bad));
+    const qsizetype weighedEnd = weighedTo(data, n, utf8Bad);
+    const auto readsBetterAsUtf8 = [&] {
+        return utf8Plausibility(data + weighedStart, weighedEnd - weighedStart)
+               > cp932Plausibility(data + weighedStart, weighedEnd - weighedStart);
+    };
+    // Valid Shift-JIS that is UTF-8 with a few damaged bytes is refused as
+    // what it is, at the first of them, rather than shown as nonsense.
     const auto damagedUtf8 = [&] {
-        if (!fewStrays)
-            return false;
-        const qsizetype from = weighedFrom(data, lineStart(data, utf8Bad));
-        const qsizetype to = weighedTo(data, n, utf8Bad);
-        return utf8Plausibility(data + from, to - from) > cp932Plausibility(data + from, to - from);
+        return fewStrayBytes(p, weighedStart, weighedEnd) && readsBetterAsUtf8();
     };
 
     if (!target.keepsBytes()) {
@@ -218,10 +220,15 @@ std::optional<Decoded> decodeBytes(const uchar *p, qsizetype n, Target &target)
     }
 
     Decoded cp932 = decodeCp932(data, n, target);
-    if (const int line = shiftJisThenUtf8(cp932.problem == Problem::None ? -1 : firstBadCp932(data, n)))
+    const qsizetype cp932Bad = cp932.problem == Problem::None ? -1 : firstBadCp932(data, n);
+    if (const int line = shiftJisThenUtf8(cp932Bad))
         return refusedDecoding(Encoding::ShiftJis, Problem::EncodingChanges, line);
-    // Otherwise the file is Shift-JIS, refused at its first bad byte if it has one.
-    if (damagedUtf8())
+    // Valid Shift-JIS is UTF-8 only when damaged UTF-8. Bytes valid in
+    // neither are UTF-8 also when they read as UTF-8 further than as
+    // Shift-JIS and make more sense so: a line or two of another encoding
+    // pasted into UTF-8 is damage to the UTF-8, however many bytes it holds.
+    const bool utf8Further = cp932Bad >= 0 && cp932Bad < utf8Bad;
+    if ((utf8Further || fewStrayBytes(p, weighedStart, weighedEnd)) && readsBetterAsUtf8())
         return refusedDecoding(Encoding::Utf8, Problem::BadEncoding, lineAt(data, utf8Bad));
     return cp932;
 }

@@ -119,16 +119,16 @@ qsizetype firstBadUtf8(const uchar *p, qsizetype n, qsizetype from)
     return -1;
 }
 
-bool fewStrayBytes(const uchar *p, qsizetype n, qsizetype from)
+bool fewStrayBytes(const uchar *p, qsizetype from, qsizetype to)
 {
     qsizetype characters = 0; // well-formed multi-byte UTF-8 characters
     qsizetype strays = 0;     // bytes that belong to none
-    for (qsizetype i = from; i < n;) {
+    for (qsizetype i = from; i < to;) {
         if (p[i] < 0x80) {
-            i += asciiPrefix(p + i, n - i);
+            i += asciiPrefix(p + i, to - i);
             continue;
         }
-        const int length = utf8SequenceAt(p, n, i);
+        const int length = utf8SequenceAt(p, to, i);
         if (length > 0) {
             ++characters;
             i += length;
@@ -136,9 +136,9 @@ bool fewStrayBytes(const uchar *p, qsizetype n, qsizetype from)
         }
         // A character cut short is one stray, however many bytes are left of it.
         ++strays;
-        i += strayLength(p, n, i);
-        // Enough strays to tell, wherever in the file they stand.
-        if (strays >= 16 && strays * 4 > characters)
+        i += strayLength(p, to, i);
+        // Too many even if every byte left were half of a character.
+        if (strays * 4 > characters + 3 + (to - i) / 2)
             return false;
     }
     return strays * 4 <= characters + 3;
@@ -202,17 +202,19 @@ Decoded decodeUtf8(const char *data, qsizetype size, Target &target)
 {
     Decoded decoded;
     decoded.encoding = Encoding::Utf8;
+    // One decoder for the whole file, so that a character cut by the end of a
+    // piece is finished in the next.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
     if (target.keepsBytes()) {
-        decoded.text = QString::fromUtf8(data, size);
+        decoded.text = decoder.decode(QByteArrayView(data, size));
     } else {
         // In pieces through a buffer of its own: each piece is read whole
         // before any of its units is written.
         QString text = target.take(size);
         QChar *const begin = text.data();
         QChar *dst = begin;
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         constexpr qsizetype Piece = 16 * 1024;
-        const std::unique_ptr<QChar[]> units(new QChar[Piece]);
+        const std::unique_ptr<QChar[]> units(new QChar[size_t(decoder.requiredSpace(Piece))]);
         for (qsizetype i = 0; i < size; i += Piece) {
             const qsizetype length = std::min(Piece, size - i);
             const QChar *end = decoder.appendToBuffer(units.get(), QByteArrayView(data + i, length));

@@ -47,13 +47,15 @@ qsizetype firstBadUtf8(const uchar *p, qsizetype n, qsizetype from);
 // multi-byte characters. Shift-JIS forms a well-formed UTF-8 character only
 // now and then (half-width katakana pairs, a level-2 kanji before a lead
 // byte), and most of its lead bytes (0x81-0x9F) fit none, so it fails this
-// within its first few lines.
-bool fewStrayBytes(const uchar *p, qsizetype n, qsizetype from);
+// within its first lines, while a burst of strays in a line or two of UTF-8
+// is weighed against all the characters around it.
+bool fewStrayBytes(const uchar *p, qsizetype from, qsizetype to);
 
 // Code page 932, refused at the line of its first byte that does not decode.
 Decoded decodeCp932(const char *data, qsizetype size, Target &target);
 
-// Bytes already checked to be well-formed UTF-8.
+// Bytes already checked to be well-formed UTF-8, after the byte-order mark
+// where there is one: a second mark is text and is kept.
 Decoded decodeUtf8(const char *data, qsizetype size, Target &target);
 
 // Code page 932 and UTF-8 agree on every ASCII byte, 0x5C and 0x7E included.

@@ -78,8 +78,9 @@ struct Decoded {
 // Shift-JIS one (plausibility.h) is refused as UTF-8 at the first of them.
 // When both are valid the more plausible reading wins. Bytes valid in neither
 // are refused at the line where UTF-8 and Shift-JIS meet (two files joined),
-// or else at the first bad byte of the encoding they read best in. A NUL is
-// refused in every encoding.
+// or else at the first bad byte of the encoding they read best in: UTF-8 when
+// they have few bad bytes or read as UTF-8 further than as Shift-JIS. A NUL
+// is refused in every encoding.
 Decoded decodeQuestionBytes(const QByteArray &bytes);
 
 struct Records;

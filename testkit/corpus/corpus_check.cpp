@@ -1,7 +1,8 @@
-// Loads every entry of a stream written by make_corpus.py through the loader
-// and checks it: an honest file loads, and its text is exactly what Python
-// decoded from it; a damaged one is refused with the problem, line and
-// encoding the entry names. Prints the counts and every miss.
+// Loads every entry of a stream written by make_corpus.py through the loader,
+// from its bytes and from a file (decoded in place), and checks it: an honest
+// file loads, and its text is exactly what Python decoded from it; a damaged
+// one is refused with the problem, line and encoding the entry names. Prints
+// the counts and every miss.
 //
 //   make_corpus.py - | corpus_check - [--damaged-must-pass]
 //   corpus_check CORPUS_FILE [--damaged-must-pass]
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QList>
 #include <QMap>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -83,6 +85,21 @@ bool isAscii(const QByteArray &bytes)
     return std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
 }
 
+// Exactly size bytes, or fewer at the end of the stream: a pipe hands a large
+// entry over in parts.
+QByteArray readExactly(QIODevice &device, qsizetype size)
+{
+    QByteArray bytes;
+    bytes.reserve(size);
+    while (bytes.size() < size) {
+        const QByteArray part = device.read(size - bytes.size());
+        if (part.isEmpty())
+            break;
+        bytes += part;
+    }
+    return bytes;
+}
+
 struct Tally {
     qint64 files = 0;
     qint64 misses = 0;
@@ -111,6 +128,13 @@ int main(int argc, char **argv)
         return 2;
     }
 
+    // Each entry is also written here and loaded from there.
+    const QTemporaryDir folder;
+    if (!folder.isValid()) {
+        std::fprintf(stderr, "corpus_check: cannot make a folder for the files\n");
+        return 2;
+    }
+
     QMap<QString, Tally> tallies; // by kind, expected problem and encoding
     qint64 honestMisses = 0, damagedMisses = 0, entries = 0;
     for (;;) {
@@ -127,39 +151,58 @@ int main(int argc, char **argv)
         const int line = fields[3].toInt();
         const qsizetype size = fields[4].toLongLong(), expectedSize = fields[5].toLongLong();
         const QByteArray label = fields.mid(6).join('\t');
-        const QByteArray bytes = file.read(size);
-        const QString expected = QString::fromUtf8(file.read(expectedSize));
+        const QByteArray bytes = readExactly(file, size);
+        const QString expected = QString::fromUtf8(readExactly(file, expectedSize));
         if (bytes.size() != size) {
             std::fprintf(stderr, "corpus_check: the corpus is cut off\n");
             return 2;
         }
         ++entries;
 
-        const drillfile::Loaded loaded = drillfile::parseQuestionBytes(bytes);
         const bool honest = kind == "honest";
-        QString miss;
-        if (honest && loaded.problem != Problem::None) {
-            miss = QStringLiteral("refused: %1 at line %2 as %3")
-                       .arg(problemName(loaded.problem))
-                       .arg(loaded.line)
-                       .arg(encodingName(loaded.encoding));
-        } else if (honest
-                   && (loaded.records.questions.text() != expected
-                       // ASCII reads the same in all three, and is counted as Shift-JIS.
-                       || (encodingName(loaded.encoding) != encoding && !isAscii(bytes)))) {
-            miss = QStringLiteral("garbled: read as %1, %2")
-                       .arg(encodingName(loaded.encoding),
-                            firstDifference(loaded.records.questions.text(), expected));
-        } else if (!honest
-                   && (problemName(loaded.problem) != problem || loaded.line != line
-                       || encodingName(loaded.encoding) != encoding)) {
-            miss = QStringLiteral("expected %1 at line %2 as %3, got %4 at line %5 as %6")
-                       .arg(QString::fromLatin1(problem))
-                       .arg(line)
-                       .arg(QString::fromLatin1(encoding))
-                       .arg(problemName(loaded.problem))
-                       .arg(loaded.line)
-                       .arg(encodingName(loaded.encoding));
+        // What is wrong with a result, or nothing.
+        const auto missOf = [&](const drillfile::Loaded &loaded) {
+            if (honest && loaded.problem != Problem::None) {
+                return QStringLiteral("refused: %1 at line %2 as %3")
+                    .arg(problemName(loaded.problem))
+                    .arg(loaded.line)
+                    .arg(encodingName(loaded.encoding));
+            }
+            if (honest
+                && (loaded.records.questions.text() != expected
+                    // ASCII reads the same in all three, and is counted as Shift-JIS.
+                    || (encodingName(loaded.encoding) != encoding && !isAscii(bytes)))) {
+                return QStringLiteral("garbled: read as %1, %2")
+                    .arg(encodingName(loaded.encoding),
+                         firstDifference(loaded.records.questions.text(), expected));
+            }
+            if (!honest
+                && (problemName(loaded.problem) != problem || loaded.line != line
+                    || encodingName(loaded.encoding) != encoding)) {
+                return QStringLiteral("expected %1 at line %2 as %3, got %4 at line %5 as %6")
+                    .arg(QString::fromLatin1(problem))
+                    .arg(line)
+                    .arg(QString::fromLatin1(encoding))
+                    .arg(problemName(loaded.problem))
+                    .arg(loaded.line)
+                    .arg(encodingName(loaded.encoding));
+            }
+            return QString();
+        };
+        QString miss = missOf(drillfile::parseQuestionBytes(bytes));
+        if (miss.isEmpty()) {
+            // A new file each time: rewriting one in place makes the file
+            // system write the old one out first.
+            QFile written(folder.filePath(QStringLiteral("entry.txt")));
+            written.remove();
+            if (!written.open(QIODevice::WriteOnly) || written.write(bytes) != size) {
+                std::fprintf(stderr, "corpus_check: cannot write %s\n", qPrintable(written.fileName()));
+                return 2;
+            }
+            written.close();
+            miss = missOf(drillfile::loadQuestionFile(QFile::encodeName(folder.path()), "entry.txt"));
+            if (!miss.isEmpty())
+                miss = QStringLiteral("from a file, ") + miss;
         }
         Tally &tally = tallies[QString::fromLatin1(kind + ' ' + problem + ' ' + encoding)];
         ++tally.files;

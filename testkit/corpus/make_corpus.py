@@ -4,7 +4,9 @@ one here wrote: the ja gettext catalogues, the Japanese man pages and the
 dictionaries of the input methods. Writes one stream of entries for
 corpus_check: honest files in every encoding the program reads, with the text
 Python decodes from them, and damaged copies with the line and encoding that
-their refusal must name.
+their refusal must name. Honest files are windows of a few records, each
+whole man page and catalogue, and the records of all of them joined into
+files of several MiB up to the largest a question file may be.
 
   make_corpus.py OUT [--sample]        (OUT "-": standard output)
 
@@ -23,6 +25,7 @@ import unicodedata
 
 SAMPLE = "--sample" in sys.argv[2:]
 rng = random.Random(16)
+whole_rng = random.Random(25)  # apart, so that the windows sampled stay the same
 LONGEST = 200  # characters kept of a field: real lines, short files
 
 
@@ -39,21 +42,25 @@ def encodable(record):
         return False
 
 
-def gettext_records():
-    records = []
+# Each source gives its documents: a name and the records of one catalogue,
+# man page or dictionary.
+def gettext_documents():
+    documents = []
     for path in sorted(glob.glob("/usr/share/locale/ja/LC_MESSAGES/*.mo")):
         try:
             with open(path, "rb") as f:
                 catalog = gettext.GNUTranslations(f)._catalog
         except Exception:
             continue
+        records = []
         for key, value in sorted(catalog.items(), key=lambda kv: str(kv[0])):
             if not isinstance(key, str) or not key or not isinstance(value, str):
                 continue
             question, answer = clean(key.split("\x04")[-1]), clean(value)
             if question and answer and answer != question:
                 records.append((question, answer))
-    return records
+        documents.append((os.path.basename(path), records))
+    return documents
 
 
 ROFF_ESCAPE = re.compile(r"\\(f\[[^\]]*\]|f\(..|f.|\(..|\[[^\]]*\]|s[+-]?\d+|\*.|.)")
@@ -65,14 +72,15 @@ def roff_text(line):
     return ROFF_ESCAPE.sub(lambda m: "\\" if m.group(1) == "\\" else "", line)
 
 
-def man_records():
-    records = []
+def man_documents():
+    documents = []
     for path in sorted(glob.glob("/usr/share/man/ja/man*/*.gz")):
         try:
             with gzip.open(path, "rb") as f:
                 text = f.read().decode("utf-8")
         except Exception:
             continue
+        records = []
         for line in text.splitlines():
             if line.startswith((".", "'")):
                 continue
@@ -81,15 +89,17 @@ def man_records():
                 continue
             half = len(line) // 2
             records.append((line[:half], line[half:]))
-    return records
+        documents.append((os.path.basename(os.path.dirname(path)) + "/" + os.path.basename(path), records))
+    return documents
 
 
-def dictionary_records():
-    records = []
+def dictionary_documents():
+    documents = []
     paths = sorted(glob.glob("/usr/share/ibus-anthy/dicts/*.t")) + ["/usr/share/anthy/zipcode.t"]
     for path in paths:
         if not os.path.exists(path):
             continue
+        records = []
         with open(path, encoding="utf-8", errors="strict") as f:
             lines = [l for l in f.read().splitlines() if l and not l.startswith("#")]
         if "zipcode" in path:
@@ -103,7 +113,8 @@ def dictionary_records():
                 if word:
                     # Word and reading, as the bundled sample holds them.
                     records.append((reading, word) if reading.isdigit() else (word, clean(reading)))
-    return records
+        documents.append((os.path.basename(path), records))
+    return documents
 
 
 # Full-width katakana to half-width, by turning NFKC round.
@@ -148,6 +159,7 @@ def encode(text, encoding):
     return b"\xfe\xff" + text.encode("utf-16-be")
 
 
+ENCODINGS = ("ShiftJis", "Utf8", "Utf8Bom", "Utf16Le", "Utf16Be")
 PYTHON_CODEC = {"ShiftJis": "cp932", "Utf8": "utf-8", "Utf8Bom": "utf-8-sig", "Utf16Le": "utf-16",
                 "Utf16Be": "utf-16"}
 LOADER_ENCODING = {"ShiftJis": "ShiftJis", "Utf8": "Utf8", "Utf8Bom": "Utf8", "Utf16Le": "Utf16",
@@ -180,12 +192,57 @@ def honest_windows(source, records):
         for n, start in enumerate(starts):
             window = records[start:start + size]
             lines = lines_of(window)
-            for encoding in ("ShiftJis", "Utf8", "Utf8Bom", "Utf16Le", "Utf16Be"):
+            for encoding in ENCODINGS:
                 end = LINE_END[encoding]
                 text = end.join(lines) + (end if n % 2 == 0 else "")
                 entry("honest", encoding, "None", 0, encode(text, encoding),
                       "%s:%d+%d:%s" % (source, start + 1, size, encoding))
             yield lines
+
+
+MAX_RECORDS = 32767
+MAX_BYTES = 64 * 1024 * 1024
+
+
+def whole_files(source, documents):
+    """Each document whole, in every encoding; one of more records than a
+    file may hold in files of as many as it may."""
+    for name, records in documents:
+        for part in range(0, len(records), MAX_RECORDS):
+            lines = lines_of(records[part:part + MAX_RECORDS])
+            for encoding in ENCODINGS:
+                end = LINE_END[encoding]
+                entry("honest", encoding, "None", 0, encode(end.join(lines) + end, encoding),
+                      "%s-whole:%s+%d:%s" % (source, name, part, encoding))
+
+
+def joined_files(records, sizes):
+    """The records of every source joined into long fields, in files of each
+    of sizes bytes or just under, in every encoding."""
+    field = 1000  # characters: 32767 records of them fill 64 MiB
+    texts, i = [], 0
+    for encoding in ENCODINGS:
+        for size in sizes:
+            end = LINE_END[encoding]
+            mark = len(encode("", encoding))
+            per_unit = 2 if encoding.startswith("Utf16") else None
+            lines, total = [], mark
+            while len(lines) < MAX_RECORDS:
+                while len(texts) < 2 * (len(lines) + 1):
+                    text = ""
+                    while len(text) < field:
+                        question, answer = records[i % len(records)]
+                        text += question + " " + answer + " "
+                        i += 1
+                    texts.append(text[:field].strip())
+                line = texts[2 * len(lines)] + "\t" + texts[2 * len(lines) + 1] + end
+                length = 2 * len(line) if per_unit else len(encode(line, encoding))
+                if total + length > size:
+                    break
+                lines.append(line)
+                total += length
+            entry("honest", encoding, "None", 0, encode("".join(lines), encoding),
+                  "joined:%d records, %d bytes:%s" % (len(lines), total, encoding))
 
 
 def is_ascii(line):
@@ -233,21 +290,31 @@ def joined(source, windows):
         entry("honest", "ShiftJis", "None", 0, data, "%s:%d:joined-with-eof-marks" % (source, n))
 
 
-sources = [("gettext", gettext_records), ("man", man_records), ("dictionary", dictionary_records)]
+sources = [("gettext", gettext_documents), ("man", man_documents), ("dictionary", dictionary_documents)]
 found = 0
 every = []
 for name, make in sources:
-    records = [r for r in make() if encodable(r)]
+    documents = [(n, [r for r in records if encodable(r)]) for n, records in make()]
+    documents = [(n, records) for n, records in documents if records]
+    records = [r for _, records in documents for r in records]
     print("%s: %d records" % (name, len(records)), file=sys.stderr)
     if not records:
         print("%s: not installed" % name, file=sys.stderr)
         continue
     found += 1
     every += records
+    if name != "dictionary":
+        if SAMPLE:
+            # The largest, which the decoders take in many pieces, and a few more.
+            by_size = sorted(documents, key=lambda d: sum(len(q) + len(a) for q, a in d[1]))
+            documents = by_size[-6:] + whole_rng.sample(by_size[:-6], min(len(by_size) - 6, 6))
+        whole_files(name, documents)
     windows = list(honest_windows(name, records))
     rng.shuffle(windows)
     damaged(name, windows[: (200 if SAMPLE else len(windows))])
     joined(name, windows[: (100 if SAMPLE else len(windows))])
+
+joined_files(every, (2 * 1024 * 1024,) if SAMPLE else (4 * 1024 * 1024, 16 * 1024 * 1024, MAX_BYTES))
 
 # One-word files in half-width katakana, both ways round, in Shift-JIS and UTF-8.
 words = sorted(katakana_words(every).items())

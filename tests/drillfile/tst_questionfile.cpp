@@ -1,9 +1,11 @@
 #include "drillfile/questionfile.h"
 
 #include "tests/support/addressspacelimit.h"
+#include "tests/support/decodedinone.h"
 #include "tests/support/deepfolder.h"
 #include "tests/support/expectedtexts.h"
 #include "tests/support/foldersnapshot.h"
+#include "tests/support/questionfiles.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -92,6 +94,10 @@ private slots:
     void loadsRecordsFromDeepFolder();
     void refusesContentFromDeepFolder_data() { refusesContent_data(); }
     void refusesContentFromDeepFolder();
+    // Whatever its size and wherever the decoders' pieces end, inside a
+    // character or not, a file loads with the text one decode of it gives.
+    void decodesAsInOne_data();
+    void decodesAsInOne();
     void splitsDecodedText();
     void fieldsAreSlicesOfTheText();
     void fieldListsCompareFields_data();
@@ -352,6 +358,10 @@ void TestQuestionFile::loadsRecords_data()
     QTest::addRow("utf8_valid_as_shift_jis_pilcrow")
         << QStringLiteral("182 B6 ¶\tPILCROW SIGN\n").toUtf8() << QStringList{t(u"182 B6 ¶")}
         << QStringList{"PILCROW SIGN"} << utf8;
+    // 犬 cut after two of its bytes, and no other UTF-8 character to say the
+    // file is UTF-8: valid Shift-JIS, and read so.
+    QTest::addRow("utf8_kanji_cut_short_alone_is_shift_jis")
+        << B("\xe7\x8a\tinu\n") << QStringList{t(u"迥")} << QStringList{"inu"} << sjis;
 
     // Long enough to be decoded in several pieces.
     const QByteArray inu = B("\x8c\xa2\t\x82\xa2\x82\xca\r\n");
@@ -569,6 +579,56 @@ void TestQuestionFile::refusesContent_data()
         << cities + B("\x8a\x77\x8d\x5a\t\x82\xaa\x82\xc1\x82\xb1\x82\xa4\n") + cities << Problem::BadEncoding
         << 5 << utf8;
 
+    // A burst of bad bytes pasted as the second line of a Japanese UTF-8 file
+    // is refused there as UTF-8, however many bytes it holds: the rest of
+    // the file reads far better in UTF-8 than in Shift-JIS.
+    const QStringList vocabulary{t(u"東京\tとうきょう"), t(u"図書館\tとしょかん"), t(u"学校\tがっこう"),
+                                 t(u"先生\tせんせい"),   t(u"病院\tびょういん"),   t(u"電車\tでんしゃ"),
+                                 t(u"天気\tてんき"),     t(u"料理\tりょうり"),     t(u"旅行\tりょこう"),
+                                 t(u"新聞\tしんぶん"),   t(u"写真\tしゃしん"),     t(u"時計\tとけい")};
+    const auto pastedAsLine2 = [&](const QByteArray &line) {
+        QByteArray bytes = vocabulary.first().toUtf8() + "\n" + line + "\n";
+        for (const QString &record : vocabulary.mid(1))
+            bytes += record.toUtf8() + "\n";
+        return bytes;
+    };
+    // Windows-1252: each accented letter one byte that starts no UTF-8 character.
+    const QString phrase =
+        t(u"Crème brûlée, déjà vu, naïve café, façade à Noël, où êtes-vous, élève âgé à Paris");
+    const QByteArray accented = phrase.toLatin1(); // 17 accented letters
+    QTest::addRow("utf8_with_a_windows_1252_phrase_of_17_accented_letters")
+        << pastedAsLine2(B("phrase\t") + accented) << Problem::BadEncoding << 2 << utf8;
+    QTest::addRow("utf8_with_a_windows_1252_phrase_of_15_accented_letters")
+        << pastedAsLine2(B("phrase\t") + phrase.left(phrase.indexOf(u'é', phrase.indexOf(u'â'))).toLatin1())
+        << Problem::BadEncoding << 2 << utf8;
+    // 日本語の文章をシフトJISで保存しました。
+    QTest::addRow("utf8_with_a_shift_jis_sentence")
+        << pastedAsLine2(B("\x93\xfa\x96\x7b\x8c\xea\x82\xcc\x95\xb6\x8f\xcd\x82\xf0\x83\x56\x83\x74"
+                           "\x83\x67JIS\x82\xc5\x95\xdb\x91\xb6\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x81\x42"))
+        << Problem::BadEncoding << 2 << utf8;
+    // Markus Kuhn's UTF-8 decoder test cases: every continuation byte, and
+    // the lonely start bytes each followed by a space.
+    QByteArray continuations, twoByteStarts, threeByteStarts;
+    for (int c = 0x80; c <= 0xBF; ++c)
+        continuations += char(c);
+    for (int c = 0xC0; c <= 0xDF; ++c)
+        twoByteStarts += QByteArray(1, char(c)) + ' ';
+    for (int c = 0xE0; c <= 0xEF; ++c)
+        threeByteStarts += QByteArray(1, char(c)) + ' ';
+    QTest::addRow("utf8_with_64_continuation_bytes")
+        << pastedAsLine2(continuations) << Problem::BadEncoding << 2 << utf8;
+    QTest::addRow("utf8_with_lonely_start_bytes_of_two_byte_characters")
+        << pastedAsLine2(twoByteStarts) << Problem::BadEncoding << 2 << utf8;
+    QTest::addRow("utf8_with_lonely_start_bytes_of_three_byte_characters")
+        << pastedAsLine2(threeByteStarts) << Problem::BadEncoding << 2 << utf8;
+
+    // The same burst in UTF-8 that is valid code page 932 throughout, half-width
+    // katakana to Shift-JIS: few strays for the characters of the whole file.
+    const QByteArray zipCode = QStringLiteral("5141254\t三重県津市森町\r\n").toUtf8();
+    QTest::addRow("utf8_valid_as_shift_jis_with_17_lonely_start_bytes")
+        << zipCode + twoByteStarts.left(34) + "\r\n" + zipCode.repeated(20) << Problem::BadEncoding << 2
+        << utf8;
+
     // Two files joined, one UTF-8 and one Shift-JIS: refused where the
     // encoding changes, in the encoding of the first.
     const QByteArray gakkou = B("\x8a\x77\x8d\x5a\t\x82\xaa\x82\xc1\x82\xb1\x82\xa4\r\n");
@@ -594,6 +654,10 @@ void TestQuestionFile::refusesContent_data()
     QTest::addRow("utf8_stray_byte_in_one_line")
         << QStringLiteral("Irbid\tイル").toUtf8() + "\x9b" + QStringLiteral("ビド").toUtf8()
         << Problem::BadEncoding << 1 << utf8;
+    // One whole UTF-8 character is enough for one cut short (four for every
+    // bad byte, rounded up), and reads better: UTF-8, refused.
+    QTest::addRow("utf8_kanji_cut_short_beside_a_whole_one")
+        << B("\xe7\x8a\t\xe7\x8a\xac\n") << Problem::BadEncoding << 1 << utf8;
     QTest::addRow("shift_jis_lead_byte_cut_off")
         << B("\x8c\xa2\t\x82\xa2\x82") << Problem::BadEncoding << 1 << sjis;
 
@@ -663,6 +727,126 @@ void TestQuestionFile::refusesContent()
     QCOMPARE(loaded.records.count(), 0);
     QCOMPARE(loaded.records.questions.toStringList(), QStringList{QString()});
     QCOMPARE(loaded.records.answers.toStringList(), QStringList{QString()});
+}
+
+namespace {
+
+// Honest lines for the files decodesAsInOne reads: Japanese, mixed scripts,
+// and for the UTF encodings emoji and characters beyond the BMP.
+QStringList textsIn(Encoding encoding)
+{
+    QStringList texts{t(u"コンピューター"),
+                      t(u"ファイルリスト"),
+                      t(u"あいうえおかきくけこ"),
+                      t(u"漢字の読み方を覚える"),
+                      t(u"Ελληνικη γλωσσα и Русский"),
+                      t(u"ﾊﾝｶｸ ｶﾀｶﾅ"),
+                      t(u"ＡＢＣ全角の文字"),
+                      t(u"plain ASCII words"),
+                      t(u"〒100-0001 東京都千代田区")};
+    if (encoding != Encoding::ShiftJis)
+        texts += {t(u"café crème brûlée"), t(u"Ελληνικά"),   t(u"한국어 문장"),
+                  t(u"犬🐶と猫🐱"),          t(u"𠮷野家の𩸽"), t(u"👩‍💻🇯🇵 mixed")};
+    return texts;
+}
+
+// At least bytes bytes of records once encoded as encoding, the first line
+// led by lead ASCII letters, line ends CR LF, LF and CR in turn.
+QString honestText(Encoding encoding, qsizetype bytes, int lead)
+{
+    const QStringList texts = textsIn(encoding);
+    const char *const ends[] = {"\r\n", "\n", "\r"};
+    QString text(lead, u'x');
+    // UTF-16 takes two bytes a unit, UTF-8 and Shift-JIS no fewer than one.
+    const qsizetype perUnit = encoding == Encoding::Utf16 ? 2 : 1;
+    for (int i = 0; text.size() * perUnit < bytes || i == 0; ++i) {
+        text += texts[(i * 7) % texts.size()] + u'\t' + texts[(i * 3 + 1) % texts.size()]
+                + QLatin1String(ends[i % 3]);
+    }
+    return text;
+}
+
+QByteArray encoded(const QString &text, const QByteArray &form)
+{
+    if (form == "utf16le")
+        return utf16Bytes(text, QSysInfo::LittleEndian);
+    if (form == "utf16be")
+        return utf16Bytes(text, QSysInfo::BigEndian);
+    const QByteArray utf8 = text.toUtf8();
+    if (form == "utf8")
+        return utf8;
+    if (form == "utf8_bom")
+        return "\xef\xbb\xbf" + utf8;
+    return convertedInOne(utf8, "UTF-8", "CP932").value_or(QByteArray());
+}
+
+} // namespace
+
+void TestQuestionFile::decodesAsInOne_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<Encoding>("encoding");
+
+    const QList<QPair<QByteArray, Encoding>> forms{{"shift_jis", Encoding::ShiftJis},
+                                                   {"utf8", Encoding::Utf8},
+                                                   {"utf8_bom", Encoding::Utf8},
+                                                   {"utf16le", Encoding::Utf16},
+                                                   {"utf16be", Encoding::Utf16}};
+    // From one record to several times the largest piece any decoder takes;
+    // the leading letters move every piece end through the characters.
+    const QList<QPair<const char *, qsizetype>> sizes{{"one_record", 0},
+                                                      {"4KiB", 4096},
+                                                      {"16KiB", 16 * 1024},
+                                                      {"48KiB", 48 * 1024},
+                                                      {"256KiB", 256 * 1024}};
+    for (const auto &[form, encoding] : forms) {
+        for (const auto &[name, bytes] : sizes) {
+            for (int lead = 0; lead < 4; ++lead) {
+                const QByteArray input = encoded(honestText(encoding, bytes, lead), form);
+                QVERIFY(!input.isEmpty());
+                QTest::addRow("%s_%s_lead_%d", form.constData(), name, lead) << input << encoding;
+            }
+        }
+    }
+
+    // A mark after the mark is text, as one decode keeps it.
+    QTest::addRow("utf8_two_marks") << B("\xef\xbb\xbf\xef\xbb\xbfq\ta\n") << Encoding::Utf8;
+
+    // UTF-8 goes in pieces of 16 KiB: a character of each length cut after
+    // each of its bytes by the end of the first and of the third piece.
+    constexpr qsizetype Piece = 16 * 1024;
+    for (const QString &character : {t(u"é"), t(u"あ"), t(u"🐶"), QString(QChar(0xFEFF))}) {
+        const QByteArray bytes = character.toUtf8();
+        for (int cut = 0; cut < bytes.size(); ++cut) {
+            for (const qsizetype end : {Piece, 3 * Piece}) {
+                // ASCII records up to the character, a line of them after it.
+                QByteArray input = B("q\ta\n").repeated(int((end - cut - 8) / 4));
+                input += QByteArray(end - cut - 1 - input.size(), 'w') + '\t';
+                input += (bytes + QStringLiteral("日本語 ").toUtf8()).repeated(300) + "\n";
+                QVERIFY(input.indexOf(bytes) == end - cut);
+                QTest::addRow("utf8_U+%04X_cut_after_%d_bytes_at_%lld_KiB", character.toUcs4().first(), cut,
+                              static_cast<long long>(end / 1024))
+                    << input << Encoding::Utf8;
+            }
+        }
+    }
+}
+
+void TestQuestionFile::decodesAsInOne()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(Encoding, encoding);
+
+    const std::optional<QString> expected = questionFileInOne(input, encoding);
+    QVERIFY(expected);
+    QVERIFY(writeFile("words.txt", input));
+    const Loaded inPlace = drillfile::loadQuestionFile(QFile::encodeName(m_dir->path()), "words.txt");
+    const Loaded apart = drillfile::parseQuestionBytes(input);
+    for (const Loaded *loaded : {&inPlace, &apart}) {
+        QCOMPARE(loaded->problem, Problem::None);
+        QCOMPARE(loaded->encoding, encoding);
+        QCOMPARE(loaded->records.questions.text(), *expected);
+    }
 }
 
 void TestQuestionFile::splitsDecodedText()

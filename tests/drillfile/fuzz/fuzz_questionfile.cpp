@@ -1,10 +1,16 @@
 // libFuzzer target: any bytes go in, records or a refusal come out, and the
-// result always keeps the loader's promises.
+// result always keeps the loader's promises. The bytes are also loaded from a
+// file, where they are decoded in place and in pieces, alone and behind ASCII
+// lines that move the end of a piece into them.
 
 #include "drillfile/plausibility.h"
 #include "drillfile/questionfile.h"
+#include "tests/support/decodedinone.h"
 
 #include <QByteArrayView>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdint>
@@ -105,6 +111,55 @@ Utf8Reading readUtf8(const uint8_t *p, size_t n)
     return reading;
 }
 
+// Loads bytes from a file of a folder made once for the run.
+drillfile::Loaded loadedFromFile(const QByteArray &bytes)
+{
+    static QTemporaryDir folder;
+    require(folder.isValid(), "a folder for the files");
+    QFile file(folder.filePath(QStringLiteral("f.txt")));
+    require(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size(),
+            "the file is written");
+    file.close();
+    return drillfile::loadQuestionFile(QFile::encodeName(folder.path()), "f.txt");
+}
+
+bool sameResult(const drillfile::Loaded &a, const drillfile::Loaded &b)
+{
+    return a.problem == b.problem && a.line == b.line && a.encoding == b.encoding
+           && a.records.questions == b.records.questions && a.records.answers == b.records.answers;
+}
+
+// An accepted file holds exactly the text one decode of it gives.
+void requireDecodedAsInOne(const QByteArray &bytes, const drillfile::Loaded &loaded, const char *what)
+{
+    if (loaded.problem != drillfile::Problem::None)
+        return;
+    const std::optional<QString> expected = questionFileInOne(bytes, loaded.encoding);
+    require(expected && loaded.records.questions.text() == *expected, what);
+}
+
+// The same bytes after their byte-order mark and ASCII lines of the mark's
+// encoding, so many that the UTF-8 decoder's first piece (16 KiB) ends
+// inside them, at a byte the fuzzer chooses.
+QByteArray behindAsciiLines(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+    const bool utf16 = bytes.startsWith("\xff\xfe") || bytes.startsWith("\xfe\xff");
+    const qsizetype mark = utf16 ? 2 : bytes.startsWith("\xef\xbb\xbf") ? 3 : 0;
+    const qsizetype body = bytes.size() - mark;
+    const qsizetype into = body > 0 ? std::min<qsizetype>(data[size - 1] % body, 16000) : 0;
+    const qsizetype ascii = 16 * 1024 - into;
+    QByteArray lines = QByteArray("q\ta\n").repeated(int(ascii / 4 - 2));
+    lines += QByteArray(ascii - lines.size() - 3, 'w') + "\tw\n";
+    if (utf16) {
+        QByteArray wide;
+        for (const char c : lines)
+            wide += bytes.startsWith("\xff\xfe") ? QByteArray(1, c) + '\0' : '\0' + QByteArray(1, c);
+        lines = wide;
+    }
+    return bytes.left(mark) + lines + bytes.mid(mark);
+}
+
 int lineOf(const uint8_t *p, size_t offset)
 {
     int line = 1;
@@ -189,6 +244,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                     "valid Shift-JIS is not refused for its encoding");
         }
     }
+
+    // Decoded in place and in pieces, the bytes give what they give apart,
+    // and that is what one decode of them gives.
+    requireDecodedAsInOne(bytes, loaded, "the text is what one decode gives");
+    require(sameResult(loadedFromFile(bytes), loaded), "a file loads as its bytes do");
+    const QByteArray padded = behindAsciiLines(data, size);
+    const Loaded paddedLoaded = loadedFromFile(padded);
+    requireDecodedAsInOne(padded, paddedLoaded, "the text behind ASCII lines is what one decode gives");
+    require(sameResult(paddedLoaded, parseQuestionBytes(padded)),
+            "a file behind ASCII lines loads as its bytes do");
 
     // Nothing global: the same bytes give the same result.
     const Loaded again = parseQuestionBytes(bytes);
