@@ -103,8 +103,8 @@ void WindowManager::showSelectFile()
         m_selectFile = select;
         connect(select, &SelectFile::fileChosen, this, &WindowManager::handOver);
         connect(select, &SelectFile::closed, this, &WindowManager::unloadSelectFile);
-        connect(select, &SelectFile::fileDropped, this, &WindowManager::chooseDropped);
-        connect(select, &SelectFile::folderDropped, this, &WindowManager::listDropped);
+        connect(select, &SelectFile::otherFileChosen, this, &WindowManager::chooseElsewhere);
+        connect(select, &SelectFile::otherFolderChosen, this, &WindowManager::listElsewhere);
     }
     m_noWindowReported = false;
     m_selectFile->show();
@@ -197,13 +197,13 @@ void WindowManager::reopen()
     showSelectFile();
 }
 
-void WindowManager::chooseDropped(const QByteArray &folder, const QByteArray &fileName)
+void WindowManager::chooseElsewhere(const QByteArray &folder, const QByteArray &fileName)
 {
     m_folder = folder;
     handOver(fileName);
 }
 
-void WindowManager::listDropped(const QByteArray &folder)
+void WindowManager::listElsewhere(const QByteArray &folder)
 {
     m_folder = folder;
     if (m_selectFile)
@@ -216,7 +216,7 @@ void WindowManager::reopenDropped(const QByteArray &folder, const QByteArray &fi
     // again; a refused file still ends at a fresh one.
     unloadMainForm();
     unloadSelectFile();
-    chooseDropped(folder, fileName);
+    chooseElsewhere(folder, fileName);
 }
 
 void WindowManager::endProgram()

@@ -54,11 +54,12 @@ private:
     void abandonLoad();
     void reopen();     // "開く"
     void endProgram(); // "終了"
-    // A file or folder dropped; its folder is the one listed from then on.
-    // On SELECTFILE a file is chosen and a folder listed; on MAINFORM a file
-    // is "開く" and then that choice.
-    void chooseDropped(const QByteArray &folder, const QByteArray &fileName);
-    void listDropped(const QByteArray &folder);
+    // A file or folder from outside the list (dropped, or chosen in the file
+    // dialog); its folder is the one listed from then on. On SELECTFILE a
+    // file is chosen and a folder listed; a file dropped on MAINFORM is "開く"
+    // and then that choice.
+    void chooseElsewhere(const QByteArray &folder, const QByteArray &fileName);
+    void listElsewhere(const QByteArray &folder);
     void reopenDropped(const QByteArray &folder, const QByteArray &fileName);
     void retire(QWidget *window);
     // Run after the current event: ends the program once neither window is loaded.

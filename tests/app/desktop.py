@@ -10,6 +10,7 @@ import re
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 import gi
@@ -119,16 +120,17 @@ class Event:
 class Drive:
     """One run of the program in a folder of its own, with the question files
     given as {name: text} (written as UTF-8 with CR LF line ends), through
-    an input method of INPUT_METHOD_ENV if one is named."""
+    an input method of INPUT_METHOD_ENV if one is named, with args on its
+    command line."""
 
-    def __init__(self, name, program, files, input_method=None):
+    def __init__(self, name, program, files, input_method=None, args=()):
         self.name = name
         self.shots = 0
         self.events = []
         # e2e_desktop.sh makes the work folder and removes it afterwards.
         self.work = os.environ['VELKARO_E2E_WORK']
-        self.folder = os.path.join(self.work, 'program')
-        os.makedirs(self.folder)
+        # One folder a run, for a script that starts the program again.
+        self.folder = tempfile.mkdtemp(prefix='program-', dir=self.work)
         shutil.copy(program, os.path.join(self.folder, 'velkaro'))
         for file_name, text in files.items():
             with open(os.path.join(self.folder, file_name), 'wb') as f:
@@ -140,8 +142,8 @@ class Drive:
         env = dict(os.environ, QT_QPA_PLATFORM='xcb', QT_LINUX_ACCESSIBILITY_ALWAYS_ON='1')
         if input_method:
             env.update(INPUT_METHOD_ENV[input_method])
-        self.log = open(os.path.join(self.work, 'program.log'), 'w')
-        self.process = subprocess.Popen(['./velkaro'], cwd=self.folder, env=env,
+        self.log = open(self.folder + '.log', 'w')
+        self.process = subprocess.Popen(['./velkaro', *args], cwd=self.folder, env=env,
                                         stdout=self.log, stderr=subprocess.STDOUT)
         # Whatever way this script ends, the program ends with it.
         atexit.register(self._stop)

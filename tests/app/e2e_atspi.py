@@ -24,15 +24,16 @@ CAPITALS = {'France': 'Paris', 'Italy': 'Rome'}
 # (role, name, description, children) as a screen reader finds them; Qt's
 # unnamed containers are left out (their children count as their parent's),
 # and so are the hidden scroll bars of Text1 and the notifications that carry
-# Text1's messages to a screen reader (check_notifications).
-SELECT_TREE = ('filler', SELECT_TITLE, "Lists the question files of the program's folder", [
-    ('label', expected_text('SelectHeading'), 'Click or press F5 to read the folder again', []),
-    ('list', 'Question files',
-     'Double-click a file or press Enter to start its drill; arrow keys move the highlight', [
-         ('list item', 'animals.txt', '', []),
-         ('list item', 'capitals.txt', '', []),
-     ]),
-])
+# Text1's messages to a screen reader (check_notifications). SELECT VL FILE
+# names the folder it lists.
+def select_tree(folder):
+    return ('filler', SELECT_TITLE, expected_text('selectDescription', folder), [
+        ('label', expected_text('SelectHeading'), 'Click or press F5 to read the folder again', []),
+        ('list', 'Question files', expected_text('FileListDescription'), [
+            ('list item', 'animals.txt', '', []),
+            ('list item', 'capitals.txt', '', []),
+        ]),
+    ])
 
 
 def menu(caption, description, items):
@@ -170,7 +171,7 @@ drive = Drive('e2e_atspi', sys.argv[1], {
 # SELECT VL FILE: its tree, and the focus on the list as it opens.
 select = drive.window(SELECT_TITLE)
 focus_moved_to(f'the file list as {SELECT_TITLE} opens', 0, 'Question files')
-check_tree(select, SELECT_TREE)
+check_tree(select, select_tree(drive.folder))
 check_states(select, {'Question files': {'focused'}})
 drive.shot('select')
 

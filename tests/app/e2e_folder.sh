@@ -14,6 +14,10 @@
 #  4. A program folder whose path is longer than PATH_MAX, the program
 #     started there as ./velkaro: its file is listed and a double-click opens
 #     it.
+#  5. Another folder reached through the desktop's file dialog, as a user with
+#     no terminal does: Ctrl+O in the list with a file of it named drills that
+#     file; Ctrl+Shift+O with the folder named lists it, and a double-click
+#     opens its file.
 #
 #   e2e_folder.sh PATH-TO-VELKARO PATH-TO-MARK-PLUGIN
 set -euo pipefail
@@ -118,5 +122,39 @@ select_id=$(wait_for_window "$SELECT_TITLE") || fail "the program did not start 
 import -window root "$work/deep.png"
 double_click_first_entry "$select_id"
 wait_for_window "$QUIZ_TITLE" >/dev/null || fail "the file of a folder deeper than PATH_MAX did not open"
+stop_program
+
+# The dialogs' captions.
+open_file=$(expected_text OpenFileTitle)
+open_folder=$(expected_text OpenFolderTitle)
+elsewhere="$work/elsewhere with blanks"
+mkdir -p "$elsewhere/inner"
+printf 'Capital of Italy\tRome\r\n' > "$elsewhere/capitals.txt"
+printf 'dog\tinu\r\n' > "$elsewhere/inner/animals.txt"
+# The scratch folder, listed first, holds no question file.
+start_program
+select_id=$(wait_for_window "$SELECT_TITLE") || fail "the program did not start"
+wait_until_active "$select_id" || fail "$SELECT_TITLE did not get the keyboard"
+xdotool key ctrl+o
+wait_for_window "$open_file" >/dev/null || fail "Ctrl+O in $SELECT_TITLE opened no file dialog"
+import -window root "$work/file-dialog.png"
+xdotool type --delay 20 "$elsewhere/capitals.txt"
+xdotool key Return
+wait_for_window "$QUIZ_TITLE" >/dev/null || fail "the file chosen in the file dialog did not open"
+visible "$SELECT_TITLE" && fail "$SELECT_TITLE stayed after the file dialog's choice"
+stop_program
+
+start_program
+select_id=$(wait_for_window "$SELECT_TITLE") || fail "the program did not start"
+wait_until_active "$select_id" || fail "$SELECT_TITLE did not get the keyboard"
+xdotool key ctrl+shift+o
+wait_for_window "$open_folder" >/dev/null || fail "Ctrl+Shift+O in $SELECT_TITLE opened no folder dialog"
+xdotool type --delay 20 "$elsewhere/inner"
+xdotool key Return
+wait_until_gone "$open_folder" || fail "the folder dialog stayed open after its choice"
+import -window root "$work/folder-chosen.png"
+# Only a listed file can be double-clicked: the scratch folder has none.
+double_click_first_entry "$select_id"
+wait_for_window "$QUIZ_TITLE" >/dev/null || fail "the folder chosen in the dialog was not listed"
 stop_program
 echo "$e2e_name: passed"

@@ -1,7 +1,8 @@
 // Question files opened from outside the program's folder, through the real
 // hand-over: a file or folder named on the command line (main passes its
-// folder as the one listed and the file to drill), and files and folders
-// dropped on either window. The folder reached is the one listed from then
+// folder as the one listed and the file to drill), files and folders
+// dropped on either window, and those chosen in the file dialog of
+// SELECTFILE. The folder reached is the one listed from then
 // on, also after the open command.
 
 #include "app/windowmanager.h"
@@ -54,6 +55,8 @@ private slots:
     void folderDroppedOnSelectFileIsListed();
     void fileDroppedOnMainFormStartsItsDrill_data();
     void fileDroppedOnMainFormStartsItsDrill();
+    void fileDialogOpensAFileOrListsAFolder_data();
+    void fileDialogOpensAFileOrListsAFolder();
 
 private:
     void write(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes);
@@ -337,6 +340,53 @@ void tst_Opening::fileDroppedOnMainFormStartsItsDrill()
     QCOMPARE(m_shows->selectFile, 1);
     QCOMPARE(m_modal->boxes.size(), 0);
     expectListAfterOpen({QStringLiteral("broken.txt"), QStringLiteral("capitals.txt")});
+}
+
+void tst_Opening::fileDialogOpensAFileOrListsAFolder_data()
+{
+    QTest::addColumn<bool>("folderKey"); // Ctrl+Shift+O rather than Ctrl+O
+    QTest::addColumn<QString>("name");   // in the other folder; empty: the folder itself
+    QTest::addRow("question file") << false << QStringLiteral("capitals.txt");
+    QTest::addRow("refused file") << false << QStringLiteral("broken.txt");
+    QTest::addRow("folder") << true << QString();
+}
+
+void tst_Opening::fileDialogOpensAFileOrListsAFolder()
+{
+    QFETCH(bool, folderKey);
+    QFETCH(QString, name);
+    startIn(m_program);
+    m_windows->start();
+    const QPointer<SelectFile> chooser = m_windows->selectFile();
+    QVERIFY(QTest::qWaitForWindowActive(chooser));
+    const bool refused = name == u"broken.txt";
+    m_modal->then(chooseInFileDialog(name.isEmpty() ? m_other.path() : m_other.filePath(name)));
+    if (refused)
+        m_modal->then(clickOk());
+
+    QTest::keyClick(chooser->findChild<QListView *>(QStringLiteral("File1")), Qt::Key_O,
+                    folderKey ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier);
+    QTRY_COMPARE(m_modal->stepsRun(), refused ? 2 : 1);
+    settle();
+
+    const QStringList others{QStringLiteral("broken.txt"), QStringLiteral("capitals.txt")};
+    QCOMPARE(m_modal->leftOpen(), 0);
+    if (folderKey) {
+        // Listed in the same window, and read again from there.
+        QCOMPARE(m_windows->selectFile(), chooser.data());
+        QVERIFY(!m_windows->mainForm());
+        QCOMPARE(listed(), others);
+        doubleClick(QStringLiteral("capitals.txt"));
+    } else if (refused) {
+        QCOMPARE(m_modal->boxes.at(1).parent, m_windows->selectFile());
+        QVERIFY(!m_windows->mainForm());
+        QCOMPARE(listed(), others);
+        return;
+    }
+    // As a double-click on it in its folder.
+    expectDrill(QStringLiteral("Capital of France"), 2);
+    QVERIFY(!chooser);
+    expectListAfterOpen(others);
 }
 
 QTEST_MAIN(tst_Opening)

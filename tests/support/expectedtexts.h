@@ -208,6 +208,14 @@ inline QString shownInBox(QString text)
 // SELECTFILE.
 inline const QString SelectCaption = text("SelectCaption");
 inline const QString SelectHeading = text("SelectHeading");
+inline QString selectDescription(const QString &folder)
+{
+    return text("selectDescription", {folder});
+}
+inline const QString FileListDescription = text("FileListDescription");
+inline const QString FileListToolTip = text("FileListToolTip");
+inline const QString OpenFileTitle = text("OpenFileTitle");
+inline const QString OpenFolderTitle = text("OpenFolderTitle");
 inline const QString FolderNotFound = text("FolderNotFound");
 inline const QString FolderNoPermission = text("FolderNoPermission");
 inline QString folderUnreadable(const QString &systemError)

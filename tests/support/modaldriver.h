@@ -8,8 +8,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
@@ -116,6 +118,21 @@ inline ModalDriver::Step acceptMessage(SeenMessage &seen)
         seen.hasOk = ok != nullptr;
         if (ok)
             QTest::mouseClick(ok, Qt::LeftButton);
+    };
+}
+
+// Names a path in Qt's own file dialog, in its name box, and presses Return
+// there, as a user who types the path does.
+inline ModalDriver::Step chooseInFileDialog(const QString &path)
+{
+    return [path](QWidget *widget) {
+        auto *dialog = qobject_cast<QFileDialog *>(widget);
+        auto *name = dialog ? dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")) : nullptr;
+        if (!name)
+            return;
+        // Set, not typed: typing opens the name box's completion, which takes the Return.
+        name->setText(path);
+        QTest::keyClick(name, Qt::Key_Return);
     };
 }
 

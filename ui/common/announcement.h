@@ -7,8 +7,10 @@
 // so each text is given to one that nobody sees, which then appears afresh.
 
 #include <QLabel>
+#include <QObject>
 
 #include <array>
+#include <optional>
 
 namespace ui {
 
@@ -19,23 +21,36 @@ public:
     explicit Notification(QWidget *parent);
 };
 
-class Announcer {
+class Announcer final : public QObject {
+    Q_OBJECT
 public:
-    // The notifications are children of parent.
-    explicit Announcer(QWidget *parent);
+    // The notifications are children of parent. keyboardHome is the control
+    // the keys go to when the window opens.
+    Announcer(QWidget *parent, QWidget *keyboardHome);
 
-    // Has a screen reader speak text now, or, in a window not shown yet, as
-    // the window appears (the last text given before).
+    // Has a screen reader speak text now. Before the window is first active
+    // with the keyboard in keyboardHome, only the last text given is kept, and
+    // spoken once it is: a screen reader introduces a window as it becomes
+    // active, and the window it leaves stops whatever is being spoken then.
     void announce(const QString &text);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void present(const QString &text);
+    void releaseHeld();
+
     // A screen reader busy with the keys typed reads a notification's name
     // only when it comes to its appearance, maybe after the next message:
     // each message gets the notification used longest ago.
     static constexpr std::size_t Count = 4;
     QWidget *m_parent;
+    QWidget *m_keyboardHome;
     std::array<Notification *, Count> m_notifications{};
     std::size_t m_next = 0;
+    bool m_opened = false;         // the window has been active with the keys in keyboardHome
+    std::optional<QString> m_held; // the text to speak once it is
 };
 
 } // namespace ui

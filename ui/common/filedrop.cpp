@@ -13,7 +13,11 @@ std::optional<drillfile::NamedPath> droppedPath(const QMimeData *data)
     const QList<QUrl> urls = data->urls();
     if (urls.size() != 1)
         return std::nullopt;
-    const QUrl &url = urls.first();
+    return localPath(urls.first());
+}
+
+std::optional<drillfile::NamedPath> localPath(const QUrl &url)
+{
     const bool local = url.scheme() == u"file" && (url.host().isEmpty() || url.host() == u"localhost");
     if (!local)
         return std::nullopt;

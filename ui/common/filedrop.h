@@ -10,6 +10,7 @@
 
 class QDropEvent;
 class QMimeData;
+class QUrl;
 
 namespace ui {
 
@@ -18,6 +19,9 @@ namespace ui {
 // neither a file nor a folder or does not exist. A path that is not UTF-8
 // keeps its bytes (file managers percent-encode them).
 std::optional<drillfile::NamedPath> droppedPath(const QMimeData *data);
+
+// The same for one address, as a file dialog gives it.
+std::optional<drillfile::NamedPath> localPath(const QUrl &url);
 
 // Accepts the drag or drop as a copy, or else as a link; never as a move,
 // after which the source would delete its file. False, with the event

@@ -290,7 +290,7 @@ void MainForm::createControls()
     m_pauseTimer->setObjectName(QStringLiteral("Timer1"));
     m_clock = new QTimer(this);
     m_clock->setObjectName(QStringLiteral("Timer2"));
-    m_announcer = std::make_unique<ui::Announcer>(client);
+    m_announcer = new ui::Announcer(client, m_answer);
 
     // The tab order; labels take no focus. The buttons take it only through
     // Tab, so that after a click the keys still go into the answer box.

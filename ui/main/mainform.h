@@ -123,5 +123,5 @@ private:
     QTimer *m_pauseTimer = nullptr;           // Timer1
     QTimer *m_clock = nullptr;                // Timer2
     // Each message told to a screen reader.
-    std::unique_ptr<ui::Announcer> m_announcer;
+    ui::Announcer *m_announcer = nullptr;
 };

@@ -10,8 +10,10 @@
 #include "ui/select/folderreader.h"
 #include "ui/select/selectfiletexts.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
@@ -77,7 +79,6 @@ SelectFile::SelectFile(const QByteArray &programFolder, QWidget *parent)
     setObjectName(QStringLiteral("SELECTFILE"));
     setWindowTitle(selectfiletext::Caption);
     setAccessibleName(selectfiletext::Caption);
-    setAccessibleDescription(selectfiletext::Description);
 
     QPalette black = palette();
     black.setColor(QPalette::Window, Qt::black);
@@ -110,6 +111,7 @@ SelectFile::SelectFile(const QByteArray &programFolder, QWidget *parent)
     m_fileList->setGeometry(ui::twipsToPixels(SelectLayout::File1, this));
     m_fileList->setAccessibleName(selectfiletext::ListName);
     m_fileList->setAccessibleDescription(selectfiletext::ListDescription);
+    m_fileList->setToolTip(selectfiletext::ListToolTip);
     // Not itemActivated: some styles activate on a single click.
     connect(m_fileList, &QListView::doubleClicked, this, &SelectFile::choose);
 
@@ -131,7 +133,17 @@ SelectFile::SelectFile(const QByteArray &programFolder, QWidget *parent)
 
     // A click on the prompt reads the folder again; the keyboard's way is F5.
     m_prompt->setCursor(Qt::PointingHandCursor);
-    m_prompt->setToolTip(drillfile::displayName(m_folder));
+    describeFolder();
+
+    // A way to any folder without a terminal or a drag.
+    const auto addKey = [this](const QKeySequence &key, Elsewhere what) {
+        auto *action = new QAction(this);
+        action->setShortcut(key);
+        connect(action, &QAction::triggered, this, [this, what] { chooseElsewhere(what); });
+        addAction(action);
+    };
+    addKey(QKeySequence(Qt::CTRL | Qt::Key_O), Elsewhere::File);
+    addKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), Elsewhere::Folder);
 
     setFocusProxy(m_fileList);
     m_fileList->setFocus();
@@ -187,8 +199,71 @@ void SelectFile::takeListing()
 void SelectFile::showFolder(const QByteArray &folder)
 {
     m_folder = folder;
-    m_prompt->setToolTip(drillfile::displayName(m_folder));
+    describeFolder();
     listFolder();
+}
+
+void SelectFile::describeFolder()
+{
+    const QString shown = drillfile::displayName(m_folder);
+    m_prompt->setToolTip(shown);
+    setAccessibleDescription(selectfiletext::Description.arg(shown));
+}
+
+void SelectFile::chooseElsewhere(Elsewhere what)
+{
+    // One dialog at a time, however fast the keys come.
+    if (m_elsewhere)
+        return;
+    const bool file = what == Elsewhere::File;
+    auto *dialog =
+        new QFileDialog(this, file ? selectfiletext::OpenFileTitle : selectfiletext::OpenFolderTitle);
+    m_elsewhere = dialog;
+    dialog->setObjectName(QStringLiteral("OpenElsewhere"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    // Where the user is now. A folder whose name is not UTF-8 has no QString
+    // form; the dialog then starts in its own default.
+    dialog->setDirectory(QFile::decodeName(m_folder));
+    if (file) {
+        dialog->setFileMode(QFileDialog::ExistingFile);
+        dialog->setNameFilters({selectfiletext::QuestionFilesFilter, selectfiletext::AllFilesFilter});
+    } else {
+        dialog->setFileMode(QFileDialog::Directory);
+        dialog->setOption(QFileDialog::ShowDirsOnly);
+    }
+    connect(dialog, &QDialog::finished, this, [this, dialog](int result) {
+        // As an address, which keeps the bytes of a name that is not UTF-8
+        // where the dialog has them. Looked at afresh: the dialog's view may
+        // be old. What is neither a file nor a folder is left, as a drop of it
+        // would be.
+        const QList<QUrl> chosen = result == QDialog::Accepted ? dialog->selectedUrls() : QList<QUrl>();
+        const std::optional<drillfile::NamedPath> named =
+            chosen.size() == 1 ? ui::localPath(chosen.first()) : std::nullopt;
+        if (named)
+            reportElsewhere(*named);
+        // The window stays but for a file: the keys come back to the list,
+        // whatever the window manager does with the keyboard as the dialog goes.
+        if (!named || named->kind != drillfile::PathKind::File) {
+            activateWindow();
+            m_fileList->setFocus(Qt::ActiveWindowFocusReason);
+        }
+    });
+    // Not exec(): without an event loop of its own the dialog goes with the
+    // window if the window is unloaded while it is open.
+    dialog->open();
+}
+
+void SelectFile::reportElsewhere(const drillfile::NamedPath &named)
+{
+    // After the event that brought it has ended: a file manager waits for the
+    // end of its drop while a file loads, and a dialog is to close first.
+    const QByteArray folder = named.folder;
+    const QByteArray fileName = named.fileName;
+    if (named.kind == drillfile::PathKind::File)
+        QTimer::singleShot(0, this, [this, folder, fileName] { emit otherFileChosen(folder, fileName); });
+    else
+        QTimer::singleShot(0, this, [this, folder] { emit otherFolderChosen(folder); });
 }
 
 void SelectFile::choose(const QModelIndex &index)
@@ -337,11 +412,5 @@ void SelectFile::dropEvent(QDropEvent *event)
         event->ignore();
         return;
     }
-    // After the drop: the file manager waits for its end while a file loads.
-    const QByteArray folder = dropped->folder;
-    const QByteArray fileName = dropped->fileName;
-    if (dropped->kind == drillfile::PathKind::File)
-        QTimer::singleShot(0, this, [this, folder, fileName] { emit fileDropped(folder, fileName); });
-    else
-        QTimer::singleShot(0, this, [this, folder] { emit folderDropped(folder); });
+    reportElsewhere(*dropped);
 }

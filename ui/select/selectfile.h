@@ -2,17 +2,19 @@
 
 // SELECTFILE, the small window that lists the question files of the program's
 // folder. It only reports the choice (a double-click, or Return on the
-// highlighted entry, or a file dropped on the window); the hand-over is the
-// application's. The folder and the names are the file system's bytes
+// highlighted entry, or a file dropped on the window or chosen in the file
+// dialog); the hand-over is the application's. The folder and the names are the file system's bytes
 // (drillfile/shownname.h); a folder that cannot be read is explained inside
 // File1 (FolderProblem), and one without a question file says so there
 // (FolderEmpty).
 
 #include "drillfile/folderlisting.h"
+#include "drillfile/paths.h"
 #include "ui/common/keyrepeats.h"
 #include "ui/common/windowplacement.h"
 #include "ui/select/selectlayout.h"
 
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -21,6 +23,7 @@
 class FileListModel;
 class FolderReader;
 class QLabel;
+class QFileDialog;
 class QListView;
 class QModelIndex;
 class QProgressBar;
@@ -48,10 +51,11 @@ public:
 signals:
     void fileChosen(const QByteArray &fileName); // the bare name chosen, as listed
     void closed();                               // closed by its frame
-    // Dropped on the window, after the drop has ended: a file, to be opened as
-    // a choice is, and a folder, to be listed.
-    void fileDropped(const QByteArray &folder, const QByteArray &fileName);
-    void folderDropped(const QByteArray &folder);
+    // From outside the list: dropped on the window (after the drop has ended)
+    // or chosen in the file dialog. A file, to be opened as a choice is, and a
+    // folder, to be listed.
+    void otherFileChosen(const QByteArray &folder, const QByteArray &fileName);
+    void otherFolderChosen(const QByteArray &folder);
 
 protected:
     bool event(QEvent *event) override;
@@ -63,7 +67,14 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    enum class Elsewhere { File, Folder };
     void choose(const QModelIndex &index);
+    // The desktop's file dialog (Ctrl+O for a file, Ctrl+Shift+O for a folder).
+    void chooseElsewhere(Elsewhere what);
+    // Reports a file or folder from outside the list once the event that
+    // brought it is over.
+    void reportElsewhere(const drillfile::NamedPath &named);
+    void describeFolder();
     void takeListing();
     void showFolderNote(const drillfile::FolderListing &listing);
     void elideFolderNote(QLabel *note);
@@ -80,4 +91,5 @@ private:
     int m_folderError = 0;                  // errno of the last reading of the folder
     std::unique_ptr<FolderReader> m_reader; // the folder while it is read
     QTimer m_listingPoll;
+    QPointer<QFileDialog> m_elsewhere; // while it is open
 };

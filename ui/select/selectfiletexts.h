@@ -9,7 +9,8 @@
 namespace selectfiletext {
 
 inline const QString Caption = QStringLiteral("SELECT VL FILE");
-inline const QString Description = QStringLiteral("Lists the question files of the program's folder");
+// %1: the folder listed.
+inline const QString Description = QStringLiteral("Lists the question files of the folder %1");
 
 inline const QString Prompt = QStringLiteral("PLEASE SELECT VL FILE.");
 inline const QString PromptDescription = QStringLiteral("Click or press F5 to read the folder again");
@@ -17,7 +18,16 @@ inline const QString PromptDescription = QStringLiteral("Click or press F5 to re
 inline const QString ListName = QStringLiteral("Question files");
 inline const QString ListDescription =
     QStringLiteral("Double-click a file or press Enter to start its drill; "
-                   "arrow keys move the highlight");
+                   "arrow keys move the highlight; Ctrl+O opens a question file of another folder, "
+                   "Ctrl+Shift+O lists another folder");
+inline const QString ListToolTip =
+    QStringLiteral("Ctrl+O: open a question file of another folder\nCtrl+Shift+O: list another folder");
+
+// The desktop's file dialog.
+inline const QString OpenFileTitle = QStringLiteral("問題ファイルを開く");
+inline const QString OpenFolderTitle = QStringLiteral("問題ファイルのフォルダーを開く");
+inline const QString QuestionFilesFilter = QStringLiteral("問題ファイル (*.txt *.TXT)");
+inline const QString AllFilesFilter = QStringLiteral("すべてのファイル (*)");
 
 // Shown inside the list: the reason, or that it holds no question file, the
 // folder, then how to read it again.

@@ -8,13 +8,14 @@ using namespace mainformtest;
 
 // What a screen reader hears of the drill: a notification each time one
 // appears, with its name, what Text1 shows and which widget has the focus
-// then. (A platform with accessibility turned on tells a screen reader of
+// then, and whether its window was active. (A platform with accessibility turned on tells a screen reader of
 // each appearance; the offscreen one has none to turn on.)
 struct Spoken {
     const QObject *notification;
     QString name;
     QString text1;
     QString focus;
+    bool active;
 };
 
 class NotificationListener final : public QObject {
@@ -35,7 +36,8 @@ protected:
             if (iface && iface->role() == QAccessible::Notification) {
                 const QWidget *focus = QApplication::focusWidget();
                 spoken.append({watched, iface->text(QAccessible::Name), m_text1->toPlainText(),
-                               focus ? focus->objectName() : QString()});
+                               focus ? focus->objectName() : QString(),
+                               static_cast<QWidget *>(watched)->isActiveWindow()});
             }
         }
         return false;
@@ -80,6 +82,9 @@ void tst_MainFormSpoken::messagesAreSpoken()
             shown.append(text1()->toPlainText());
     });
     m_form->show();
+    // Not as the window appears: a screen reader introduces it as it becomes
+    // active, and the window left behind stops what is being said then.
+    QVERIFY(spoken.isEmpty());
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
     QTRY_COMPARE(spoken.size(), 1);
     QCOMPARE(spoken.first().name, QuestionForm1);
@@ -116,10 +121,10 @@ void tst_MainFormSpoken::messagesAreSpoken()
     for (const Spoken &one : spoken) {
         heard.append(one.name);
         QCOMPARE(one.name, one.text1); // heard as it is shown
-        // The keys still go into the answer box (from the first question on,
-        // heard as the window appears, before it has the focus).
-        if (heard.size() > 1)
-            QCOMPARE(one.focus, QStringLiteral("Text2"));
+        // In the active window, the keys in the answer box, from the first
+        // question on.
+        QCOMPARE(one.focus, QStringLiteral("Text2"));
+        QVERIFY(one.active);
     }
     QCOMPARE(heard.size(), 11);
     QVERIFY2(heard.at(1).startsWith(expected::Right), qPrintable(heard.at(1)));

@@ -1,5 +1,5 @@
 // SELECTFILE on its own: what it lists, when it reads the folder again, what
-// a double-click or Return reports, and how it looks.
+// a double-click, Return, a drop or the file dialog reports, and how it looks.
 
 #include "drillfile/shownname.h"
 #include "tests/support/asnobody.h"
@@ -8,6 +8,7 @@
 #include "tests/support/filedrop.h"
 #include "tests/support/gapprobe.h"
 #include "tests/support/heldkey.h"
+#include "tests/support/modaldriver.h"
 #include "tests/support/userinput.h"
 #include "ui/common/fonts.h"
 #include "ui/common/keyrepeats.h"
@@ -18,9 +19,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QListView>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -115,6 +118,9 @@ private slots:
     void dropReportsOneFileOrFolder_data();
     void dropReportsOneFileOrFolder();
     void showFolderListsAnotherFolder();
+    void fileDialogReportsAFileOrAFolder_data();
+    void fileDialogReportsAFileOrAFolder();
+    void fileDialogOpensOnceAtATime();
     void hugeFolderListsEveryName();
 
 private:
@@ -721,6 +727,21 @@ void tst_SelectFile::accessibleNamesAndDescriptions()
         QVERIFY2(!accessible->text(QAccessible::Name).isEmpty(), qPrintable(control->objectName()));
         QVERIFY2(!accessible->text(QAccessible::Description).isEmpty(), qPrintable(control->objectName()));
     }
+    // The list names its keys to the way elsewhere, to the eye on hovering.
+    QCOMPARE(QAccessible::queryAccessibleInterface(m_file1)->text(QAccessible::Description),
+             expected::FileListDescription);
+    QCOMPARE(m_file1->toolTip(), expected::FileListToolTip);
+    // The window names the folder it lists, whichever that is.
+    QAccessibleInterface *window = QAccessible::queryAccessibleInterface(m_window.get());
+    QCOMPARE(window->text(QAccessible::Description),
+             expected::selectDescription(QDir::toNativeSeparators(m_folder->path())));
+    const ByteFolder other;
+    QVERIFY(other.isValid());
+    const QByteArray unnamed = other.path() + B("/\x82\xa0 \xff");
+    QVERIFY(makeByteEntry(other.path(), B("\x82\xa0 \xff/")));
+    m_window->showFolder(unnamed);
+    QCOMPARE(window->text(QAccessible::Description),
+             expected::selectDescription(drillfile::displayName(unnamed)));
 }
 
 void tst_SelectFile::dropReportsOneFileOrFolder_data()
@@ -802,8 +823,8 @@ void tst_SelectFile::dropReportsOneFileOrFolder()
         data->setText(QStringLiteral("file://") + QFile::decodeName(files.path()) + QStringLiteral("/a.txt"));
     }
     showWindow();
-    QSignalSpy fileDropped(m_window.get(), &SelectFile::fileDropped);
-    QSignalSpy folderDropped(m_window.get(), &SelectFile::folderDropped);
+    QSignalSpy fileDropped(m_window.get(), &SelectFile::otherFileChosen);
+    QSignalSpy folderDropped(m_window.get(), &SelectFile::otherFolderChosen);
     const QStringList before = listed(m_file1);
 
     const DropOutcome outcome = dropOn(m_window->findChild<QWidget *>(target), data.get(), offered);
@@ -842,6 +863,154 @@ void tst_SelectFile::showFolderListsAnotherFolder()
     makeEntry(other.path(), QStringLiteral("later.txt"));
     QTest::mouseClick(m_label1, Qt::LeftButton);
     QCOMPARE(listed(m_file1), (QStringList{QStringLiteral("later.txt"), QStringLiteral("other.txt")}));
+}
+
+void tst_SelectFile::fileDialogReportsAFileOrAFolder_data()
+{
+    // folderKey: Ctrl+Shift+O rather than Ctrl+O; typed: the path the user
+    // names in the dialog, under the fixture folder (empty: the dialog is
+    // cancelled); report as in the drop's rows.
+    QTest::addColumn<bool>("folderKey");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QByteArray>("folder");
+    QTest::addColumn<QByteArray>("fileName");
+
+    const QString file = QStringLiteral("file");
+    const QString folder = QStringLiteral("folder");
+    const QString none;
+    QTest::addRow("question file") << false << QStringLiteral("/other/b.txt") << file << B("/other")
+                                   << B("b.txt");
+    QTest::addRow("question file in capitals")
+        << false << QStringLiteral("/other/C.TXT") << file << B("/other") << B("C.TXT");
+    QTest::addRow("file of another kind")
+        << false << QStringLiteral("/other/notes.csv") << file << B("/other") << B("notes.csv");
+    QTest::addRow("file through a link")
+        << false << QStringLiteral("/other/link.txt") << file << B("/other") << B("link.txt");
+    QTest::addRow("file dialog cancelled") << false << QString() << none << QByteArray() << QByteArray();
+    QTest::addRow("folder named in the file dialog")
+        << false << QStringLiteral("/other") << none << QByteArray() << QByteArray();
+    QTest::addRow("folder") << true << QStringLiteral("/other") << folder << B("/other") << QByteArray();
+    QTest::addRow("folder with a blank")
+        << true << QStringLiteral("/other/sub folder") << folder << B("/other/sub folder") << QByteArray();
+    // Listed, and explained there, by the application.
+    QTest::addRow("folder without permission")
+        << true << QStringLiteral("/other/closed") << folder << B("/other/closed") << QByteArray();
+    QTest::addRow("folder dialog cancelled") << true << QString() << none << QByteArray() << QByteArray();
+}
+
+void tst_SelectFile::fileDialogReportsAFileOrAFolder()
+{
+    QFETCH(bool, folderKey);
+    QFETCH(QString, typed);
+    QFETCH(QString, report);
+    QFETCH(QByteArray, folder);
+    QFETCH(QByteArray, fileName);
+
+    for (const QString &entry : {QStringLiteral("a.txt"), QStringLiteral("other/"),
+                                 QStringLiteral("other/b.txt"), QStringLiteral("other/C.TXT"),
+                                 QStringLiteral("other/notes.csv"), QStringLiteral("other/sub folder/"),
+                                 QStringLiteral("other/link.txt>b.txt"), QStringLiteral("other/closed/")})
+        makeEntry(m_folder->path(), entry);
+    const QString closed = m_folder->filePath(QStringLiteral("other/closed"));
+    QVERIFY(QFile::setPermissions(closed, {}));
+    // So that the fixture folder can be removed, also by a user who is not root.
+    const auto reopen = qScopeGuard(
+        [closed] { QFile::setPermissions(closed, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner); });
+    showWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QSignalSpy fileChosen(m_window.get(), &SelectFile::otherFileChosen);
+    QSignalSpy folderChosen(m_window.get(), &SelectFile::otherFolderChosen);
+    const QStringList before = listed(m_file1);
+
+    // What the dialog was as it opened.
+    struct Seen {
+        QString title;
+        QFileDialog::FileMode mode = QFileDialog::AnyFile;
+        QString directory;
+        QStringList filters;
+        bool ownDialogForced = true;
+        bool windowModal = false;
+        QWidget *parent = nullptr;
+    } seen;
+    const QString path = m_folder->path();
+    ModalDriver driver({[&seen, typed, path](QWidget *box) {
+        auto *dialog = qobject_cast<QFileDialog *>(box);
+        if (!dialog)
+            return;
+        seen = {dialog->windowTitle(),
+                dialog->fileMode(),
+                dialog->directory().path(),
+                dialog->nameFilters(),
+                dialog->testOption(QFileDialog::DontUseNativeDialog),
+                dialog->windowModality() == Qt::WindowModal,
+                dialog->parentWidget()};
+        if (!typed.isEmpty())
+            chooseInFileDialog(path + typed)(box);
+    }});
+    QTest::keyClick(m_file1, Qt::Key_O,
+                    folderKey ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier);
+    QTRY_COMPARE(driver.stepsRun(), 1);
+    QCOMPARE(driver.boxes.first().className, QStringLiteral("QFileDialog"));
+    QCOMPARE(seen.title, folderKey ? expected::OpenFolderTitle : expected::OpenFileTitle);
+    QCOMPARE(seen.mode, folderKey ? QFileDialog::Directory : QFileDialog::ExistingFile);
+    // Where the user is, in the desktop's own dialog, over this window only.
+    QCOMPARE(seen.directory, path);
+    QVERIFY(!seen.ownDialogForced);
+    QVERIFY(seen.windowModal);
+    QCOMPARE(seen.parent, m_window.get());
+    if (!folderKey)
+        QCOMPARE(seen.filters.size(), 2); // question files, then every file
+    // A choice closes the dialog; what chooses nothing leaves it open until
+    // the user cancels it.
+    QCOMPARE(driver.leftOpen(), report.isEmpty() ? 1 : 0);
+    QTRY_VERIFY(!m_window->findChild<QFileDialog *>());
+
+    QCoreApplication::processEvents();
+    QCOMPARE(fileChosen.count(), report == u"file" ? 1 : 0);
+    QCOMPARE(folderChosen.count(), report == u"folder" ? 1 : 0);
+    const QByteArray root = QFile::encodeName(path);
+    if (report == u"file") {
+        QCOMPARE(fileChosen.first().at(0).toByteArray(), root + folder);
+        QCOMPARE(fileChosen.first().at(1).toByteArray(), fileName);
+    } else if (report == u"folder") {
+        QCOMPARE(folderChosen.first().at(0).toByteArray(), root + folder);
+    }
+    // The window itself lists what it listed; the application decides.
+    QCOMPARE(listed(m_file1), before);
+    // Where the window stays, the keys come back to the list.
+    if (report != u"file")
+        QTRY_COMPARE(QApplication::focusWidget(), m_file1);
+}
+
+void tst_SelectFile::fileDialogOpensOnceAtATime()
+{
+    showWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    // Hurried keys, delivered before the dialog's window is up.
+    QTest::keyClick(m_file1, Qt::Key_O, Qt::ControlModifier);
+    QTest::keyClick(m_file1, Qt::Key_O, Qt::ControlModifier);
+    QTest::keyClick(m_file1, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    QList<QFileDialog *> dialogs = m_window->findChildren<QFileDialog *>();
+    QCOMPARE(dialogs.size(), 1);
+    QCOMPARE(dialogs.first()->fileMode(), QFileDialog::ExistingFile);
+    dialogs.first()->reject();
+    QTRY_VERIFY(m_window->findChildren<QFileDialog *>().isEmpty());
+    // Closed, it opens again.
+    QTest::keyClick(m_file1, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+    dialogs = m_window->findChildren<QFileDialog *>();
+    QCOMPARE(dialogs.size(), 1);
+    QCOMPARE(dialogs.first()->fileMode(), QFileDialog::Directory);
+    dialogs.first()->reject();
+    QTRY_VERIFY(m_window->findChildren<QFileDialog *>().isEmpty());
+    // The keys' commands run again while a dialog is open (as on a platform
+    // that kept the window answering): still the one dialog.
+    const QList<QAction *> keys = m_window->actions();
+    QCOMPARE(keys.size(), 2);
+    for (QAction *key : keys)
+        key->trigger();
+    keys.first()->trigger();
+    QCOMPARE(m_window->findChildren<QFileDialog *>().size(), 1);
 }
 
 void tst_SelectFile::hugeFolderListsEveryName()
