@@ -17,7 +17,10 @@
 set -euo pipefail
 
 program=${1:?usage: e2e_keyboard.sh PATH-TO-VELKARO}
-source "$(dirname "$0")/../../testkit/e2e_lib.sh"
+# e2e_desktop.sh runs a copy of this script as nobody and names the copy of
+# the library beside it.
+# shellcheck source=../../testkit/e2e_lib.sh
+source "${VELKARO_E2E_LIB:-$(dirname "$0")/../../testkit/e2e_lib.sh}"
 e2e_setup e2e_keyboard "$program" xset xclip
 
 # question, answer, and the keys that type the answer
