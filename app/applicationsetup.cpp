@@ -1,6 +1,7 @@
 #include "app/applicationsetup.h"
 
-#include "ui/common/uicommon.h"
+#include "ui/common/fonts.h"
+#include "ui/common/programicon.h"
 #include "ui/common/uicommontexts.h"
 
 #include <QApplication>

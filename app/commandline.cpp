@@ -1,6 +1,7 @@
 #include "app/commandline.h"
 
-#include "drillfile/filenames.h"
+#include "drillfile/paths.h"
+#include "drillfile/shownname.h"
 
 #include <QCommandLineParser>
 #include <QStringList>
@@ -10,8 +11,14 @@
 
 namespace {
 
-const QString Version = QStringLiteral("VELKARO! " VELKARO_VERSION "\n");
-const QString TryHelp = QStringLiteral("Try \"velkaro --help\" for how to use it.\n");
+QString versionText()
+{
+    return QStringLiteral("VELKARO! " VELKARO_VERSION "\n");
+}
+QString tryHelp()
+{
+    return QStringLiteral("Try \"velkaro --help\" for how to use it.\n");
+}
 
 QString quoted(const QByteArray &path)
 {
@@ -49,7 +56,7 @@ CommandLine exitWith(int status, const QString &output, const QString &error)
 CommandLine usageError(const QString &problem)
 {
     return exitWith(UsageStatus, QString(),
-                    ProgramCommand + QStringLiteral(": ") + problem + u'\n' + TryHelp);
+                    ProgramCommand + QStringLiteral(": ") + problem + u'\n' + tryHelp());
 }
 
 } // namespace
@@ -90,7 +97,7 @@ CommandLine readCommandLine(const QList<QByteArray> &arguments)
         return exitWith(0, text, QString());
     }
     if (parser.isSet(version))
-        return exitWith(0, Version, QString());
+        return exitWith(0, versionText(), QString());
 
     const QStringList paths = parser.positionalArguments();
     if (paths.isEmpty())

@@ -1,7 +1,7 @@
 #include "app/displayfailure.h"
 
 #include "app/commandline.h"
-#include "drillfile/filenames.h"
+#include "drillfile/shownname.h"
 
 #include <QStringList>
 #include <QtGlobal>

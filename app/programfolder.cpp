@@ -1,6 +1,6 @@
 #include "app/programfolder.h"
 
-#include "drillfile/filenames.h"
+#include "drillfile/paths.h"
 
 #include <QCoreApplication>
 #include <QDir>

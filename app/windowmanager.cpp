@@ -2,8 +2,9 @@
 
 #include "app/fileloader.h"
 
+#include "ui/common/fonts.h"
+#include "ui/common/messagebox.h"
 #include "ui/common/refusalmessage.h"
-#include "ui/common/uicommon.h"
 #include "ui/main/mainform.h"
 #include "ui/select/selectfile.h"
 

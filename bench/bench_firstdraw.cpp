@@ -10,7 +10,7 @@
 #include "app/windowmanager.h"
 #include "drillfile/questionfile.h"
 #include "engine/drill.h"
-#include "tests/support/scriptedrandom.h"
+#include "testkit/scriptedrandom.h"
 #include "ui/main/mainform.h"
 #include "ui/select/selectfile.h"
 

@@ -5,7 +5,7 @@
 #include "bench/benchsupport.h"
 #include "drillfile/questionfile.h"
 #include "engine/drill.h"
-#include "tests/support/scriptedrandom.h"
+#include "testkit/scriptedrandom.h"
 
 #include <cstdio>
 #include <QFile>

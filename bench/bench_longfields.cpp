@@ -6,7 +6,7 @@
 #include "app/applicationsetup.h"
 #include "drillfile/questionfile.h"
 #include "engine/drill.h"
-#include "tests/support/scriptedrandom.h"
+#include "testkit/scriptedrandom.h"
 #include "ui/main/mainform.h"
 
 #include <QApplication>

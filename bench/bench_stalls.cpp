@@ -8,7 +8,7 @@
 #include "bench/benchsupport.h"
 #include "drillfile/questionfile.h"
 #include "engine/drill.h"
-#include "tests/support/scriptedrandom.h"
+#include "testkit/scriptedrandom.h"
 #include "ui/main/mainform.h"
 #include "ui/select/selectfile.h"
 

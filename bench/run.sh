@@ -8,8 +8,8 @@ bin=$build/bench
 work=$(mktemp -d)
 # The X server with its window manager starts and stops as for the end-to-end tests.
 e2e_name=bench
-source "$(dirname "$0")/../tests/app/e2e_lib.sh"
-x_pid= wm_pid=
+source "$(dirname "$0")/../testkit/e2e_lib.sh"
+x_pid='' wm_pid=''
 cleanup() {
     e2e_stop_x
     rm -rf "$work"
@@ -25,7 +25,7 @@ echo
 echo "== Reading real Japanese text: the whole encoding corpus"
 # Every miss is printed, then the counts; honest files must all pass.
 if command -v python3 >/dev/null; then
-    python3 "$(dirname "$0")/../tests/drillfile/corpus/make_corpus.py" - | "$bin/bench_corpus" - \
+    python3 "$(dirname "$0")/../testkit/corpus/make_corpus.py" - | "$bin/bench_corpus" - \
         || echo "corpus: honest files refused or garbled, or the corpus could not be made"
 else
     echo "corpus: skipped, python3 is not installed"
@@ -61,8 +61,8 @@ echo "== Start-up until the file list window is mapped, under Xvfb with openbox"
 if command -v Xvfb >/dev/null && command -v openbox >/dev/null && command -v xprop >/dev/null; then
     e2e_start_x 1280 800
     # velkaro lists the three samples beside it, as the second floor lists three entries.
-    m=($(QT_QPA_PLATFORM=xcb "$bin/map_stopwatch" "${ROUNDS:-40}" \
-        "$build/app/velkaro" "$bin/startup_bare" "$bin/startup_list"))
+    mapfile -t m < <(QT_QPA_PLATFORM=xcb "$bin/map_stopwatch" "${ROUNDS:-40}" \
+        "$build/app/velkaro" "$bin/startup_bare" "$bin/startup_list")
     awk -v v="${m[0]}" -v b="${m[1]}" -v l="${m[2]}" 'BEGIN {
         printf "start-up: velkaro %.1f ms; floors: bare Qt window %.1f ms, black window with a serif label and a three-entry list %.1f ms; ratio %.2f to the second floor (target <= 1.15)\n", v, b, l, v / l }'
 else
@@ -76,8 +76,8 @@ echo "== Memory after loading"
 memory() {
     local size bare loaded
     size=$(stat -c %s "$2")
-    bare=($(QT_QPA_PLATFORM=offscreen "$bin/memory_load" bare))
-    loaded=($(QT_QPA_PLATFORM=offscreen "$bin/memory_load" load "$2"))
+    read -ra bare <<<"$(QT_QPA_PLATFORM=offscreen "$bin/memory_load" bare)"
+    read -ra loaded <<<"$(QT_QPA_PLATFORM=offscreen "$bin/memory_load" load "$2")"
     awk -v b="${bare[0]}" -v l="${loaded[0]}" -v bv="${bare[1]}" -v lv="${loaded[1]}" -v s="$size" -v n="$1" -v t="${3:+ (target <= $3)}" \
         'BEGIN { d = (l - b) * 1024; v = (lv - bv) * 1024
                  printf "memory (%s): peak %d KiB loaded, %d KiB bare, difference %.2f MB for a %.2f MB file, ratio %.2f%s; address space %.2f MB more, ratio %.2f\n", n, l, b, d/1e6, s/1e6, d/s, t, v/1e6, v/s }'

@@ -1,5 +1,9 @@
 # Functions shared by the project's CMakeLists.
 
+# The texts the tests expect, one file for every language they are written in;
+# tests/support/expectedtexts.h reads it where VELKARO_EXPECTED_TEXTS says.
+set(VELKARO_EXPECTED_TEXTS ${PROJECT_SOURCE_DIR}/tests/support/expectedtexts.txt)
+
 # velkaro_copy_samples(TARGET)
 # Puts the sample question files beside TARGET's executable, for a program that
 # lists its own folder.
@@ -36,4 +40,5 @@ function(velkaro_add_fuzzer name)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer ${sanitizers})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_compile_definitions(${name} PRIVATE VELKARO_EXPECTED_TEXTS="${VELKARO_EXPECTED_TEXTS}")
 endfunction()

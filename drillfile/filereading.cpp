@@ -1,6 +1,6 @@
 #include "drillfile/filereading.h"
 
-#include "drillfile/filenames.h"
+#include "drillfile/paths.h"
 
 #include <algorithm>
 #include <cerrno>

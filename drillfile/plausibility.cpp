@@ -1,11 +1,11 @@
 #include "drillfile/plausibility.h"
 
+#include "drillfile/cp932.h"
+
 #include <QChar>
 
 #include <bitset>
 #include <memory>
-
-#include <iconv.h>
 
 namespace drillfile {
 
@@ -20,20 +20,19 @@ const std::bitset<LastKanji - FirstKanji + 1> &commonKanji()
 {
     static const auto table = [] {
         auto bits = std::make_unique<std::bitset<LastKanji - FirstKanji + 1>>();
-        iconv_t cd = iconv_open("WCHAR_T", "CP932");
-        if (cd == reinterpret_cast<iconv_t>(-1))
+        Cp932Converter converter(Cp932Converter::Target::Ucs4);
+        if (converter.openError() != 0)
             return bits;
         for (unsigned code = 0x889F; code <= 0x9872; ++code) {
-            char in[2] = {char(code >> 8), char(code & 0xFF)};
+            const char in[2] = {char(code >> 8), char(code & 0xFF)};
             wchar_t out = 0;
-            char *inPtr = in;
+            const char *inPtr = in;
             auto *outPtr = reinterpret_cast<char *>(&out);
             size_t inLeft = 2, outLeft = sizeof out;
-            if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != size_t(-1) && char32_t(out) >= FirstKanji
+            if (converter.convert(inPtr, inLeft, outPtr, outLeft) == 0 && char32_t(out) >= FirstKanji
                 && char32_t(out) <= LastKanji)
                 bits->set(char32_t(out) - FirstKanji);
         }
-        iconv_close(cd);
         return bits;
     }();
     return *table;

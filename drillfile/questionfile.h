@@ -48,7 +48,7 @@ struct ReadResult {
 };
 
 // The program folder, one "/" and the bare file name, all as the file
-// system's bytes (see filenames.h).
+// system's bytes (see shownname.h).
 QByteArray questionFilePath(const QByteArray &folder, const QByteArray &fileName);
 
 // Told the bytes read so far and the file's size while a file is read; it

@@ -2,6 +2,7 @@
 
 #include "engine/drilltexts.h"
 #include "engine/menucommands.h"
+#include "engine/normalize.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,29 +1,11 @@
-#include "engine/drill.h"
+#include "engine/normalize.h"
+
+#include "drillfile/defaultignorable.h"
 
 #include <QChar>
 #include <QList>
 
 namespace {
-
-// Code points that show nothing, or nothing a user could type: zero-width
-// characters and joiners, the soft hyphen, bidirectional controls, fillers,
-// variation selectors, a byte-order mark inside the text, tags.
-bool defaultIgnorable(char32_t c)
-{
-    struct Range {
-        char32_t first, last;
-    };
-    static constexpr Range ranges[] = {
-        {0x00AD, 0x00AD},   {0x034F, 0x034F},   {0x061C, 0x061C}, {0x115F, 0x1160}, {0x17B4, 0x17B5},
-        {0x180B, 0x180F},   {0x200B, 0x200F},   {0x202A, 0x202E}, {0x2060, 0x206F}, {0x3164, 0x3164},
-        {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},   {0xFFA0, 0xFFA0}, {0xFFF0, 0xFFF8}, {0x1BCA0, 0x1BCA3},
-        {0x1D173, 0x1D17A}, {0xE0000, 0xE0FFF},
-    };
-    for (const Range &r : ranges)
-        if (c >= r.first && c <= r.last)
-            return true;
-    return false;
-}
 
 // Characters that look alike on screen and are typed in different ways. The
 // prolonged sound mark stays: it is a kana of its own, not a dash.
@@ -84,7 +66,7 @@ QString foldCharacters(const QString &text)
         const auto c = char32_t(u);
         if (QChar::isSpace(c))
             out += u' ';
-        else if (QChar::category(c) == QChar::Other_Control || defaultIgnorable(c))
+        else if (QChar::category(c) == QChar::Other_Control || drillfile::isDefaultIgnorable(c))
             continue;
         else
             out += QChar::fromUcs4(foldLookAlike(c));

@@ -18,6 +18,8 @@ run_packages=(build-essential cmake qt6-base-dev
 test_packages=("${run_packages[@]}" xvfb xdotool x11-utils x11-xserver-utils openbox xclip imagemagick
                clang libclang-rt-14-dev clang-format desktop-file-utils binutils
                libxcb1-dev pkg-config)
+# The checks of the scripts and of the product's Qt usage.
+test_packages+=(shellcheck clazy)
 # The start-up benchmark's stopwatch (built with every build) listens to the X server.
 bench_packages=("${run_packages[@]}" xvfb openbox x11-utils libxcb1-dev pkg-config)
 # The first drawing per script needs faces for the scripts the Mincho face
@@ -39,6 +41,8 @@ test_packages+=(appstream xdg-utils libfile-mimeinfo-perl)
 # of how names are shown: the man pages, the input method's dictionaries, and
 # python3 to make files of them.
 test_packages+=(manpages-ja anthy-common python3)
+# Unicode's own data, against which the default-ignorable table is checked.
+test_packages+=(unicode-data)
 bench_packages+=(manpages-ja ibus-anthy anthy-common python3)
 # The spreadsheet test: LibreOffice Calc, run headless, writes the question
 # files it drills, as a user's spreadsheet exports them.
@@ -64,10 +68,10 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-build() { # build DIR [cmake args...]
-    local dir=$1; shift
-    cmake -S "$root" -B "$dir" "$@" >/dev/null
-    cmake --build "$dir" -j "$jobs"
+# The builds are the presets of CMakePresets.json, each in its own folder.
+build() { # build PRESET
+    cmake --preset "$1" >/dev/null
+    cmake --build --preset "$1" -j "$jobs"
 }
 
 # Every C++ file of the tree, NUL-separated; build folders left out.
@@ -76,13 +80,25 @@ cxx_files() {
         -o -type f \( -name '*.cpp' -o -name '*.h' \) -print0
 }
 
+# Every shell script of the tree, NUL-separated.
+shell_scripts() {
+    printf '%s\0' "$root/.ci/run"
+    find "$root" \( -path "$root/build*" -o -path "$root/.git" -o -path "$root/.cache" \) -prune \
+        -o -type f -name '*.sh' -print0
+}
+
+# The product's own sources (the tests, benchmarks and tools left out), NUL-separated.
+product_sources() {
+    find "$root/drillfile" "$root/engine" "$root/ui" "$root/app" -type f -name '*.cpp' -print0
+}
+
 # run_ctest, which adds ctest's counts to the totals printed at the end.
 source "$root/tools/run-ctest.sh"
 
 case "${1:-}" in
 run)
     install_missing "${run_packages[@]}"
-    build "$root/build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DVELKARO_EXTRAS=OFF
+    build run
     exec "$root/build/app/velkaro"
     ;;
 test)
@@ -92,23 +108,32 @@ test)
     status=0
     # The code keeps following .clang-format; tools/dev.sh format applies it.
     cxx_files | xargs -0 clang-format --dry-run --Werror || { status=1; failed=$((failed + 1)); }
+    # Every script passes shellcheck (its settings in .shellcheckrc).
+    shell_scripts | xargs -0 shellcheck || { status=1; failed=$((failed + 1)); }
 
-    build "$root/build-test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELKARO_WERROR=ON
-    run_ctest --test-dir "$root/build-test" -j "$jobs" -E '^e2e_' || status=1
+    build test
+    run_ctest --preset test -j "$jobs" || status=1
     # The end-to-end tests drive the real program on a real X server and on Wayland.
     bash "$root/tools/xvfb-run-tests.sh" "$root/build-test" || status=1
     [ -f "$root/build-test/xvfb-ctest.counts" ] && read -r p f < "$root/build-test/xvfb-ctest.counts" \
         && passed=$((passed + p)) && failed=$((failed + f))
 
-    build "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DVELKARO_SANITIZE=ON -DVELKARO_EXTRAS=OFF -DVELKARO_WERROR=ON
-    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-        run_ctest --test-dir "$root/build-asan" -j "$jobs" -E '^e2e_' || status=1
+    build asan
+    run_ctest --preset asan -j "$jobs" || status=1
 
     # The whole tree through clang as well, for its warnings (the conversion
     # family among them). Nothing of it runs, so it is built without
     # optimisation or debug information, the quickest way through.
-    build "$root/build-clang" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE= -DVELKARO_WERROR=ON \
-        || { status=1; failed=$((failed + 1)); }
+    if build clang; then
+        # clazy's level-1 checks on the product's sources and its headers,
+        # over the compile commands of that build.
+        product_sources | xargs -0 -P "$jobs" -n 4 clazy-standalone -p "$root/build-clang" --checks=level1 \
+            --header-filter="^$root/(drillfile|engine|ui|app)/" --extra-arg=-Werror \
+            || { status=1; failed=$((failed + 1)); }
+    else
+        status=1
+        failed=$((failed + 1))
+    fi
 
     bash "$root/tools/fuzz.sh" "${VELKARO_FUZZ_SECONDS:-60}" || { status=1; failed=$((failed + 1)); }
 
@@ -118,13 +143,13 @@ test)
     ;;
 bench)
     install_missing "${bench_packages[@]}"
-    build "$root/build-bench" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+    build bench
     bash "$root/bench/run.sh" "$root/build-bench"
     ;;
 pictures)
     install_missing "${run_packages[@]}"
     # The same folder as run's, which leaves the picture tool out.
-    build "$root/build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DVELKARO_EXTRAS=ON
+    build pictures
     QT_QPA_PLATFORM=offscreen "$root/build/tools/screenshots/velkaro_screenshots" "$root/docs"
     # The same windows at a device pixel ratio of 2, to show text drawn at full
     # resolution, on a screen large enough that no window must shrink to fit.

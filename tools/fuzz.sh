@@ -20,8 +20,8 @@ root=$(pwd)
 build=$root/build-fuzz
 jobs=$(nproc 2>/dev/null || echo 2)
 
-cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DVELKARO_FUZZ=ON -DVELKARO_WERROR=ON >/dev/null
+# The build is the preset "fuzz" of CMakePresets.json.
+cmake --preset fuzz >/dev/null
 
 if [ -z "${FUZZ_TARGETS:-}" ]; then
     FUZZ_TARGETS=$(cmake --build "$build" --target help | grep -oE '\bfuzz_[A-Za-z0-9_]+' | grep -v '_autogen' | sort -u | tr '\n' ' ')

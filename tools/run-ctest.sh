@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by tools/dev.sh and tools/xvfb-run-tests.sh: runs ctest and counts
 # its results.
 

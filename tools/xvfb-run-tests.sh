@@ -11,12 +11,13 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:?usage: xvfb-run-tests.sh BUILD-DIR}" && pwd)
 e2e_name=xvfb-run-tests
-source "$here/../tests/app/e2e_lib.sh"
+source "$here/../testkit/e2e_lib.sh"
 source "$here/run-ctest.sh"
 e2e_need "$e2e_name" Xvfb openbox xprop
 
 work=$(mktemp -d)
-x_pid= wm_pid=
+x_pid='' wm_pid=''
+# shellcheck disable=SC2317 # reached through the EXIT trap
 cleanup() {
     e2e_stop_x
     rm -rf "$work"

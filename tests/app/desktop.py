@@ -19,21 +19,69 @@ gi.require_version('Atspi', '2.0')
 from gi.repository import GLib  # noqa: E402
 import pyatspi  # noqa: E402
 
-# The captions of the program's two windows (e2e_lib.sh holds them for the
-# shell scripts) and the texts that the question box shows.
-SELECT_TITLE = 'SELECT VL FILE'
-QUIZ_TITLE = 'QUIZ.......'
-RIGHT = re.compile(r'YOUR ANSWER IS RIGHT     \(You got  (\d+)  Extra Points as BORNUS\.\)')
-WRONG_NORMAL = "YOUR ANSWER IS WRONG. I'LL DISPLAY CORRECT ANSWER."
-TRY_NEXT = 'TRY NEXT QUESTION.'
+# The texts the tests expect, from the one file the C++ tests and the shell
+# scripts read too (its head tells the form); VELKARO_EXPECTED_TEXTS names it
+# where the scripts run from a copy.
+EXPECTED_TEXTS = os.environ.get('VELKARO_EXPECTED_TEXTS') or os.path.join(
+    os.path.dirname(os.path.abspath(__file__)), '..', 'support', 'expectedtexts.txt')
+
+
+def _read_expected_texts(path):
+    texts = {}
+    with open(path, encoding='utf-8') as f:
+        for line in f.read().split('\n'):
+            if not line or line.startswith('#'):
+                continue
+            name, written = line.split('\t', 1)
+            assert name not in texts, f'{name} twice in {path}'
+            texts[name] = written
+    return texts
+
+
+_WRITTEN = _read_expected_texts(EXPECTED_TEXTS)
+_ESCAPES = {'r': '\r', 'n': '\n', 't': '\t', 's': ' ', '\\': '\\'}
+_PIECE = re.compile(r'\\(.)|%([1-9])')
+
+
+def _filled(name, values, literal):
+    """The text NAME with its escapes undone, each literal run passed through
+    LITERAL and %1 ... %9 replaced by VALUES, in one pass."""
+    written = _WRITTEN[name]
+    out, at = [], 0
+    for m in _PIECE.finditer(written):
+        out.append(literal(written[at:m.start()]))
+        if m.group(1) is not None:
+            out.append(literal(_ESCAPES[m.group(1)]))
+        else:
+            out.append(str(values[int(m.group(2)) - 1]))
+        at = m.end()
+    out.append(literal(written[at:]))
+    return ''.join(out)
+
+
+def expected_text(name, *values):
+    """The text NAME of expectedtexts.txt, filled with VALUES."""
+    return _filled(name, values, lambda text: text)
+
+
+def expected_pattern(name, *groups):
+    """A regular expression for the text NAME: its own characters literally,
+    each placeholder the regular expression given for it."""
+    return re.compile(_filled(name, groups, re.escape))
+
+
+# The captions of the program's two windows and the texts that the question
+# box shows.
+SELECT_TITLE = expected_text('SelectCaption')
+QUIZ_TITLE = expected_text('MainCaption')
+RIGHT = expected_pattern('rightFeedback', r'(\d+)')
+WRONG_NORMAL = expected_text('WrongShowAnswer')
+TRY_NEXT = expected_text('TryNext')
 # A question as the question box shows it: its text and its number.
-QUESTION_FORM = re.compile(r'(.*)  \(Question Nomber (\d+)\)')
+QUESTION_FORM = expected_pattern('questionForm', '(.*)', r'(\d+)')
 # The summary once every question was tried: misses, seconds, ending bonus
 # and total score.
-SUMMARY = re.compile(r"YOU ALREADY TRYED ALL QUESTION\. I'LL REPEAT QUESTION\.          "
-                     r"Your Missanswer nomber is (-?\d+)     Taking Time is (\d+)     "
-                     r"You got (-?\d+)Points of Ending Bornus\.     "
-                     r"Your Total Score of this game is (-?\d+)")
+SUMMARY = expected_pattern('summary', r'(-?\d+)', r'(\d+)', r'(-?\d+)', r'(-?\d+)')
 
 # What a Qt program is told to talk to each input method that e2e_desktop.sh
 # starts.

@@ -17,7 +17,7 @@ import sys
 import pyatspi
 
 from desktop import (QUESTION_FORM, QUIZ_TITLE, RIGHT, SELECT_TITLE, SUMMARY, TRY_NEXT, WRONG_NORMAL,
-                     Drive)
+                     Drive, expected_text)
 
 CAPITALS = {'France': 'Paris', 'Italy': 'Rome'}
 
@@ -27,14 +27,12 @@ CAPITALS = {'France': 'Paris', 'Italy': 'Rome'}
 # Text1's messages to a screen reader (check_notifications). SELECT VL FILE
 # names the folder it lists.
 def select_tree(folder):
-    return ('filler', SELECT_TITLE, f'Lists the question files of the folder {folder}', [
-        ('label', 'PLEASE SELECT VL FILE.', 'Click or press F5 to read the folder again', []),
-        ('list', 'Question files',
-         'Double-click a file or press Enter to start its drill; arrow keys move the highlight; '
-         'Ctrl+O opens a question file of another folder, Ctrl+Shift+O lists another folder', [
-             ('list item', 'animals.txt', '', []),
-             ('list item', 'capitals.txt', '', []),
-         ]),
+    return ('filler', SELECT_TITLE, expected_text('selectDescription', folder), [
+        ('label', expected_text('SelectHeading'), 'Click or press F5 to read the folder again', []),
+        ('list', 'Question files', expected_text('FileListDescription'), [
+            ('list item', 'animals.txt', '', []),
+            ('list item', 'capitals.txt', '', []),
+        ]),
     ])
 
 
@@ -47,26 +45,27 @@ def menu(caption, description, items):
 QUIZ_TREE = ('frame', QUIZ_TITLE, 'Question and answer drill', [
     ('menu bar', 'Menu bar', 'The menus ファイル and 設定', [
         menu('ファイル (File)', '開く: choose another question file; 終了: end the program',
-             ['開く', None, '終了']),
+             [expected_text('OpenItem'), None, expected_text('EndItem')]),
         menu('設定 (Settings)', "次画面への切替速度: seconds of pause before the next screen; "
-             "著作権: the program's version", ['次画面への切替速度', None, '著作権']),
+             "著作権: the program's version",
+             [expected_text('PauseLengthItem'), None, expected_text('CopyrightItem')]),
     ]),
     ('text', 'Message', 'The question, and the verdict on your answer', []),
     ('text', 'Answer', 'Type your answer and press Enter', []),
     ('label', 'Question counter Q.1', 'How many questions have been asked', []),
-    ('label', 'DONE / TOTAL / PERCENT', 'Heading of the progress below it', []),
+    ('label', expected_text('ProgressHeading'), 'Heading of the progress below it', []),
     ('label', 'Progress 0 / 2 / 0.00%',
      'Questions done in this pass, questions in the file, percent done', []),
-    ('label', 'SCORE', 'Heading of the score below it', []),
+    ('label', expected_text('ScoreHeading'), 'Heading of the score below it', []),
     ('label', 'Score 0', 'Points of this drill', []),
-    ('label', 'TIME PAST', 'Heading of the elapsed seconds below it', []),
+    ('label', expected_text('TimeHeading'), 'Heading of the elapsed seconds below it', []),
     ('label', 'Time past ', 'Seconds since the first answer of the pass', []),
     ('radio button', 'NORMAL mode', 'A wrong answer shows the correct one', []),
     ('radio button', 'MEMORIZE mode', 'A wrong answer asks the question again', []),
     ('radio button', 'SPEEDY mode',
      'Self-check: Enter shows the answer, F3 brings the question back', []),
     ('push button', '終了 (Exit)', 'End the program', []),
-    ('push button', 'OK', 'Judge the answer in the answer box', []),
+    ('push button', expected_text('OkCaption'), 'Judge the answer in the answer box', []),
 ])
 
 
@@ -259,6 +258,6 @@ drive.check(total == score + int(summary.group(3)),
 heard(f'the score {total} after the summary', mark, None, lambda name: name == f'Score {total}')
 drive.shot('summary')
 
-press(drive.find(quiz, 'menu item', '終了'))
+press(drive.find(quiz, 'menu item', expected_text('EndItem')))
 drive.wait_exit('the 終了 menu item pressed over the bus')
 print('e2e_atspi: passed')

@@ -31,7 +31,9 @@ program=${1:?$usage}
 test_script=${2:?$usage}
 e2e_name=$(basename "${test_script%.*}")
 
-source "$(dirname "$0")/e2e_lib.sh"
+# A copy run as nobody is told where the copy of the library is.
+# shellcheck source=../../testkit/e2e_lib.sh
+source "${VELKARO_E2E_LIB:-$(dirname "$0")/../../testkit/e2e_lib.sh}"
 [ -n "${VELKARO_E2E_DISPLAY:-}" ] || e2e_skip "$e2e_name" "VELKARO_E2E_DISPLAY is not set"
 
 if [ "$input_method" = fcitx5 ] && [ "$(id -u)" -eq 0 ]; then
@@ -41,12 +43,14 @@ if [ "$input_method" = fcitx5 ] && [ "$(id -u)" -eq 0 ]; then
     staged=$(mktemp -d)
     trap 'rm -rf "$staged"' EXIT
     here=$(dirname "$0")
-    cp "$0" "$here/e2e_lib.sh" "$here/desktop.py" "$here/orca_line_buffered.py" "$test_script" "$staged/"
+    cp "$0" "$here/../../testkit/e2e_lib.sh" "$VELKARO_EXPECTED_TEXTS" "$here/desktop.py" \
+        "$here/orca_line_buffered.py" "$test_script" "$staged/"
     cp "$program" "$staged/velkaro"
     mkdir "$staged/shots"
     chown -R 65534:65534 "$staged"
     status=0
-    VELKARO_E2E_SHOTS=${VELKARO_E2E_SHOTS:+$staged/shots} setpriv --reuid=65534 --regid=65534 --clear-groups \
+    VELKARO_E2E_SHOTS=${VELKARO_E2E_SHOTS:+$staged/shots} VELKARO_E2E_LIB=$staged/e2e_lib.sh \
+        VELKARO_EXPECTED_TEXTS=$staged/$(basename "$VELKARO_EXPECTED_TEXTS") setpriv --reuid=65534 --regid=65534 --clear-groups \
         bash "$staged/$(basename "$0")" --input-method=fcitx5 "$staged/velkaro" \
         "$staged/$(basename "$test_script")" || status=$?
     if [ -n "${VELKARO_E2E_SHOTS:-}" ]; then
@@ -69,6 +73,7 @@ VELKARO_E2E_WORK=$(mktemp -d)
 work=$VELKARO_E2E_WORK
 e2e_private_home
 
+# shellcheck disable=SC2317 # reached through the EXIT trap
 cleanup() {
     stop_daemons
     stop_speech
@@ -84,6 +89,7 @@ trap cleanup EXIT
 
 # speech-dispatcher leaves the process tree of Orca, which starts it; it is
 # stopped by the id in its pid file.
+# shellcheck disable=SC2317 # called by cleanup
 stop_speech() {
     local speech
     speech=$(cat "$XDG_RUNTIME_DIR/speech-dispatcher/pid/speech-dispatcher.pid" 2>/dev/null || true)
@@ -93,6 +99,7 @@ stop_speech() {
 
 # mozc's server leaves the process tree of fcitx5 too; it is this session's
 # by its HOME.
+# shellcheck disable=SC2317 # called by cleanup
 stop_mozc() {
     local p
     for p in $(pgrep -u "$(id -u)" -x mozc_server); do
@@ -112,14 +119,17 @@ if [ "$input_method" = ibus ]; then
         >>"$work/daemons.log" 2>&1 &
     started ibus-daemon
     # It prints an address only once the daemon has written one.
+    # shellcheck disable=SC2317 # called by wait_for
     ibus_listening() { [[ "$(timeout 2 ibus address)" == unix:* ]]; }
     wait_for "ibus-daemon's address" ibus_listening
     export IBUS_ADDRESS
     IBUS_ADDRESS=$(timeout 2 ibus address)
+    # shellcheck disable=SC2317 # called by wait_for
     anthy_listed() { grep -q '^ *anthy - ' <<<"$(timeout 2 ibus list-engine)"; }
     wait_for "the anthy engine in ibus (is ibus-anthy installed?)" anthy_listed
     # Its exit status says nothing (1 on success too); what it set does.
     timeout 5 ibus engine anthy || true
+    # shellcheck disable=SC2317 # called by wait_for
     anthy_on() { [ "$(timeout 2 ibus engine)" = anthy ]; }
     wait_for "ibus to switch to anthy" anthy_on
     export VELKARO_E2E_INPUT_METHOD=ibus

@@ -25,7 +25,7 @@ set -euo pipefail
 program=${1:?usage: e2e_folder.sh PATH-TO-VELKARO PATH-TO-MARK-PLUGIN}
 plugin=${2:?usage: e2e_folder.sh PATH-TO-VELKARO PATH-TO-MARK-PLUGIN}
 
-source "$(dirname "$0")/e2e_lib.sh"
+source "$(dirname "$0")/../../testkit/e2e_lib.sh"
 e2e_setup e2e_folder "$program"
 
 # Starts the program from its folder with extra environment; sets pid.
@@ -125,8 +125,8 @@ wait_for_window "$QUIZ_TITLE" >/dev/null || fail "the file of a folder deeper th
 stop_program
 
 # The dialogs' captions.
-open_file="問題ファイルを開く"
-open_folder="問題ファイルのフォルダーを開く"
+open_file=$(expected_text OpenFileTitle)
+open_folder=$(expected_text OpenFolderTitle)
 elsewhere="$work/elsewhere with blanks"
 mkdir -p "$elsewhere/inner"
 printf 'Capital of Italy\tRome\r\n' > "$elsewhere/capitals.txt"

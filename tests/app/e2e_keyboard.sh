@@ -13,11 +13,14 @@
 # hands them to the screen reader first; fcitx5's Qt plugin passes them on
 # from fcitx5 with mozc. Return is then held on three answers.
 #
-# The display and the helpers: e2e_lib.sh.
+# The display and the helpers: testkit/e2e_lib.sh.
 set -euo pipefail
 
 program=${1:?usage: e2e_keyboard.sh PATH-TO-VELKARO}
-source "$(dirname "$0")/e2e_lib.sh"
+# e2e_desktop.sh runs a copy of this script as nobody and names the copy of
+# the library beside it.
+# shellcheck source=../../testkit/e2e_lib.sh
+source "${VELKARO_E2E_LIB:-$(dirname "$0")/../../testkit/e2e_lib.sh}"
 e2e_setup e2e_keyboard "$program" xset xclip
 
 # question, answer, and the keys that type the answer
@@ -66,7 +69,7 @@ asked() {
     local shown i
     shown=$(message_area)
     for ((i = 0; i < ${#questions[@]}; i += 3)); do
-        if [ "$shown" = "${questions[i]}  (Question Nomber $((i / 3 + 1)))" ]; then
+        if [ "$shown" = "$(expected_text questionForm "${questions[i]}" $((i / 3 + 1)))" ]; then
             question=$((i / 3 + 1)) answer=${questions[i + 1]} keys=${questions[i + 2]}
             return 0
         fi
@@ -116,7 +119,7 @@ for ((hold = 1; hold <= holds; hold++)); do
     # Nothing judged late either: the question stays as presented.
     sleep 1.5
     shown=$(message_area)
-    [ "$shown" = "${questions[(question - 1) * 3]}  (Question Nomber $question)" ] \
+    [ "$shown" = "$(expected_text questionForm "${questions[(question - 1) * 3]}" "$question")" ] \
         || fail "hold $hold: 1.5 s after Return was let go the message area reads '$shown'"
 done
 
@@ -124,10 +127,8 @@ type_answer
 xdotool key Return
 sleep 1.5
 summary=$(message_area)
-case "$summary" in
-"YOU ALREADY TRYED ALL QUESTION. I'LL REPEAT QUESTION.          Your Missanswer nomber is 0 "*) ;;
-*) fail "the pass ended with '$summary'" ;;
-esac
+[[ $summary =~ ^$(expected_pattern summary 0 '[0-9]+' '-?[0-9]+' '-?[0-9]+')$ ]] \
+    || fail "the pass ended with '$summary'"
 import -window "$quiz_id" "$work/k3-summary.png"
 if [ "$holds" -gt 1 ]; then
     # The menus by keyboard are the plain run's to check.
@@ -155,7 +156,7 @@ xdotool key End Up Return
 quiz_id=$(wait_for_window "$QUIZ_TITLE") || fail "Return on the second entry opened nothing"
 wait_until_active "$quiz_id" || fail "$QUIZ_TITLE did not get the keyboard after the reopening"
 shown=$(message_area)
-[ "$shown" = "Longest river  (Question Nomber 1)" ] || fail "the other file's drill reads '$shown'"
+[ "$shown" = "$(expected_text questionForm "Longest river" 1)" ] || fail "the other file's drill reads '$shown'"
 
 # 終了 is the last item of ファイル, past the separator.
 xdotool key alt

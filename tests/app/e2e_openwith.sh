@@ -16,12 +16,12 @@
 #
 #   e2e_openwith.sh BUILD-DIR CMAKE
 #
-# The display and the helpers: e2e_lib.sh.
+# The display and the helpers: testkit/e2e_lib.sh.
 set -euo pipefail
 
 build=${1:?usage: e2e_openwith.sh BUILD-DIR CMAKE}
 cmake=${2:?usage: e2e_openwith.sh BUILD-DIR CMAKE}
-source "$(dirname "$0")/e2e_lib.sh"
+source "$(dirname "$0")/../../testkit/e2e_lib.sh"
 e2e_setup e2e_openwith "$build/app/velkaro" gio xclip xdg-open xdg-mime
 
 prefix="$work/my programs/velkaro"
@@ -84,7 +84,7 @@ visible "$SELECT_TITLE" && fail "the file given through the entry showed the lis
 wait_until_active "$quiz_id" || fail "$QUIZ_TITLE did not get the keyboard"
 import -window root "$work/openwith-file.png"
 shown=$(message_area)
-[ "$shown" = "Capital of France  (Question Nomber 1)" ] || fail "the drill of the file given reads '$shown'"
+[ "$shown" = "$(expected_text questionForm "Capital of France" 1)" ] || fail "the drill of the file given reads '$shown'"
 
 # 開く: the list is of the file's folder.
 xdotool key alt
@@ -129,7 +129,7 @@ drills_tsv() { # drills_tsv WHAT
     adopt "$id"
     wait_until_active "$id" || fail "$QUIZ_TITLE did not get the keyboard after $1"
     shown=$(message_area)
-    [ "$shown" = "Capital of Japan  (Question Nomber 1)" ] || fail "the drill after $1 reads '$shown'"
+    [ "$shown" = "$(expected_text questionForm "Capital of Japan" 1)" ] || fail "the drill after $1 reads '$shown'"
     stop_launched
     wait "$opener" 2>/dev/null || true
 }

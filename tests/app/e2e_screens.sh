@@ -11,13 +11,13 @@ set -euo pipefail
 
 program=${1:?usage: e2e_screens.sh PATH-TO-VELKARO}
 e2e_name=e2e_screens
-source "$(dirname "$0")/e2e_lib.sh"
+source "$(dirname "$0")/../../testkit/e2e_lib.sh"
 e2e_need "$e2e_name" Xvfb openbox xrdb xdotool xwininfo xprop import
 export QT_QPA_PLATFORM=xcb
 unset QT_FONT_DPI QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_ENABLE_HIGHDPI_SCALING
 
 work=$(mktemp -d)
-pid= x_pid= wm_pid=
+pid='' x_pid='' wm_pid=''
 stop_all() { stop_program; e2e_stop_x; }
 cleanup() {
     stop_all
@@ -30,7 +30,7 @@ cleanup() {
 trap cleanup EXIT
 fail() {
     echo "e2e_screens ($case): $*" >&2
-    [ -n "${DISPLAY:-}" ] && import -window root "$work/failure-$case.png" 2>/dev/null || true
+    if [ -n "${DISPLAY:-}" ]; then import -window root "$work/failure-$case.png" 2>/dev/null || true; fi
     exit 1
 }
 
@@ -62,14 +62,14 @@ check_window() { # id title left top width height
     sleep 0.3 # the window manager's last move
     frame_of "$id"
     echo "$case: $title frame ${FW}x${FH}+${FX}+${FY}, design ${dw}x${dh}+${dx}+${dy}"
-    [ "$FX" -ge 0 ] && [ "$FY" -ge 0 ] && [ $((FX + FW)) -le "$sw" ] && [ $((FY + FH)) -le "$sh" ] \
+    { [ "$FX" -ge 0 ] && [ "$FY" -ge 0 ] && [ $((FX + FW)) -le "$sw" ] && [ $((FY + FH)) -le "$sh" ]; } \
         || fail "$title runs off the ${sw}x${sh} screen: ${FW}x${FH}+${FX}+${FY}"
     if [ $((dx + dw)) -le "$sw" ]; then
-        near "$FX" "$dx" && near "$FW" "$dw" || fail "$title left its design position or width although it fits"
+        { near "$FX" "$dx" && near "$FW" "$dw"; } || fail "$title left its design position or width although it fits"
     elif [ "$dw" -le "$sw" ]; then
-        near $((FX + FW)) "$sw" && near "$FW" "$dw" || fail "$title was not moved just inside the right edge"
+        { near $((FX + FW)) "$sw" && near "$FW" "$dw"; } || fail "$title was not moved just inside the right edge"
     else
-        near "$FX" 0 && near "$FW" "$sw" || fail "$title was not shrunk to the screen's width"
+        { near "$FX" 0 && near "$FW" "$sw"; } || fail "$title was not shrunk to the screen's width"
     fi
     # A title bar taller than the design's may make a window taller, never
     # lower. A window that had to move sideways may be placed by the window

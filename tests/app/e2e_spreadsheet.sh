@@ -11,11 +11,11 @@
 #
 #   e2e_spreadsheet.sh PATH-TO-VELKARO
 #
-# The display and the helpers: e2e_lib.sh.
+# The display and the helpers: testkit/e2e_lib.sh.
 set -euo pipefail
 
 program=${1:?usage: e2e_spreadsheet.sh PATH-TO-VELKARO}
-source "$(dirname "$0")/e2e_lib.sh"
+source "$(dirname "$0")/../../testkit/e2e_lib.sh"
 e2e_setup e2e_spreadsheet "$program" xclip soffice timeout
 
 # question, answer as typed, and whether xdotool types it (t) or it is pasted
@@ -125,7 +125,7 @@ drill() {
         shown=$(message_area)
         question='' answer='' how=''
         for ((i = 0; i < ${#expected[@]}; i += 3)); do
-            if [ "$shown" = "${expected[i]}  (Question Nomber $((i / 3 + 1)))" ]; then
+            if [ "$shown" = "$(expected_text questionForm "${expected[i]}" $((i / 3 + 1)))" ]; then
                 question=${expected[i]} answer=${expected[i + 1]} how=${expected[i + 2]}
                 [ "${seen/ $i /}" = "$seen" ] || fail "$file: '$question' asked twice in one pass"
                 seen+="$i "
@@ -144,22 +144,16 @@ drill() {
         xdotool key Return
         sleep 0.3
         shown=$(message_area)
-        case "$shown" in
-        "YOUR ANSWER IS RIGHT"*) ;;
-        *) fail "$file: '$answer' typed for '$question' was judged '$shown'" ;;
-        esac
+        [[ $shown =~ ^$(expected_pattern rightFeedback '[0-9]+')$ ]] \
+            || fail "$file: '$answer' typed for '$question' was judged '$shown'"
         sleep 1.2 # the pause ends at the next tick of the second
     done
     shown=$(message_area)
-    case "$shown" in
-    "YOU ALREADY TRYED ALL QUESTION. I'LL REPEAT QUESTION.          Your Missanswer nomber is 0 "*) ;;
-    *) fail "$file: after the sheet's $count records the message area reads '$shown', not the summary" ;;
-    esac
+    [[ $shown =~ ^$(expected_pattern summary 0 '([0-9]+)' '(-?[0-9]+)' '-?[0-9]+')$ ]] \
+        || fail "$file: after the sheet's $count records the message area reads '$shown', not the summary"
     # The time bonus counts the questions too: points for each of the
     # sheet's records by the seconds the pass took.
-    local seconds bonus
-    seconds=$(sed -n 's/.*Taking Time is \([0-9]*\) .*/\1/p' <<<"$shown")
-    bonus=$(sed -n 's/.*You got \([0-9]*\)Points of Ending Bornus.*/\1/p' <<<"$shown")
+    local seconds=${BASH_REMATCH[1]} bonus=${BASH_REMATCH[2]}
     if [ -z "$seconds" ] || [ "$bonus" != "$(time_bonus "$seconds" "$count")" ]; then
         fail "$file: a pass of $count questions in ${seconds:-?} s gave the bonus ${bonus:-none}: '$shown'"
     fi

@@ -9,7 +9,7 @@
 set -euo pipefail
 
 program=${1:?usage: e2e_traces.sh PATH-TO-VELKARO}
-source "$(dirname "$0")/e2e_lib.sh"
+source "$(dirname "$0")/../../testkit/e2e_lib.sh"
 e2e_setup e2e_traces "$program" dbus-launch
 
 home=$work/home
@@ -45,7 +45,7 @@ if [ -d "/run/user/$(id -u)" ]; then
     left=$(find "$tmp" -mindepth 1)
 else
     runtime=$tmp/runtime-$(id -un)
-    [ -d "$runtime" ] && [ "$(stat -c %a "$runtime")" = 700 ] \
+    { [ -d "$runtime" ] && [ "$(stat -c %a "$runtime")" = 700 ]; } \
         || fail "Qt's runtime folder is not where the README says: $(find "$tmp")"
     left=$(find "$tmp" -mindepth 1 ! -path "$runtime")
 fi

@@ -19,12 +19,12 @@ python=/usr/bin/python3 # Debian's, with the gi bindings that pyatspi needs
 here=$(dirname "$0")
 e2e_name=e2e_wayland
 
-source "$here/e2e_lib.sh"
+source "$here/../../testkit/e2e_lib.sh"
 e2e_need "$e2e_name" weston xfreerdp Xvfb xdotool openssl import convert "${BUS_TOOLS[@]}" "$python"
 e2e_need_atspi "$e2e_name"
 
 work=$(mktemp -d)
-weston_pid= xvfb_pid= rdp_pid= pid=
+weston_pid='' xvfb_pid='' rdp_pid='' pid=''
 cleanup() {
     stop_program
     stop_daemons
@@ -138,9 +138,9 @@ shot 1-select
 # The compositor gives the new window the keyboard; the first entry is highlighted.
 keys Return
 probe windows "$QUIZ_TITLE" || fail "Return in $SELECT_TITLE did not open $QUIZ_TITLE"
-question=$(probe expect question 'Capital of (France|Italy)  \(Question Nomber [12]\)') \
+question=$(probe expect question "$(expected_pattern questionForm 'Capital of (France|Italy)' '[12]')") \
     || fail "$QUIZ_TITLE does not ask a question of capitals.txt"
-probe expect counter 'Q\.1' >/dev/null || fail "the counter does not read Q.1"
+probe expect counter "$(expected_pattern askedCounter 1)" >/dev/null || fail "the counter does not read Q.1"
 probe expect score '0' >/dev/null || fail "the score does not start at 0"
 probe inside || fail "a control of $QUIZ_TITLE is outside its window"
 shot 2-question
@@ -193,8 +193,8 @@ keys Return
 probe windows "$SELECT_TITLE" || fail "開く did not bring back $SELECT_TITLE alone"
 keys Down Return
 probe windows "$QUIZ_TITLE" || fail "choosing spanish.txt did not open $QUIZ_TITLE"
-probe expect question 'one  \(Question Nomber 1\)' >/dev/null || fail "$QUIZ_TITLE does not ask spanish.txt's question"
-probe expect counter 'Q\.1' >/dev/null || fail "the counter does not start again at Q.1"
+probe expect question "$(expected_pattern questionForm one 1)" >/dev/null || fail "$QUIZ_TITLE does not ask spanish.txt's question"
+probe expect counter "$(expected_pattern askedCounter 1)" >/dev/null || fail "the counter does not start again at Q.1"
 probe inside || fail "a control of the reopened $QUIZ_TITLE is outside its window"
 shot 5-reopened
 

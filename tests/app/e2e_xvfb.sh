@@ -6,11 +6,11 @@
 #
 #   e2e_xvfb.sh PATH-TO-VELKARO
 #
-# The display and the helpers: e2e_lib.sh.
+# The display and the helpers: testkit/e2e_lib.sh.
 set -euo pipefail
 
 program=${1:?usage: e2e_xvfb.sh PATH-TO-VELKARO}
-source "$(dirname "$0")/e2e_lib.sh"
+source "$(dirname "$0")/../../testkit/e2e_lib.sh"
 e2e_setup e2e_xvfb "$program" compare
 
 printf 'Capital of France\tParis\r\nCapital of Italy\tRome\r\n' > "$work/capitals.txt"
@@ -50,6 +50,6 @@ end_from_menu "$quiz_id" 5-menu
 wait_for_exit
 
 [ "$(sha256sum "$work/capitals.txt")" = "$before" ] || fail "the question file was changed"
-extra=$(ls -A "$work" | grep -v -e '^velkaro$' -e '^capitals\.txt$' -e '\.png$' || true)
+extra=$(find "$work" -mindepth 1 -maxdepth 1 -printf '%f\n' | grep -v -e '^velkaro$' -e '^capitals\.txt$' -e '\.png$' || true)
 [ -z "$extra" ] || fail "the program left files behind: $extra"
 echo "e2e_xvfb: passed"

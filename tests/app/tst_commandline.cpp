@@ -4,7 +4,7 @@
 // Which window a file or folder opens is tst_handover's, on a real X server
 // e2e_openwith's.
 
-#include "drillfile/filenames.h"
+#include "drillfile/shownname.h"
 #include "tests/support/bytefolder.h"
 #include "tests/support/expectedtexts.h"
 
@@ -287,33 +287,33 @@ void tst_CommandLine::noDisplay_data()
 
     const QString display = unheldDisplay();
     QVERIFY2(!display.isEmpty(), "every X display tried has a server");
-    const auto said = [](const QString &facts) {
-        return QStringLiteral("velkaro: No display can be opened; %1.\n").arg(facts);
-    };
+    const auto said = expected::noDisplay;
+    const auto setting = expected::displaySetting;
     const QStringList none{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("WAYLAND_DISPLAY"),
                            QStringLiteral("DISPLAY")};
     const QString x11 = QStringLiteral("DISPLAY=") + display;
     const QString wayland = QStringLiteral("WAYLAND_DISPLAY=velkaro-nowhere");
-    const QString neither = QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set");
+    const QString neither = expected::NoDisplaySet;
 
     QTest::addRow("display no server holds")
-        << none + QStringList{x11} << said(QStringLiteral("DISPLAY is \"%1\"").arg(display));
+        << none + QStringList{x11} << said(setting(QStringLiteral("DISPLAY"), display));
     QTest::addRow("neither display set") << none << said(neither);
     QTest::addRow("both set empty") << none
                                            + QStringList{QStringLiteral("DISPLAY="),
                                                          QStringLiteral("WAYLAND_DISPLAY=")}
                                     << said(neither);
     QTest::addRow("Wayland display no compositor holds")
-        << none + QStringList{wayland} << said(QStringLiteral("WAYLAND_DISPLAY is \"velkaro-nowhere\""));
+        << none + QStringList{wayland}
+        << said(setting(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("velkaro-nowhere")));
     QTest::addRow("both, X asked for")
         << none + QStringList{QStringLiteral("QT_QPA_PLATFORM=xcb"), wayland, x11}
-        << said(QStringLiteral("QT_QPA_PLATFORM is \"xcb\", WAYLAND_DISPLAY is \"velkaro-nowhere\" and "
-                               "DISPLAY is \"%1\"")
-                    .arg(display));
+        << said(setting(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")) + QStringLiteral(", ")
+                + setting(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("velkaro-nowhere"))
+                + QStringLiteral(" and ") + setting(QStringLiteral("DISPLAY"), display));
     // A name that would colour the terminal and break the line is shown escaped.
     QTest::addRow("display named with control characters")
         << none + QStringList{QStringLiteral("DISPLAY=:1\x1b[31m\n")}
-        << said(QStringLiteral("DISPLAY is \":1\\u001B[31m\\n\""));
+        << said(setting(QStringLiteral("DISPLAY"), QStringLiteral(":1\\u001B[31m\\n")));
 }
 
 void tst_CommandLine::noDisplay()
@@ -339,8 +339,7 @@ void tst_CommandLine::outputCannotBeWritten_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("error");
 
-    const QString full = QStringLiteral("velkaro: Standard output cannot be written: ")
-                         + qt_error_string(ENOSPC) + QStringLiteral(".\n");
+    const QString full = expected::outputCannotBeWritten(qt_error_string(ENOSPC));
     QTest::addRow("--help") << QByteArrayList{"--help"} << 1 << full;
     QTest::addRow("-h") << QByteArrayList{"-h"} << 1 << full;
     QTest::addRow("--version") << QByteArrayList{"--version"} << 1 << full;

@@ -11,6 +11,7 @@
 #include "ui/main/mainform.h"
 #include "ui/select/selectfile.h"
 
+#include "testkit/scriptedrandom.h"
 #include "tests/support/addressspacelimit.h"
 #include "tests/support/expectedtexts.h"
 #include "tests/support/folderlisting.h"
@@ -18,8 +19,8 @@
 #include "tests/support/gapprobe.h"
 #include "tests/support/modaldriver.h"
 #include "tests/support/questionfiles.h"
-#include "tests/support/scriptedrandom.h"
 #include "tests/support/userinput.h"
+#include "tests/support/windowshows.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -47,25 +48,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-// Counts how often a MAINFORM is displayed and notes whether SELECTFILE was
-// still loaded at that moment.
-class ShowWatcher final : public QObject {
-public:
-    int mainFormShows = 0;
-    bool selectFileLoadedAtShow = false;
-    const WindowManager *windows = nullptr;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show && qobject_cast<MainForm *>(watched)) {
-            ++mainFormShows;
-            selectFileLoadedAtShow = windows && windows->selectFile() && windows->selectFile()->isVisible();
-        }
-        return false;
-    }
-};
 
 QString normalisedBreaks(QString text)
 {
@@ -152,7 +134,7 @@ private:
     std::unique_ptr<WindowManager> m_windows;
     std::unique_ptr<QSignalSpy> m_noWindowLeft;
     std::unique_ptr<ModalDriver> m_modal;
-    std::unique_ptr<ShowWatcher> m_shows;
+    std::unique_ptr<WindowShows> m_shows;
 };
 
 void tst_Handover::init()
@@ -162,20 +144,18 @@ void tst_Handover::init()
     m_random = std::make_unique<ScriptedRandom>();
     m_drill = std::make_unique<Drill>(*m_random);
     m_modal = std::make_unique<ModalDriver>();
-    m_shows = std::make_unique<ShowWatcher>();
-    qApp->installEventFilter(m_shows.get());
+    m_shows = std::make_unique<WindowShows>();
     m_windows.reset();
     m_noWindowLeft.reset();
 }
 
 void tst_Handover::cleanup()
 {
-    qApp->removeEventFilter(m_shows.get());
+    m_shows.reset();
     m_noWindowLeft.reset();
     m_windows.reset();
     settle();
     m_modal.reset();
-    m_shows.reset();
     QVERIFY(QApplication::topLevelWidgets().isEmpty());
     m_dir.reset();
 }
@@ -198,7 +178,6 @@ void tst_Handover::writeSlowFile(const QString &name)
 void tst_Handover::startProgram()
 {
     m_windows = std::make_unique<WindowManager>(*m_drill, QFile::encodeName(m_dir->path()));
-    m_shows->windows = m_windows.get();
     m_noWindowLeft = std::make_unique<QSignalSpy>(m_windows.get(), &WindowManager::noWindowLeft);
     m_windows->start();
 }
@@ -342,7 +321,7 @@ void tst_Handover::startUpShowsOnlySelectFile()
     QCOMPARE(m_drill->state().DrillFileName, QByteArray());
 
     settle();
-    QCOMPARE(m_shows->mainFormShows, 0);
+    QCOMPARE(m_shows->mainForm, 0);
     const QWidgetList windows = QApplication::topLevelWidgets();
     QCOMPARE(windows.size(), 1);
     QCOMPARE(windows.first(), select);
@@ -362,8 +341,8 @@ void tst_Handover::doubleClickOpensMainFormAtQ1()
     QCOMPARE(m_drill->state().DrillFileName, QByteArray("a.txt"));
     QCOMPARE(m_drill->state().FileChosen, FileChoice::Chosen);
     expectDrillAtQ1(3, QStringLiteral("dog"));
-    QCOMPARE(m_shows->mainFormShows, 1);
-    QVERIFY2(m_shows->selectFileLoadedAtShow, "SELECTFILE goes only after MAINFORM is displayed");
+    QCOMPARE(m_shows->mainForm, 1);
+    QVERIFY2(m_shows->selectFileShownAtMainFormShow, "SELECTFILE goes only after MAINFORM is displayed");
     QVERIFY(!chooser || !chooser->isVisible());
 
     QVERIFY(QTest::qWaitForWindowActive(m_windows->mainForm()));
@@ -401,7 +380,7 @@ void tst_Handover::closingSelectFileEndsTheProgram()
     QTRY_COMPARE(m_noWindowLeft->count(), 1);
     settle();
     QCOMPARE(m_noWindowLeft->count(), 1);
-    QCOMPARE(m_shows->mainFormShows, afterOpen ? 1 : 0);
+    QCOMPARE(m_shows->mainForm, afterOpen ? 1 : 0);
     QVERIFY(QApplication::topLevelWidgets().isEmpty());
 }
 
@@ -450,7 +429,7 @@ void tst_Handover::openDuringARunningPauseStartsAfresh()
     expectDrillAtQ1(3, QStringLiteral("dog"));
     QVERIFY(!control<QTimer>("Timer1")->isActive());
     QVERIFY(!control<QTimer>("Timer2")->isActive());
-    QCOMPARE(m_shows->mainFormShows, 2);
+    QCOMPARE(m_shows->mainForm, 2);
 }
 
 void tst_Handover::openThenAnotherFileDrillsThatFile()
@@ -557,7 +536,7 @@ void tst_Handover::refusedFileEndsAtAFreshSelectFile()
     QVERIFY2(box.text.contains(QStringLiteral("7")), qPrintable(box.text));
     QVERIFY(selectFileUnderBox);
     QVERIFY2(!boxOpenedInsideDoubleClick, "the box waits until the double-click has been handled");
-    QCOMPARE(m_shows->mainFormShows, 0);
+    QCOMPARE(m_shows->mainForm, 0);
     settle();
     QVERIFY2(!chooser, "the refusal ends at a freshly loaded SELECTFILE");
     QVERIFY(m_windows->selectFile());
@@ -591,7 +570,7 @@ void tst_Handover::refusalKeepsTheDrillIntact()
     QTRY_COMPARE(m_modal->boxes.size(), 1);
     settle();
     QVERIFY(!m_windows->mainForm());
-    QCOMPARE(m_shows->mainFormShows, 1);
+    QCOMPARE(m_shows->mainForm, 1);
 
     // The refused file left no trace; the drill in memory is whole.
     const DrillState &s = m_drill->state();
@@ -722,7 +701,7 @@ void tst_Handover::badInput()
         QVERIFY(m_windows->selectFile());
         QVERIFY(m_windows->selectFile()->isVisible());
         QCOMPARE(m_noWindowLeft->count(), 0);
-        QCOMPARE(m_shows->mainFormShows, 0);
+        QCOMPARE(m_shows->mainForm, 0);
 
         // Still usable.
         doubleClick(QStringLiteral("good.txt"));
@@ -827,7 +806,7 @@ void tst_Handover::largeFileLoadsWhileTheWindowAnswers()
     const GapProbe probe([&] {
         if (!m_windows->loadingFile())
             return false;
-        mainFormWhileLoading = mainFormWhileLoading || m_windows->mainForm() || m_shows->mainFormShows > 0;
+        mainFormWhileLoading = mainFormWhileLoading || m_windows->mainForm() || m_shows->mainForm > 0;
         if (progress->isVisible() && select->cursor().shape() == Qt::BusyCursor) {
             announced = true;
             insideFile1 = progress->parentWidget() == fileList()->viewport()
@@ -841,7 +820,7 @@ void tst_Handover::largeFileLoadsWhileTheWindowAnswers()
     });
     doubleClickOnly(QStringLiteral("large.txt"));
     QVERIFY(m_windows->loadingFile());
-    QCOMPARE(m_shows->mainFormShows, 0);
+    QCOMPARE(m_shows->mainForm, 0);
     QTRY_VERIFY_WITH_TIMEOUT(!m_windows->loadingFile(), 60000);
 
     QVERIFY2(probe.longestGapMs() < 200, qPrintable(QStringLiteral("%1 ms").arg(probe.longestGapMs())));
@@ -872,7 +851,7 @@ void tst_Handover::choiceDuringALoadIsIgnored()
     expectDrillAtQ1(1, QStringLiteral("q"));
     QCOMPARE(m_drill->state().DrillFileName, QByteArray("large.txt"));
     settle();
-    QCOMPARE(m_shows->mainFormShows, 1);
+    QCOMPARE(m_shows->mainForm, 1);
     QVERIFY(!m_windows->selectFile());
     QCOMPARE(m_modal->boxes.size(), 0);
 }
@@ -905,7 +884,7 @@ void tst_Handover::closingDuringALoadEndsTheProgram()
     QVERIFY(ui::workersRunning() > 0);
     QTRY_COMPARE_WITH_TIMEOUT(ui::workersRunning(), 0, 60000);
     settle();
-    QCOMPARE(m_shows->mainFormShows, 0);
+    QCOMPARE(m_shows->mainForm, 0);
     if (m_windows) {
         QVERIFY(!m_windows->mainForm());
         QVERIFY(!m_windows->selectFile());

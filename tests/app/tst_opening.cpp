@@ -10,12 +10,13 @@
 #include "ui/main/mainform.h"
 #include "ui/select/selectfile.h"
 
+#include "testkit/scriptedrandom.h"
 #include "tests/support/expectedtexts.h"
 #include "tests/support/filedrop.h"
 #include "tests/support/folderlisting.h"
 #include "tests/support/modaldriver.h"
-#include "tests/support/scriptedrandom.h"
 #include "tests/support/userinput.h"
+#include "tests/support/windowshows.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,23 +39,6 @@ namespace {
 const QByteArray Animals = "dog\tinu\r\ncat\tneko\r\nfish\tsakana\r\n";
 const QByteArray Capitals = "Capital of France\tParis\r\nCapital of Italy\tRome\r\n";
 const QByteArray Broken = "Capital of France\tParis\r\nno tab on this line\r\n";
-
-// Counts the displays of each window.
-class ShowCounter final : public QObject {
-public:
-    int mainForm = 0;
-    int selectFile = 0;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show) {
-            mainForm += qobject_cast<MainForm *>(watched) ? 1 : 0;
-            selectFile += qobject_cast<SelectFile *>(watched) ? 1 : 0;
-        }
-        return false;
-    }
-};
 
 } // namespace
 
@@ -92,7 +76,7 @@ private:
     std::unique_ptr<ScriptedRandom> m_random;
     std::unique_ptr<Drill> m_drill;
     std::unique_ptr<ModalDriver> m_modal;
-    std::unique_ptr<ShowCounter> m_shows;
+    std::unique_ptr<WindowShows> m_shows;
     std::unique_ptr<WindowManager> m_windows;
 };
 
@@ -109,17 +93,15 @@ void tst_Opening::init()
     m_random = std::make_unique<ScriptedRandom>();
     m_drill = std::make_unique<Drill>(*m_random);
     m_modal = std::make_unique<ModalDriver>();
-    m_shows = std::make_unique<ShowCounter>();
-    qApp->installEventFilter(m_shows.get());
+    m_shows = std::make_unique<WindowShows>();
 }
 
 void tst_Opening::cleanup()
 {
-    qApp->removeEventFilter(m_shows.get());
+    m_shows.reset();
     m_windows.reset();
     settle();
     m_modal.reset();
-    m_shows.reset();
     QVERIFY(QApplication::topLevelWidgets().isEmpty());
 }
 

@@ -2,8 +2,10 @@
 // that the bytes listed are the bytes opened. Real folders in a temporary
 // folder, with names that are not UTF-8.
 
-#include "drillfile/filenames.h"
+#include "drillfile/folderlisting.h"
+#include "drillfile/paths.h"
 #include "drillfile/questionfile.h"
+#include "drillfile/shownname.h"
 #include "tests/support/asnobody.h"
 #include "tests/support/bytefolder.h"
 #include "tests/support/deepfolder.h"
@@ -217,7 +219,7 @@ void TestFileNames::debiansJapaneseManPagesShowAsWritten()
 {
     // Text no one here wrote: every line of Debian's Japanese manual pages,
     // taken as a name, shows character for character, but for what
-    // hidingcharacters.h lists (written out by its own table) and a backslash.
+    // hidingcharacters.h lists and a backslash.
     const QDir pages(QStringLiteral("/usr/share/man/ja/man1"));
     const QStringList files = pages.entryList({QStringLiteral("*.1.gz")}, QDir::Files, QDir::Name);
     if (files.size() < 50)

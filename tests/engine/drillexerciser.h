@@ -10,6 +10,7 @@
 // Shared by the property test and the fuzzer.
 
 #include "engine/menucommands.h"
+#include "engine/normalize.h"
 #include "tests/engine/enginetestsupport.h"
 #include "tests/support/expectedbonus.h"
 

@@ -8,9 +8,9 @@
 #include "engine/drillview.h"
 #include "engine/randomsource.h"
 
+#include "testkit/scriptedrandom.h"
 #include "tests/support/expectedtexts.h"
 #include "tests/support/questionfiles.h"
-#include "tests/support/scriptedrandom.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -2,6 +2,7 @@
 // shows, the extra points, the pause end by verdict and mode, the Enter lock,
 // F3, the OK button, the pause length, the clock and the answer normalisation.
 
+#include "engine/normalize.h"
 #include "tests/engine/enginetestsupport.h"
 
 #include <QTest>

@@ -280,19 +280,19 @@ void TestLoadStep::handedRecordsNeedNoFile()
     // Both drills are handed the records of the same file; for one of them
     // the file is gone by then, which the load step must never notice.
     DrillRig present, gone;
-    for (DrillRig *rig : {&present, &gone}) {
-        rig->edit([](DrillState &s) {
+    for (DrillRig *each : {&present, &gone}) {
+        each->edit([](DrillState &s) {
             s.ElapsedSec = 9;
             s.WaitSec = 3;
             s.KeyLock = LockState::Lock;
         });
-        rig->drill->chooseFile(name);
-        rig->view.Recording = true;
-        rig->random.Values = {DrillRig::pick(2, 3)};
-        QVERIFY(writeQuestionFile(rig->folder.path(), QString::fromLatin1(name), bytes));
+        each->drill->chooseFile(name);
+        each->view.Recording = true;
+        each->random.Values = {DrillRig::pick(2, 3)};
+        QVERIFY(writeQuestionFile(each->folder.path(), QString::fromLatin1(name), bytes));
     }
-    const auto records = [name](const DrillRig &rig) {
-        return drillfile::loadQuestionFile(QFile::encodeName(rig.folder.path()), name).records;
+    const auto records = [name](const DrillRig &of) {
+        return drillfile::loadQuestionFile(QFile::encodeName(of.folder.path()), name).records;
     };
     QCOMPARE(present.drill->load(DrillMode::Normal, records(present)), LoadOutcome::DrillStarted);
     drillfile::Records handed = records(gone);

@@ -1,18 +1,102 @@
 #pragma once
 
-// Every text a user sees that the tests expect, written out once. They are
-// literals on purpose: taken from the product's own constants, a text changed
-// by mistake would still pass. The odd spellings ("Nomber", "BORNUS", "TRYED",
-// "Missanswer", "Will Be Appear", "ChengeSec") are the program's own.
+// Every text a user sees that a test expects, read from expectedtexts.txt
+// beside this header, which the Python probes and the shell scripts read too;
+// its head tells the form. A name it lacks, an escape it does not know or a
+// placeholder left without a value ends the test at once.
 //
 // Inside a message box text the program breaks lines with CR (13); a box on
 // screen shows them as LF, which `shownInBox` gives.
 
 #include <QChar>
+#include <QFile>
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
+
+#include <initializer_list>
+
+#ifndef VELKARO_EXPECTED_TEXTS
+#error "VELKARO_EXPECTED_TEXTS names expectedtexts.txt (velkaro_add_test sets it)"
+#endif
 
 namespace expected {
+
+namespace detail {
+
+// The texts by name, as the file writes them.
+inline const QHash<QString, QString> &written()
+{
+    static const QHash<QString, QString> texts = [] {
+        QFile file(QStringLiteral(VELKARO_EXPECTED_TEXTS));
+        if (!file.open(QIODevice::ReadOnly))
+            qFatal("cannot read %s", VELKARO_EXPECTED_TEXTS);
+        QHash<QString, QString> read;
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            if (line.isEmpty() || line.startsWith('#'))
+                continue;
+            const qsizetype tab = line.indexOf('\t');
+            if (tab <= 0)
+                qFatal("expectedtexts.txt: no name and Tab in \"%s\"", line.constData());
+            const QString name = QString::fromUtf8(line.left(tab));
+            if (read.contains(name))
+                qFatal("expectedtexts.txt: %s twice", qPrintable(name));
+            read.insert(name, QString::fromUtf8(line.mid(tab + 1)));
+        }
+        return read;
+    }();
+    return texts;
+}
+
+} // namespace detail
+
+// The text written under `name`, its escapes undone and %1 … %9 filled from
+// `args` in one pass.
+inline QString text(const char *name, std::initializer_list<QString> args = {})
+{
+    const auto found = detail::written().constFind(QLatin1String(name));
+    if (found == detail::written().constEnd())
+        qFatal("expectedtexts.txt has no text %s", name);
+    const QString &raw = *found;
+    const QStringList values(args);
+    QString out;
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const QChar c = raw[i];
+        const QChar next = i + 1 < raw.size() ? raw[i + 1] : QChar();
+        if (c == u'\\') {
+            switch (next.unicode()) {
+            case u'r':
+                out += QChar(13);
+                break;
+            case u'n':
+                out += QChar(10);
+                break;
+            case u't':
+                out += QChar(9);
+                break;
+            case u's':
+                out += QChar(32);
+                break;
+            case u'\\':
+                out += u'\\';
+                break;
+            default:
+                qFatal("expectedtexts.txt: %s has an unknown escape", name);
+            }
+            ++i;
+        } else if (c == u'%' && next >= u'1' && next <= u'9') {
+            const qsizetype index = next.unicode() - u'1';
+            if (index >= values.size())
+                qFatal("expectedtexts.txt: %s wants more than %lld values", name, qlonglong(values.size()));
+            out += values[index];
+            ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
 
 inline QString num(qint64 value)
 {
@@ -20,108 +104,99 @@ inline QString num(qint64 value)
 }
 
 // The drill's feedback in Text1.
-inline const QString Right = QStringLiteral("YOUR ANSWER IS RIGHT");
-inline const QString WrongTryAgain = QStringLiteral("YOUR ANSWER IS WRONG. TRY AGAIN!");
-inline const QString WrongShowAnswer = QStringLiteral("YOUR ANSWER IS WRONG. I'LL DISPLAY CORRECT ANSWER.");
-inline const QString TryNext = QStringLiteral("TRY NEXT QUESTION.");
-inline const QString AllTried = QStringLiteral("YOU ALREADY TRYED ALL QUESTION. I'LL REPEAT QUESTION.");
-inline const QString YouGot = QStringLiteral("You got  ");
-inline const QString ExtraPointsAsBonus = QStringLiteral("  Extra Points as BORNUS.");
-inline const QString RepetitionNote = QStringLiteral("     This Question Will Be Appear Again.");
+inline const QString Right = text("Right");
+inline const QString WrongTryAgain = text("WrongTryAgain");
+inline const QString WrongShowAnswer = text("WrongShowAnswer");
+inline const QString TryNext = text("TryNext");
+inline const QString AllTried = text("AllTried");
+inline const QString YouGot = text("YouGot");
+inline const QString ExtraPointsAsBonus = text("ExtraPointsAsBonus");
+inline const QString RepetitionNote = text("RepetitionNote");
 
 inline QString rightFeedback(int extraPoints)
 {
-    return Right + QStringLiteral("     (You got  ") + num(extraPoints)
-           + QStringLiteral("  Extra Points as BORNUS.)");
+    return text("rightFeedback", {num(extraPoints)});
 }
 
 // The question as Text1 shows it, with its number.
 inline QString questionForm(const QString &question, int number)
 {
-    return question + QStringLiteral("  (Question Nomber ") + num(number) + u')';
+    return text("questionForm", {question, num(number)});
 }
 
 // The pieces of the pass summary, in the order Text1 shows them.
-inline const QString MissesLead = QStringLiteral("Your Missanswer nomber is ");
-inline const QString TimeLead = QStringLiteral("     Taking Time is ");
-inline const QString BonusLead = QStringLiteral("     You got ");
-inline const QString BonusTail = QStringLiteral("Points of Ending Bornus.");
-inline const QString TotalLead = QStringLiteral("     Your Total Score of this game is ");
+inline const QString MissesLead = text("MissesLead");
+inline const QString TimeLead = text("TimeLead");
+inline const QString BonusLead = text("BonusLead");
+inline const QString BonusTail = text("BonusTail");
+inline const QString TotalLead = text("TotalLead");
 
 inline QString summary(qint64 misses, qint64 seconds, qint64 bonus, qint64 total)
 {
-    return AllTried + QStringLiteral("          ") + MissesLead + num(misses) + TimeLead + num(seconds)
-           + BonusLead + num(bonus) + BonusTail + TotalLead + num(total);
+    return text("summary", {num(misses), num(seconds), num(bonus), num(total)});
 }
 
 // The counters of the bottom row.
 inline QString askedCounter(int asked)
 {
-    return QStringLiteral("Q.") + num(asked);
+    return text("askedCounter", {num(asked)});
 }
 // The progress caption up to its percentage.
 inline QString progressLead(int done, int total)
 {
-    return num(done) + QStringLiteral(" / ") + num(total) + QStringLiteral(" / ");
+    return text("progressLead", {num(done), num(total)});
 }
 inline QString progress(int done, int total, const QString &percent)
 {
-    return progressLead(done, total) + percent + u'%';
+    return text("progress", {num(done), num(total), percent});
 }
 // What the loader writes into Label7 before the first question shows.
 inline QString loadedCount(int total)
 {
-    return QStringLiteral("0 / ") + num(total);
+    return text("loadedCount", {num(total)});
 }
 
 // MAINFORM.
-inline const QString MainCaption = QStringLiteral("QUIZ.......");
-inline const QString ScoreHeading = QStringLiteral("SCORE");
-inline const QString TimeHeading = QStringLiteral("TIME PAST");
-inline const QString ProgressHeading = QStringLiteral("DONE / TOTAL / PERCENT");
-inline const QString Option1Caption = QStringLiteral("NORMAL");
-inline const QString Option2Caption = QStringLiteral("MEMORIZE");
-inline const QString Option3Caption = QStringLiteral("SPEEDY");
-inline const QString ExitCaption = QStringLiteral("終了");
-inline const QString OkCaption = QStringLiteral("OK");
+inline const QString MainCaption = text("MainCaption");
+inline const QString ScoreHeading = text("ScoreHeading");
+inline const QString TimeHeading = text("TimeHeading");
+inline const QString ProgressHeading = text("ProgressHeading");
+inline const QString Option1Caption = text("Option1Caption");
+inline const QString Option2Caption = text("Option2Caption");
+inline const QString Option3Caption = text("Option3Caption");
+inline const QString ExitCaption = text("ExitCaption");
+inline const QString OkCaption = text("OkCaption");
 
 // MAINFORM's menus.
-inline const QString FileMenu = QStringLiteral("ファイル");
-inline const QString OpenItem = QStringLiteral("開く");
-inline const QString EndItem = QStringLiteral("終了");
-inline const QString ConfigMenu = QStringLiteral("設定");
-inline const QString PauseLengthItem = QStringLiteral("次画面への切替速度");
-inline const QString CopyrightItem = QStringLiteral("著作権");
+inline const QString FileMenu = text("FileMenu");
+inline const QString OpenItem = text("OpenItem");
+inline const QString EndItem = text("EndItem");
+inline const QString ConfigMenu = text("ConfigMenu");
+inline const QString PauseLengthItem = text("PauseLengthItem");
+inline const QString CopyrightItem = text("CopyrightItem");
 
 // The pause-length input box and its three outcomes.
 inline const QChar BoxBreak(13);
-inline const QString PauseLengthTitle = QStringLiteral("待ち秒数設定");
-inline const QString PauseLengthPrompt = QStringLiteral("画面チェンジ時の待ち秒数を設定します。");
-inline const QString CancelCaption = QStringLiteral("キャンセル");
+inline const QString PauseLengthTitle = text("PauseLengthTitle");
+inline const QString PauseLengthPrompt = text("PauseLengthPrompt");
+inline const QString CancelCaption = text("CancelCaption");
 
 inline QString pauseLengthChanged(int seconds)
 {
-    return QStringLiteral("画面チェンジ時の待ち秒数は ") + num(seconds)
-           + QStringLiteral("秒に変更されました。") + BoxBreak
-           + QStringLiteral("変更はこのVLファイル開いている間のみ有効です。");
+    return text("pauseLengthChanged", {num(seconds)});
 }
 inline QString pauseLengthNotChanged(int seconds)
 {
-    return QStringLiteral("入力された数値が正しくありません。") + BoxBreak
-           + QStringLiteral("待ち秒数の設定は変更されませんでした。") + BoxBreak
-           + QStringLiteral("現在設定されている待ち秒数  ") + num(seconds) + QStringLiteral("秒");
+    return text("pauseLengthNotChanged", {num(seconds)});
 }
-inline const QString PauseLengthOutOfRange = QStringLiteral("入力された数値が正しくありません。") + BoxBreak
-                                             + QStringLiteral("整数を半角で入力してください。");
+inline const QString PauseLengthOutOfRange = text("PauseLengthOutOfRange");
 
-// The about box, line by line.
-inline const QStringList AboutLines = {QStringLiteral("VELKARO!"), QStringLiteral("Ver. 1.00"), QString(),
-                                       QStringLiteral("This Version only deal with *.VKD Files"),
-                                       QStringLiteral("This Version can not deal with *.VKX Files")};
+// The about box, and its lines.
 inline QString about()
 {
-    return AboutLines.join(BoxBreak);
+    return text("about");
 }
+inline const QStringList AboutLines = about().split(BoxBreak);
 
 // A message box text as it shows on screen.
 inline QString shownInBox(QString text)
@@ -131,142 +206,126 @@ inline QString shownInBox(QString text)
 }
 
 // SELECTFILE.
-inline const QString SelectCaption = QStringLiteral("SELECT VL FILE");
-inline const QString SelectHeading = QStringLiteral("PLEASE SELECT VL FILE.");
+inline const QString SelectCaption = text("SelectCaption");
+inline const QString SelectHeading = text("SelectHeading");
 inline QString selectDescription(const QString &folder)
 {
-    return QStringLiteral("Lists the question files of the folder ") + folder;
+    return text("selectDescription", {folder});
 }
-inline const QString FileListDescription =
-    QStringLiteral("Double-click a file or press Enter to start its drill; arrow keys move the highlight; "
-                   "Ctrl+O opens a question file of another folder, Ctrl+Shift+O lists another folder");
-inline const QString FileListToolTip =
-    QStringLiteral("Ctrl+O: open a question file of another folder\nCtrl+Shift+O: list another folder");
-inline const QString OpenFileTitle = QStringLiteral("問題ファイルを開く");
-inline const QString OpenFolderTitle = QStringLiteral("問題ファイルのフォルダーを開く");
-inline const QString FolderNotFound = QStringLiteral("フォルダーが見つかりません。");
-inline const QString FolderNoPermission = QStringLiteral("フォルダーを読む権限がありません。");
+inline const QString FileListDescription = text("FileListDescription");
+inline const QString FileListToolTip = text("FileListToolTip");
+inline const QString OpenFileTitle = text("OpenFileTitle");
+inline const QString OpenFolderTitle = text("OpenFolderTitle");
+inline const QString FolderNotFound = text("FolderNotFound");
+inline const QString FolderNoPermission = text("FolderNoPermission");
 inline QString folderUnreadable(const QString &systemError)
 {
-    return QStringLiteral("フォルダーを読めません（") + systemError + QStringLiteral("）。");
+    return text("folderUnreadable", {systemError});
 }
-inline const QString FolderEmpty = QStringLiteral("問題ファイル（*.txt）がありません。");
-inline const QString FolderClickToRetry = QStringLiteral("上の文字のクリックか F5 で読み直し。");
+inline const QString FolderEmpty = text("FolderEmpty");
+inline const QString FolderClickToRetry = text("FolderClickToRetry");
 inline QString folderProblem(const QString &reason, const QString &folder)
 {
-    return reason + u'\n' + folder + u'\n' + FolderClickToRetry;
+    return text("folderProblem", {reason, folder});
 }
 
 // The loader's refusals: a head naming the file, a CR, the reason.
 inline QString refusal(const QString &shownName, const QString &reason)
 {
-    return QStringLiteral("問題ファイル「") + shownName + QStringLiteral("」を開けませんでした。") + BoxBreak
-           + reason;
+    return text("refusal", {shownName, reason});
 }
-inline const QString FileNotFound = QStringLiteral("ファイルが見つかりません。");
-inline const QString FileNoPermission = QStringLiteral("ファイルを読み取る権限がありません。");
+inline const QString FileNotFound = text("FileNotFound");
+inline const QString FileNoPermission = text("FileNoPermission");
 inline QString fileUnreadable(const QString &systemError)
 {
-    return QStringLiteral("ファイルを読み取れませんでした（") + systemError + QStringLiteral("）。");
+    return text("fileUnreadable", {systemError});
 }
-inline const QString NotRegularFile =
-    QStringLiteral("フォルダーや特殊なファイルは問題ファイルとして使えません。");
-inline const QString FileTooLarge = QStringLiteral("ファイルが大きすぎます。問題ファイルは64MiBまでです。");
+inline const QString NotRegularFile = text("NotRegularFile");
+inline const QString FileTooLarge = text("FileTooLarge");
 // `encoding` is "Shift-JIS", "UTF-8" or "UTF-16".
 inline QString badByte(int line, const QString &encoding)
 {
-    return num(line) + QStringLiteral("行目に、") + encoding
-           + QStringLiteral("の文字として正しくないバイトがあります。");
+    return text("badByte", {num(line), encoding});
 }
 inline QString nulCharacter(int line)
 {
-    return num(line)
-           + QStringLiteral("行目にNUL文字（コード0）があります。テキストファイルではないか、BOMのないUTF-"
-                            "16で保存されています。")
-           + BoxBreak + QStringLiteral("Shift-JISかUTF-8で保存し直してください。");
+    return text("nulCharacter", {num(line)});
 }
 // In a file with its byte-order mark: no advice about a missing one.
 inline QString nulCharacterInText(int line)
 {
-    return num(line) + QStringLiteral("行目にNUL文字（コード0）があります。");
+    return text("nulCharacterInText", {num(line)});
 }
 // `from` and `to` are "Shift-JIS" or "UTF-8".
 inline QString encodingChanges(int line, const QString &from, const QString &to)
 {
-    return num(line) + QStringLiteral("行目から文字コードが") + from + QStringLiteral("から") + to
-           + QStringLiteral("に変わっています。") + BoxBreak
-           + QStringLiteral("ファイル全体を1つの文字コードで保存し直してください。");
+    return text("encodingChanges", {num(line), from, to});
 }
-inline const QString Utf32NotRead =
-    QStringLiteral("UTF-32のファイルは読めません。") + BoxBreak
-    + QStringLiteral("Shift-JIS、UTF-8、またはBOM付きのUTF-16で保存し直してください。");
+inline const QString Utf32NotRead = text("Utf32NotRead");
 inline QString noTab(int line)
 {
-    return num(line) + QStringLiteral("行目にタブがありません。") + BoxBreak
-           + QStringLiteral("問題と答えの間はタブで区切ってください。");
+    return text("noTab", {num(line)});
 }
-inline const QString NoRecords = QStringLiteral("問題が1つもありません。");
+inline const QString NoRecords = text("NoRecords");
 inline QString tooManyRecords(int line)
 {
-    return QStringLiteral("問題が多すぎます。1つのファイルに入れられる問題は32767問までですが、") + num(line)
-           + QStringLiteral("行目が32768問目です。");
+    return text("tooManyRecords", {num(line)});
 }
 inline QString questionTooLong(int line)
 {
-    return num(line) + QStringLiteral("行目の問題が長すぎます。問題と答えは、それぞれ4000文字までです。");
+    return text("questionTooLong", {num(line)});
 }
 inline QString answerTooLong(int line)
 {
-    return num(line) + QStringLiteral("行目の答えが長すぎます。問題と答えは、それぞれ4000文字までです。");
+    return text("answerTooLong", {num(line)});
 }
-inline const QString OutOfMemory = QStringLiteral("メモリが足りないため、ファイルを読み込めませんでした。");
+inline const QString OutOfMemory = text("OutOfMemory");
 
 // The command line's output and messages; a shown path is the list's form of it.
-inline const QString CommandLineHelp =
-    QStringLiteral("Usage: velkaro [options] [FILE | FOLDER]\n"
-                   "VELKARO! asks the questions of a question file and judges the answers you type.\n"
-                   "Without an argument it lists the question files of its own folder.\n"
-                   "\n"
-                   "Options:\n"
-                   "  -h, --help     Show this help and end.\n"
-                   "  -v, --version  Show the version and end.\n"
-                   "\n"
-                   "Arguments:\n"
-                   "  FILE | FOLDER  A question file to drill at once, or a folder whose question\n"
-                   "                 files to list instead.\n");
-inline const QString CommandLineVersion = QStringLiteral("VELKARO! 1.0.0\n");
-inline const QString TryHelp = QStringLiteral("Try \"velkaro --help\" for how to use it.\n");
+inline const QString CommandLineHelp = text("CommandLineHelp");
+inline const QString CommandLineVersion = text("CommandLineVersion");
+inline const QString TryHelp = text("TryHelp");
 inline QString unknownOption(const QString &option)
 {
-    return QStringLiteral("velkaro: Unknown option '") + option + QStringLiteral("'.\n") + TryHelp;
+    return text("unknownOption", {option});
 }
 inline QString oneTooMany(const QString &shownPath)
 {
-    return QStringLiteral("velkaro: One file or folder at most; \"") + shownPath
-           + QStringLiteral("\" is one too many.\n") + TryHelp;
+    return text("oneTooMany", {shownPath});
 }
 inline QString noSuchPath(const QString &shownPath)
 {
-    return QStringLiteral("velkaro: There is no file or folder \"") + shownPath + QStringLiteral("\".\n");
+    return text("noSuchPath", {shownPath});
 }
 inline QString pathNotLookedAt(const QString &shownPath, const QString &systemError)
 {
-    return QStringLiteral("velkaro: \"") + shownPath + QStringLiteral("\" cannot be looked at: ")
-           + systemError + QStringLiteral(".\n");
+    return text("pathNotLookedAt", {shownPath, systemError});
 }
 inline QString neitherFileNorFolder(const QString &shownPath)
 {
-    return QStringLiteral("velkaro: \"") + shownPath + QStringLiteral("\" is neither a file nor a folder.\n");
+    return text("neitherFileNorFolder", {shownPath});
 }
 inline QString fileCannotBeRead(const QString &shownPath, const QString &systemError)
 {
-    return QStringLiteral("velkaro: The file \"") + shownPath + QStringLiteral("\" cannot be read: ")
-           + systemError + QStringLiteral(".\n");
+    return text("fileCannotBeRead", {shownPath, systemError});
 }
 inline QString folderCannotBeRead(const QString &shownPath, const QString &systemError)
 {
-    return QStringLiteral("velkaro: The folder \"") + shownPath + QStringLiteral("\" cannot be read: ")
-           + systemError + QStringLiteral(".\n");
+    return text("folderCannotBeRead", {shownPath, systemError});
 }
+inline QString outputCannotBeWritten(const QString &systemError)
+{
+    return text("outputCannotBeWritten", {systemError});
+}
+// `told` is NoDisplaySet or what the settings say, each a displaySetting.
+inline QString noDisplay(const QString &told)
+{
+    return text("noDisplay", {told});
+}
+inline QString displaySetting(const QString &variable, const QString &shownValue)
+{
+    return text("displaySetting", {variable, shownValue});
+}
+inline const QString NoDisplaySet = text("NoDisplaySet");
 
 } // namespace expected

@@ -8,7 +8,7 @@
 // accessibility bridge pass them on: the events of a repeat then follow each
 // other at once, and a new press comes only after a human pause.
 
-#include "ui/common/uicommon.h"
+#include "ui/common/keyrepeats.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

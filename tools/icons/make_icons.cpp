@@ -1,6 +1,6 @@
 // Writes velkaro-16.png ... velkaro-256.png into the folder given.
 
-#include "ui/common/uicommon.h"
+#include "ui/common/programicon.h"
 
 #include <QDir>
 #include <QGuiApplication>

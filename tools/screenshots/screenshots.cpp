@@ -12,9 +12,9 @@
 // hand, never left to the clock, so every run writes the same pictures.
 
 #include "app/applicationsetup.h"
-#include "drillfile/filenames.h"
+#include "drillfile/folderlisting.h"
 #include "engine/drill.h"
-#include "tests/support/scriptedrandom.h"
+#include "testkit/scriptedrandom.h"
 #include "ui/common/refusalmessage.h"
 #include "ui/main/mainform.h"
 #include "ui/select/selectfile.h"

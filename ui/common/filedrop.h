@@ -4,7 +4,7 @@
 // folder, named by the bytes of its path, and dropped as a copy so that the
 // file manager keeps its file.
 
-#include "drillfile/filenames.h"
+#include "drillfile/paths.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
 #include "ui/common/refusalmessage.h"
 
-#include "drillfile/filenames.h"
+#include "drillfile/shownname.h"
 #include "ui/common/refusaltexts.h"
 
 #include <cerrno>
@@ -56,11 +56,10 @@ QString refusalMessage(const QByteArray &fileName, const Loaded &loaded)
             reason = refusaltext::CannotConvert.arg(encodingName(loaded.encoding));
         break;
     case Problem::EncodingChanges:
-        reason =
-            refusaltext::EncodingChanges.arg(loaded.line)
-                .arg(encodingName(loaded.encoding))
-                .arg(encodingName(loaded.encoding == Encoding::Utf8 ? Encoding::ShiftJis : Encoding::Utf8))
-            + cr + refusaltext::SaveInOneEncoding;
+        reason = refusaltext::EncodingChanges.arg(
+                     QString::number(loaded.line), encodingName(loaded.encoding),
+                     encodingName(loaded.encoding == Encoding::Utf8 ? Encoding::ShiftJis : Encoding::Utf8))
+                 + cr + refusaltext::SaveInOneEncoding;
         break;
     case Problem::NulCharacter:
         // A file with its mark is text in a known encoding: no advice about a missing mark.

@@ -3,7 +3,10 @@
 #include "engine/menucommands.h"
 #include "ui/common/announcement.h"
 #include "ui/common/filedrop.h"
-#include "ui/common/uicommon.h"
+#include "ui/common/fonts.h"
+#include "ui/common/messagebox.h"
+#include "ui/common/programicon.h"
+#include "ui/common/twips.h"
 #include "ui/main/drillcaptions.h"
 #include "ui/main/mainformtexts.h"
 

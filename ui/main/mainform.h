@@ -6,7 +6,8 @@
 
 #include "engine/drill.h"
 #include "ui/common/filedrop.h"
-#include "ui/common/uicommon.h"
+#include "ui/common/keyrepeats.h"
+#include "ui/common/windowplacement.h"
 #include "ui/main/mainlayout.h"
 
 #include <memory>

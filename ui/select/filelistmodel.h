@@ -5,7 +5,7 @@
 // at once, so a folder of a hundred thousand files costs one list and no
 // widget item per entry.
 
-#include "drillfile/filenames.h"
+#include "drillfile/folderlisting.h"
 
 #include <QAbstractListModel>
 

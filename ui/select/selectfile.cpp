@@ -1,8 +1,11 @@
 #include "ui/select/selectfile.h"
 
-#include "drillfile/filenames.h"
+#include "drillfile/folderlisting.h"
+#include "drillfile/paths.h"
+#include "drillfile/shownname.h"
 #include "ui/common/filedrop.h"
-#include "ui/common/uicommon.h"
+#include "ui/common/fonts.h"
+#include "ui/common/twips.h"
 #include "ui/common/workers.h"
 #include "ui/select/filelistmodel.h"
 #include "ui/select/selectfiletexts.h"

@@ -4,13 +4,15 @@
 // folder. It only reports the choice (a double-click, or Return on the
 // highlighted entry, or a file dropped on the window or chosen in the file
 // dialog); the hand-over is the application's. The folder and the names are the file system's bytes
-// (drillfile/filenames.h); a folder that cannot be read is explained inside
+// (drillfile/shownname.h); a folder that cannot be read is explained inside
 // File1 (FolderProblem), and one without a question file says so there
 // (FolderEmpty).
 
-#include "drillfile/filenames.h"
+#include "drillfile/folderlisting.h"
+#include "drillfile/paths.h"
 #include "ui/common/filedrop.h"
-#include "ui/common/uicommon.h"
+#include "ui/common/keyrepeats.h"
+#include "ui/common/windowplacement.h"
 #include "ui/select/selectlayout.h"
 
 #include <QFutureWatcher>

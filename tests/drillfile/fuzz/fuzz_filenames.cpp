@@ -3,10 +3,11 @@
 // characters or backslashes is shown exactly as it is, or as code page 932
 // reads it when that is valid too (short Shift-JIS often is valid UTF-8).
 
-#include "drillfile/filenames.h"
+#include "drillfile/shownname.h"
 #include "tests/support/hidingcharacters.h"
 
 #include <QByteArrayView>
+#include <QList>
 
 #include <cstdint>
 #include <cstdio>

@@ -3,7 +3,7 @@
 // lost on the way (0), by how soon the press follows the release of its key
 // on the program's own clock.
 
-#include "ui/common/uicommon.h"
+#include "ui/common/keyrepeats.h"
 
 #include <QKeyEvent>
 #include <QTest>

@@ -1,7 +1,8 @@
 // Twips to pixels on screens whose logical DPI differs between the axes: x and
 // width follow the horizontal DPI, y and height the vertical one.
 
-#include "ui/common/uicommon.h"
+#include "ui/common/twips.h"
+#include "ui/common/windowplacement.h"
 
 #include <QTest>
 

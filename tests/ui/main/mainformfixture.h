@@ -7,14 +7,14 @@
 #include "drillfile/questionfile.h"
 #include "engine/drill.h"
 #include "engine/randomsource.h"
-#include "ui/common/uicommon.h"
+#include "ui/common/fonts.h"
 #include "ui/main/mainform.h"
 #include "ui/main/mainlayout.h"
 
+#include "testkit/scriptedrandom.h"
 #include "tests/support/expectedtexts.h"
 #include "tests/support/heldkey.h"
 #include "tests/support/modaldriver.h"
-#include "tests/support/scriptedrandom.h"
 #include "tests/support/userinput.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -173,8 +173,15 @@ inline void addDesignRows(bool (*take)(const Design &) = nullptr)
 }
 
 // The window over a three-question file, loaded, shown and active before
-// each test; each subject's test class calls these from its own slots.
+// each test of every subject's test class, and gone after it.
 class MainFormFixture : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { prepareFolder(); }
+    void init() { openWindow(); }
+    void cleanup() { closeWindow(); }
+
 protected:
     void prepareFolder()
     {

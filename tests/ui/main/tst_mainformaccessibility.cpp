@@ -8,10 +8,6 @@ class tst_MainFormAccessibility : public MainFormFixture {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { prepareFolder(); }
-    void init() { openWindow(); }
-    void cleanup() { closeWindow(); }
-
     void accessibleControls_data();
     void accessibleControls();
     void accessibleMenus();

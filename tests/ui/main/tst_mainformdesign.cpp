@@ -2,6 +2,7 @@
 // loaded, its icon and its keyboard order.
 
 #include "tests/ui/main/mainformfixture.h"
+#include "ui/common/programicon.h"
 
 using namespace mainformtest;
 
@@ -9,10 +10,6 @@ class tst_MainFormDesign : public MainFormFixture {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { prepareFolder(); }
-    void init() { openWindow(); }
-    void cleanup() { closeWindow(); }
-
     void objectNames_data();
     void objectNames();
     void captions_data();

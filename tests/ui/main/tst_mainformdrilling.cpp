@@ -9,10 +9,6 @@ class tst_MainFormDrilling : public MainFormFixture {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { prepareFolder(); }
-    void init() { openWindow(); }
-    void cleanup() { closeWindow(); }
-
     void textBoxes();
     void rightAnswerThenNextQuestion();
     void enterKeysJudge_data();

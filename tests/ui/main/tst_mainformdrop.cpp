@@ -6,9 +6,9 @@
 #include "engine/drillstate.h"
 #include "ui/main/mainform.h"
 
+#include "testkit/scriptedrandom.h"
 #include "tests/support/bytefolder.h"
 #include "tests/support/filedrop.h"
-#include "tests/support/scriptedrandom.h"
 #include "tests/support/userinput.h"
 
 #include <QApplication>

@@ -9,10 +9,6 @@ class tst_MainFormGeometry : public MainFormFixture {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { prepareFolder(); }
-    void init() { openWindow(); }
-    void cleanup() { closeWindow(); }
-
     void clientAreaAndButtons();
     void outerGeometry();
     void controlGeometry_data();

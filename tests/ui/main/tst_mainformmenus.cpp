@@ -9,10 +9,6 @@ class tst_MainFormMenus : public MainFormFixture {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { prepareFolder(); }
-    void init() { openWindow(); }
-    void cleanup() { closeWindow(); }
-
     void menus_data();
     void menus();
     void endAndOpenCommands();

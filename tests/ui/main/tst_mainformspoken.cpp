@@ -57,10 +57,6 @@ class tst_MainFormSpoken : public MainFormFixture {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { prepareFolder(); }
-    void init() { openWindow(); }
-    void cleanup() { closeWindow(); }
-
     void messagesAreSpoken();
 };
 

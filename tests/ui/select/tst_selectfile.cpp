@@ -1,7 +1,7 @@
 // SELECTFILE on its own: what it lists, when it reads the folder again, what
 // a double-click, Return, a drop or the file dialog reports, and how it looks.
 
-#include "drillfile/filenames.h"
+#include "drillfile/shownname.h"
 #include "tests/support/asnobody.h"
 #include "tests/support/bytefolder.h"
 #include "tests/support/expectedtexts.h"
@@ -11,7 +11,9 @@
 #include "tests/support/heldkey.h"
 #include "tests/support/modaldriver.h"
 #include "tests/support/userinput.h"
-#include "ui/common/uicommon.h"
+#include "ui/common/fonts.h"
+#include "ui/common/keyrepeats.h"
+#include "ui/common/twips.h"
 #include "ui/select/selectfile.h"
 
 #include <QAccessible>

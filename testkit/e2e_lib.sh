@@ -1,5 +1,6 @@
-# Shared by the end-to-end scripts, which source it: the windows' captions,
-# the display and tools they need, a scratch folder with a copy of the
+# shellcheck shell=bash
+# Shared by the end-to-end scripts, the benchmarks and the Xvfb runner, which
+# source it: the texts the tests expect, the display and tools they need, a scratch folder with a copy of the
 # program, the private buses and daemons of a desktop session, and the ways to
 # find its windows, to wait for its end and to stop what a script started.
 #
@@ -7,10 +8,68 @@
 # one). Without it a script is skipped (77), except under CI, where it fails.
 # Set VELKARO_E2E_SHOTS to a folder to keep the screenshots.
 
-# The captions of the program's two windows (desktop.py holds them for the
-# Python scripts).
-SELECT_TITLE="SELECT VL FILE"
-QUIZ_TITLE="QUIZ......."
+# The texts the tests expect, in the one file the C++ tests and the Python
+# probes read too; its head tells the form. A copy run elsewhere names its copy.
+VELKARO_EXPECTED_TEXTS=${VELKARO_EXPECTED_TEXTS:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../tests/support" && pwd)/expectedtexts.txt}
+export VELKARO_EXPECTED_TEXTS
+
+# expected_fill MODE NAME VALUE...: the text NAME with its escapes undone and
+# %1 ... %9 replaced by the VALUEs in one pass; in MODE pattern each of its own
+# characters that an extended regular expression (bash's or Python's) reads as
+# an operator is escaped, and the VALUEs are taken as regular expressions.
+expected_fill() {
+    local mode=$1 name=$2 key written='' out='' c next
+    shift 2
+    while IFS=$'\t' read -r key written; do
+        [ "$key" = "$name" ] && break
+    done < "$VELKARO_EXPECTED_TEXTS"
+    if [ "$key" != "$name" ]; then
+        echo "expected_fill: no text $name in $VELKARO_EXPECTED_TEXTS" >&2
+        return 1
+    fi
+    while [ -n "$written" ]; do
+        c=${written:0:1} next=${written:1:1}
+        if [ "$c" = "\\" ]; then
+            case $next in
+            r) c=$'\r' ;;
+            n) c=$'\n' ;;
+            t) c=$'\t' ;;
+            s) c=' ' ;;
+            "\\") c="\\" ;;
+            *) echo "expected_fill: $name has an unknown escape" >&2; return 1 ;;
+            esac
+            written=${written:2}
+        elif [ "$c" = % ] && [[ $next == [1-9] ]]; then
+            if [ "$next" -gt $# ]; then
+                echo "expected_fill: $name wants more than $# values" >&2
+                return 1
+            fi
+            out+=${!next}
+            written=${written:2}
+            continue
+        else
+            written=${written:1}
+        fi
+        if [ "$mode" = pattern ] && [[ $c == [].^\$*+?\(\){}\|[\\] ]]; then
+            out+="\\$c"
+        else
+            out+=$c
+        fi
+    done
+    printf '%s' "$out"
+}
+
+# expected_text NAME VALUE...: the text NAME filled with the VALUEs.
+expected_text() { expected_fill text "$@"; }
+# expected_pattern NAME REGEX...: an extended regular expression that matches
+# the text NAME with the REGEXes in its places.
+expected_pattern() { expected_fill pattern "$@"; }
+
+# The captions of the program's two windows.
+# shellcheck disable=SC2034 # read by the scripts that source this file
+SELECT_TITLE=$(expected_text SelectCaption)
+# shellcheck disable=SC2034
+QUIZ_TITLE=$(expected_text MainCaption)
 
 # e2e_skip NAME REASON: a test that cannot run here is skipped (77), except
 # under CI, which needs every end-to-end test and so fails.
@@ -66,7 +125,7 @@ descendants() {
         { read -r line < "$stat"; } 2>/dev/null || continue
         # The command name in parentheses may hold blanks; the parent id is
         # the second field after it.
-        fields=(${line##*) })
+        read -ra fields <<<"${line##*) }"
         if [ "${fields[1]}" = "$parent" ]; then
             local child=${stat#/proc/}
             child=${child%/stat}
@@ -82,7 +141,7 @@ descendants() {
 e2e_stop() {
     local pid=$1 grace=${2:-50} tree p
     [ -n "$pid" ] || return 0
-    tree=("$pid" $(descendants "$pid"))
+    mapfile -t tree < <(echo "$pid"; descendants "$pid")
     kill "${tree[@]}" 2>/dev/null || true
     for _ in $(seq "$grace"); do
         local alive=()
@@ -235,7 +294,8 @@ e2e_start_x() {
     x_pid=$!
     for _ in $(seq 100); do [ -s "$number" ] && break; sleep 0.05; done
     [ -s "$number" ] || fail "Xvfb did not start"
-    export DISPLAY=:$(head -n 1 "$number")
+    DISPLAY=:$(head -n 1 "$number")
+    export DISPLAY
     rm -f "$number"
     [ -z "${3:-}" ] || printf 'Xft.dpi:\t%s\n' "$3" | xrdb -nocpp -merge
     openbox >/dev/null 2>&1 &
@@ -251,7 +311,7 @@ e2e_start_x() {
 e2e_stop_x() {
     e2e_stop "$wm_pid"
     e2e_stop "$x_pid"
-    wm_pid= x_pid=
+    wm_pid='' x_pid=''
 }
 
 # --- a desktop session's daemons, each started here and stopped by its id
@@ -308,6 +368,7 @@ has_owner() { # BUS-ADDRESS NAME
 }
 
 # The tools e2e_start_buses needs.
+# shellcheck disable=SC2034 # read by the scripts that source this file
 BUS_TOOLS=(dbus-daemon dbus-send /usr/libexec/at-spi-bus-launcher /usr/libexec/at-spi2-registryd)
 
 # The daemons keep their settings and sockets under $work; none may meet

@@ -20,7 +20,7 @@ command -v python3 >/dev/null || skip "python3 is not installed"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0
-python3 "$(dirname "$0")/make_corpus.py" "$work/corpus" --sample || status=$?
+python3 "$(dirname "$0")/../../testkit/corpus/make_corpus.py" "$work/corpus" --sample || status=$?
 [ "$status" -eq 2 ] && skip "some of the Japanese text is not installed (tools/dev.sh test installs it)"
 [ "$status" -eq 0 ] || exit 1
 "$check" "$work/corpus"
