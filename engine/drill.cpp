@@ -45,7 +45,7 @@ QString num(qint64 value)
 
 } // namespace
 
-Drill::Drill(RandomSource &random, DrillState state) : s(std::move(state)), m_random(random) {}
+Drill::Drill(RandomSource &random, DrillState state) : m_state(std::move(state)), m_random(random) {}
 
 void Drill::attach(DrillView &view)
 {
@@ -60,56 +60,56 @@ void Drill::detach(const DrillView &view)
 
 void Drill::chooseFile(const QByteArray &fileName)
 {
-    s.DrillFileName = fileName;
-    s.FileChosen = FileChoice::Chosen;
+    m_state.DrillFileName = fileName;
+    m_state.FileChosen = FileChoice::Chosen;
 }
 
 LoadOutcome Drill::load(DrillMode selected, drillfile::Records records)
 {
-    s.MsgTable = QStringList(Msg::HighestEntry + 1, QString());
+    m_state.MsgTable = QStringList(Msg::HighestEntry + 1, QString());
     InitMsgs();
-    s.ElapsedSec = 0;
-    s.WaitSec = 0;
-    s.KeyLock = LockState::Unlock;
+    m_state.ElapsedSec = 0;
+    m_state.WaitSec = 0;
+    m_state.KeyLock = LockState::Unlock;
     chooseMode(selected); // none selected: Mode stays as it is
 
-    if (s.FileChosen != FileChoice::Chosen)
+    if (m_state.FileChosen != FileChoice::Chosen)
         return LoadOutcome::NoFileChosen;
 
     LoadQuestions(std::move(records));
-    s.Score = 0; // LoadQuestions has opened the first pass, DoneCount 0
-    s.AskCount = 1;
-    m_view->setScore(s.Score);
+    m_state.Score = 0; // LoadQuestions has opened the first pass, DoneCount 0
+    m_state.AskCount = 1;
+    m_view->setScore(m_state.Score);
     NextQuestion();
     return LoadOutcome::DrillStarted;
 }
 
 void Drill::InitMsgs()
 {
-    if (s.MsgTable.size() <= Msg::HighestEntry)
-        s.MsgTable.resize(Msg::HighestEntry + 1);
+    if (m_state.MsgTable.size() <= Msg::HighestEntry)
+        m_state.MsgTable.resize(Msg::HighestEntry + 1);
     for (const auto &[entry, text] : MsgTableTexts)
-        s.MsgTable[entry] = *text;
+        m_state.MsgTable[entry] = *text;
 }
 
 void Drill::LoadQuestions(drillfile::Records records)
 {
     // The window's loader has refused files without records or with more
     // than TotalQ can count.
-    s.TotalQ = records.count();
-    m_view->setQuestionCount(s.TotalQ);
-    s.Pass.start(s.TotalQ);
-    s.Questions = std::move(records.questions);
-    s.Answers = std::move(records.answers);
+    m_state.TotalQ = records.count();
+    m_view->setQuestionCount(m_state.TotalQ);
+    m_state.Pass.start(m_state.TotalQ);
+    m_state.Questions = std::move(records.questions);
+    m_state.Answers = std::move(records.answers);
 }
 
 void Drill::NextQuestion()
 {
-    if (s.TotalQ - s.Pass.DoneCount > 0) {
-        if (s.Pass.DoneCount != 0)
-            s.CurQ = drawFromPool();
+    if (m_state.TotalQ - m_state.Pass.DoneCount > 0) {
+        if (m_state.Pass.DoneCount != 0)
+            m_state.CurQ = drawFromPool();
         else
-            s.CurQ = drawOneTo(s.TotalQ);
+            m_state.CurQ = drawOneTo(m_state.TotalQ);
         ShowQuestion();
     } else {
         endOfPass();
@@ -118,84 +118,84 @@ void Drill::NextQuestion()
 
 void Drill::ShowQuestion()
 {
-    showMessage(numberedQuestion(s.CurQ));
-    ++s.Pass.Presentations;
-    if (s.Verdict == Judgement::MoveOn)
-        ++s.AskCount;
-    m_view->setAskedCount(s.AskCount);
+    showMessage(numberedQuestion(m_state.CurQ));
+    ++m_state.Pass.Presentations;
+    if (m_state.Verdict == Judgement::MoveOn)
+        ++m_state.AskCount;
+    m_view->setAskedCount(m_state.AskCount);
     m_view->setAnswer(QString());
-    m_view->setProgress(s.Pass.DoneCount, s.TotalQ);
+    m_view->setProgress(m_state.Pass.DoneCount, m_state.TotalQ);
 }
 
 void Drill::CheckAnswer()
 {
     // The judgement that confirms a pass summary is one of the last pass's
     // question: the new pass's clock waits for a question of its own.
-    if (s.Pass.presentedAny() && !m_view->clockRunning())
+    if (m_state.Pass.presentedAny() && !m_view->clockRunning())
         m_view->startClock();
 
-    if (s.Mode == DrillMode::SpeedyCheck) {
-        m_view->setAnswer(answerOf(s.CurQ));
-        s.Verdict = Judgement::MoveOn;
+    if (m_state.Mode == DrillMode::SpeedyCheck) {
+        m_view->setAnswer(answerOf(m_state.CurQ));
+        m_state.Verdict = Judgement::MoveOn;
         startPause();
         return;
     }
 
-    if (NormalizeAnswer(m_view->answer()) == NormalizeAnswer(answerOf(s.CurQ))) {
-        if (message() == numberedQuestion(s.CurQ) && s.Pass.completable(s.CurQ)) {
+    if (NormalizeAnswer(m_view->answer()) == NormalizeAnswer(answerOf(m_state.CurQ))) {
+        if (message() == numberedQuestion(m_state.CurQ) && m_state.Pass.completable(m_state.CurQ)) {
             const int extraPoints = drawExtraPoints();
             showMessage(msg(Msg::Right) + drilltext::ExtraPointsOpen + msg(Msg::YouGot) + num(extraPoints)
                         + msg(Msg::ExtraPointsAsBonus) + drilltext::ExtraPointsClose);
-            s.Verdict = Judgement::MoveOn;
-            s.Score += 1 + extraPoints;
-            m_view->setScore(s.Score);
-            s.Pass.complete(s.CurQ);
+            m_state.Verdict = Judgement::MoveOn;
+            m_state.Score += 1 + extraPoints;
+            m_view->setScore(m_state.Score);
+            m_state.Pass.complete(m_state.CurQ);
             startPause();
         } else {
             showMessage(msg(Msg::TryNext));
-            s.Verdict = Judgement::MoveOn;
+            m_state.Verdict = Judgement::MoveOn;
             startPause();
         }
         return;
     }
 
-    s.Verdict = Judgement::AskAgain;
+    m_state.Verdict = Judgement::AskAgain;
     startPause();
-    if (s.Mode == DrillMode::Normal)
+    if (m_state.Mode == DrillMode::Normal)
         showMessage(msg(Msg::WrongShowAnswer));
-    else if (s.Mode == DrillMode::TryAgain)
+    else if (m_state.Mode == DrillMode::TryAgain)
         showMessage(msg(Msg::WrongTryAgain));
 }
 
 void Drill::OnWait()
 {
-    if (s.WaitTicks >= s.WaitSec) {
-        if (s.Verdict == Judgement::MoveOn) {
-            if (s.Mode == DrillMode::SpeedyCheck && s.Pass.completable(s.CurQ)) {
-                s.Score += 1;
-                m_view->setScore(s.Score);
-                s.Pass.complete(s.CurQ);
+    if (m_state.WaitTicks >= m_state.WaitSec) {
+        if (m_state.Verdict == Judgement::MoveOn) {
+            if (m_state.Mode == DrillMode::SpeedyCheck && m_state.Pass.completable(m_state.CurQ)) {
+                m_state.Score += 1;
+                m_view->setScore(m_state.Score);
+                m_state.Pass.complete(m_state.CurQ);
             }
             NextQuestion();
-        } else if (s.Mode == DrillMode::Normal) {
-            showMessage(answerOf(s.CurQ));
+        } else if (m_state.Mode == DrillMode::Normal) {
+            showMessage(answerOf(m_state.CurQ));
             // The wrong answer stays in the box, ready to be typed over.
             m_view->selectAnswer();
-        } else if (s.Mode == DrillMode::TryAgain) {
-            showMessage(questionOf(s.CurQ));
+        } else if (m_state.Mode == DrillMode::TryAgain) {
+            showMessage(questionOf(m_state.CurQ));
             m_view->setAnswer(QString());
-        } else if (s.Mode == DrillMode::SpeedyCheck) {
+        } else if (m_state.Mode == DrillMode::SpeedyCheck) {
             NextQuestion();
         }
         m_view->stopPauseTimer();
     }
-    s.KeyLock = LockState::Unlock;
+    m_state.KeyLock = LockState::Unlock;
 }
 
 void Drill::chooseMode(DrillMode mode)
 {
     if (mode != DrillMode::NoValue)
-        s.Mode = mode;
+        m_state.Mode = mode;
 }
 
 void Drill::okClicked()
@@ -205,69 +205,69 @@ void Drill::okClicked()
 
 void Drill::enterPressed()
 {
-    if (s.KeyLock == LockState::Unlock) {
-        s.KeyLock = LockState::Lock;
+    if (m_state.KeyLock == LockState::Unlock) {
+        m_state.KeyLock = LockState::Lock;
         CheckAnswer();
     }
 }
 
 void Drill::markForRepeat()
 {
-    if (s.Mode == DrillMode::SpeedyCheck && s.KeyLock == LockState::Lock
-        && s.Verdict != Judgement::AskAgain) {
-        s.Verdict = Judgement::AskAgain;
+    if (m_state.Mode == DrillMode::SpeedyCheck && m_state.KeyLock == LockState::Lock
+        && m_state.Verdict != Judgement::AskAgain) {
+        m_state.Verdict = Judgement::AskAgain;
         showMessage(message() + drilltext::RepetitionNote);
     }
 }
 
 void Drill::pauseTick()
 {
-    ++s.WaitTicks;
+    ++m_state.WaitTicks;
     OnWait();
 }
 
 void Drill::clockTick()
 {
-    ++s.ElapsedSec;
-    m_view->setElapsedSeconds(s.ElapsedSec);
+    ++m_state.ElapsedSec;
+    m_view->setElapsedSeconds(m_state.ElapsedSec);
 }
 
 void Drill::messageEdited(const QString &text)
 {
-    s.EditedMessage = text;
+    m_state.EditedMessage = text;
 }
 
 void Drill::messageEditsUndone()
 {
-    s.EditedMessage.reset();
+    m_state.EditedMessage.reset();
 }
 
 void Drill::prepareReopen()
 {
-    s.Verdict = Judgement::NoValue;
-    s.KeyLock = LockState::Unlock;
+    m_state.Verdict = Judgement::NoValue;
+    m_state.KeyLock = LockState::Unlock;
 }
 
 QString Drill::waitSecDefault() const
 {
-    return menu::waitSecDefault(s);
+    return menu::waitSecDefault(m_state);
 }
 
 QString Drill::changeWaitSec(const QString &typed)
 {
-    return menu::changeWaitSec(s, typed);
+    return menu::changeWaitSec(m_state, typed);
 }
 
 void Drill::showMessage(const QString &text)
 {
-    s.ShownMessage = text;
-    s.EditedMessage.reset();
+    m_state.ShownMessage = text;
+    m_state.EditedMessage.reset();
     m_view->setMessage(text);
 }
 
 const QString &Drill::message() const
 {
-    return s.EditedMessage ? *s.EditedMessage : s.ShownMessage;
+    return m_state.EditedMessage ? *m_state.EditedMessage : m_state.ShownMessage;
 }
 
 QString Drill::numberedQuestion(int index) const
@@ -279,43 +279,43 @@ void Drill::endOfPass()
 {
     m_view->stopClock();
 
-    const qint64 n = s.TotalQ;
-    const qint64 seconds = s.ElapsedSec;
+    const qint64 n = m_state.TotalQ;
+    const qint64 seconds = m_state.ElapsedSec;
     // Every completion of the pass has a presentation of its own.
-    const qint64 misses = qint64(s.Pass.Presentations) - n;
-    s.EndBonus = 0; // past the last band
+    const qint64 misses = qint64(m_state.Pass.Presentations) - n;
+    m_state.EndBonus = 0; // past the last band
     bool banded = false;
     for (const TimeBand &band : TimeBands) {
         if (seconds < band.secondsPerQuestion * n) {
-            s.EndBonus = band.pointsPerQuestion * n;
+            m_state.EndBonus = band.pointsPerQuestion * n;
             banded = true;
             break;
         }
     }
     if (!banded && seconds < LastBandSecondsPerQuestion * n)
-        s.EndBonus = n - PenaltyPerMiss * misses;
-    if (s.Mode == DrillMode::SpeedyCheck)
-        s.EndBonus = n;
+        m_state.EndBonus = n - PenaltyPerMiss * misses;
+    if (m_state.Mode == DrillMode::SpeedyCheck)
+        m_state.EndBonus = n;
 
-    s.Score += s.EndBonus;
-    m_view->setScore(s.Score);
+    m_state.Score += m_state.EndBonus;
+    m_view->setScore(m_state.Score);
 
     showMessage(msg(Msg::PassSummary) + drilltext::MissanswerNomberIs + num(misses) + drilltext::TakingTimeIs
-                + num(seconds) + drilltext::YouGotEndingBonus + num(s.EndBonus)
-                + drilltext::PointsOfEndingBornus + drilltext::TotalScoreIs + num(s.Score));
+                + num(seconds) + drilltext::YouGotEndingBonus + num(m_state.EndBonus)
+                + drilltext::PointsOfEndingBornus + drilltext::TotalScoreIs + num(m_state.Score));
 
-    s.ElapsedSec = 0;
-    s.Pass.start(s.TotalQ);
+    m_state.ElapsedSec = 0;
+    m_state.Pass.start(m_state.TotalQ);
     m_view->startPauseTimer();
-    s.WaitTicks = 0;
+    m_state.WaitTicks = 0;
 
-    m_view->setProgress(s.Pass.DoneCount, s.TotalQ);
+    m_view->setProgress(m_state.Pass.DoneCount, m_state.TotalQ);
 }
 
 void Drill::startPause()
 {
     m_view->startPauseTimer();
-    s.WaitTicks = 0;
+    m_state.WaitTicks = 0;
 }
 
 int Drill::drawExtraPoints()
@@ -343,7 +343,7 @@ int Drill::drawFromPool()
 {
     // Every completion marked its question Done at once, so QState already
     // holds what marking each completed question afresh would give.
-    return nthOpenQuestion(drawOneTo(s.TotalQ - s.Pass.DoneCount));
+    return nthOpenQuestion(drawOneTo(m_state.TotalQ - m_state.Pass.DoneCount));
 }
 
 int Drill::nthOpenQuestion(int r) const
@@ -352,8 +352,8 @@ int Drill::nthOpenQuestion(int r) const
     // into vector compares, and walks single flags only inside the block that
     // holds the r-th one.
     constexpr int Block = 128; // its count still fits a byte
-    const QuestionMark *flags = s.Pass.QState.data();
-    const int last = s.TotalQ;
+    const QuestionMark *flags = m_state.Pass.QState.data();
+    const int last = m_state.TotalQ;
     int remaining = r;
     int i = 1;
     while (i + Block - 1 <= last) {
@@ -375,20 +375,20 @@ int Drill::nthOpenQuestion(int r) const
         if (flags[k] == QuestionMark::Open)
             return k;
     }
-    return std::clamp(s.CurQ, 1, std::max(last, 1));
+    return std::clamp(m_state.CurQ, 1, std::max(last, 1));
 }
 
 QString Drill::questionOf(int index) const
 {
-    return s.Questions.at(index);
+    return m_state.Questions.at(index);
 }
 
 QString Drill::answerOf(int index) const
 {
-    return s.Answers.at(index);
+    return m_state.Answers.at(index);
 }
 
 QString Drill::msg(int entry) const
 {
-    return entry < s.MsgTable.size() ? s.MsgTable.at(entry) : QString();
+    return entry < m_state.MsgTable.size() ? m_state.MsgTable.at(entry) : QString();
 }

@@ -29,7 +29,7 @@ public:
     // `state` is where a drill resumes: a new program starts from no values.
     explicit Drill(RandomSource &random, DrillState state = {});
 
-    const DrillState &state() const { return s; }
+    const DrillState &state() const { return m_state; }
 
     // The drill window while it is loaded. Its load step presents before any
     // judgement, so nothing of the window before is read in it. Detaching
@@ -39,7 +39,7 @@ public:
 
     // The choice in SELECTFILE: the file the load steps from now on drill.
     void chooseFile(const QByteArray &fileName);
-    bool fileChosen() const { return s.FileChosen == FileChoice::Chosen; }
+    bool fileChosen() const { return m_state.FileChosen == FileChoice::Chosen; }
 
     // The load step of the drill window, with the mode its option buttons
     // select. While no file has been chosen it needs no window and hands over;
@@ -90,7 +90,7 @@ private:
     QString answerOf(int index) const;
     QString msg(int entry) const;
 
-    DrillState s;
+    DrillState m_state;
     DrillView *m_view = nullptr;
     RandomSource &m_random;
 };

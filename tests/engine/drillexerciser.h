@@ -23,16 +23,16 @@ enum class DrillEvent : quint8 {
     Enter,
     F3,
     Ok,
-    Option1,
-    Option2,
-    Option3,
-    Timer1Tick,
-    Timer2Tick,
+    ChooseNormal,
+    ChooseMemorize,
+    ChooseSpeedy,
+    PauseTick,
+    ClockTick,
     ChangeWaitSec,
     TypeRight,
     TypeWrong,
     TypeVariant,
-    EditText1,
+    EditMessage,
     Reopen,
     Count
 };
@@ -60,15 +60,15 @@ public:
         Drill &d = *m_rig.drill;
 
         m_before =
-            Snapshot{s.CurQ,    s.AskCount, s.Pass.DoneCount, s.Score, s.WaitTicks, s.WaitSec, s.Verdict,
-                     s.KeyLock, s.Mode,     v.Text1,          v.Text2, v.Timer1,    v.Timer2};
+            Snapshot{s.CurQ,    s.AskCount, s.Pass.DoneCount, s.Score,  s.WaitTicks,  s.WaitSec, s.Verdict,
+                     s.KeyLock, s.Mode,     v.Message,        v.Answer, v.PauseTimer, v.Clock};
         m_event = event;
         const bool mayJudge =
             event == DrillEvent::Ok || (event == DrillEvent::Enter && s.KeyLock == LockState::Unlock);
         m_expectScoring = mayJudge && s.Mode != DrillMode::SpeedyCheck
-                          && NormalizeAnswer(v.Text2) == NormalizeAnswer(answer(s.CurQ))
-                          && v.Text1 == d.numberedQuestion(s.CurQ) && openAndShown(s.CurQ);
-        m_expectSpeedyCompletion = event == DrillEvent::Timer1Tick && v.Timer1 != 0
+                          && NormalizeAnswer(v.Answer) == NormalizeAnswer(answer(s.CurQ))
+                          && v.Message == d.numberedQuestion(s.CurQ) && openAndShown(s.CurQ);
+        m_expectSpeedyCompletion = event == DrillEvent::PauseTick && v.PauseTimer != 0
                                    && s.WaitTicks + 1 >= s.WaitSec && s.Verdict == Judgement::MoveOn
                                    && s.Mode == DrillMode::SpeedyCheck && openAndShown(s.CurQ);
         m_speedyCompleted = false;
@@ -88,22 +88,22 @@ public:
             judged = true;
             d.okClicked();
             break;
-        case DrillEvent::Option1:
+        case DrillEvent::ChooseNormal:
             d.chooseMode(DrillMode::Normal);
             break;
-        case DrillEvent::Option2:
+        case DrillEvent::ChooseMemorize:
             d.chooseMode(DrillMode::TryAgain);
             break;
-        case DrillEvent::Option3:
+        case DrillEvent::ChooseSpeedy:
             d.chooseMode(DrillMode::SpeedyCheck);
             break;
-        case DrillEvent::Timer1Tick:
-            if (v.Timer1 == 0) // a stopped timer does not tick
+        case DrillEvent::PauseTick:
+            if (v.PauseTimer == 0) // a stopped timer does not tick
                 break;
             d.pauseTick();
             break;
-        case DrillEvent::Timer2Tick:
-            if (v.Timer2 == 0)
+        case DrillEvent::ClockTick:
+            if (v.Clock == 0)
                 break;
             d.clockTick();
             ++m_seconds;
@@ -116,34 +116,34 @@ public:
             break;
         }
         case DrillEvent::TypeRight:
-            v.Text2 = answer(s.CurQ);
+            v.Answer = answer(s.CurQ);
             break;
         case DrillEvent::TypeWrong:
-            v.Text2 = QStringLiteral("wrong %1").arg(param % 5);
+            v.Answer = QStringLiteral("wrong %1").arg(param % 5);
             break;
         case DrillEvent::TypeVariant:
             // Full width and extra blanks: the same answer to the user.
-            v.Text2 = QStringLiteral("\u3000 ")
-                      + answer(s.CurQ).toUpper().replace(QLatin1Char(' '), QStringLiteral("\u3000 "))
-                      + QLatin1Char(' ');
+            v.Answer = QStringLiteral("\u3000 ")
+                       + answer(s.CurQ).toUpper().replace(QLatin1Char(' '), QStringLiteral("\u3000 "))
+                       + QLatin1Char(' ');
             break;
-        case DrillEvent::EditText1:
+        case DrillEvent::EditMessage:
             // As the window reports it: the box's text after the user's edit.
             switch (param % 4) {
             case 0:
-                v.Text1 = d.numberedQuestion(s.CurQ);
+                v.Message = d.numberedQuestion(s.CurQ);
                 break;
             case 1:
-                v.Text1 += QLatin1Char('x');
+                v.Message += QLatin1Char('x');
                 break;
             case 2:
-                v.Text1.clear();
+                v.Message.clear();
                 break;
             default:
-                v.Text1 = d.numberedQuestion(int(param % 60));
+                v.Message = d.numberedQuestion(int(param % 60));
                 break;
             }
-            d.messageEdited(v.Text1);
+            d.messageEdited(v.Message);
             break;
         case DrillEvent::Reopen:
             if (m_initialised)
@@ -178,10 +178,10 @@ private:
         Judgement Verdict;
         LockState KeyLock;
         DrillMode Mode;
-        QString Text1;
-        QString Text2;
-        int Timer1;
-        int Timer2;
+        QString Message;
+        QString Answer;
+        int PauseTimer;
+        int Clock;
     };
 
     bool fail(const QString &why)
@@ -254,8 +254,8 @@ private:
     // F3 may append to a summary already on screen.
     bool isSummary(const ViewCall &c) const
     {
-        return (m_event == DrillEvent::Timer1Tick || m_event == DrillEvent::Reopen)
-               && c.kind == ViewCall::Text1 && c.text.startsWith(expected::AllTried);
+        return (m_event == DrillEvent::PauseTick || m_event == DrillEvent::Reopen)
+               && c.kind == ViewCall::Message && c.text.startsWith(expected::AllTried);
     }
 
     // Walks the drill's writes to the window in order and accounts for each.
@@ -270,7 +270,7 @@ private:
         for (std::size_t k = 0; k < log.size() && m_error.isEmpty(); ++k) {
             const ViewCall &c = log[k];
             switch (c.kind) {
-            case ViewCall::Text1: {
+            case ViewCall::Message: {
                 if (judged && c.text.startsWith(expected::Right)) {
                     for (int x : {0, 3, 4, 5, 6, 7}) {
                         if (c.text == rightFeedback(x))
@@ -298,14 +298,14 @@ private:
                 }
                 break;
             }
-            case ViewCall::Text2Selected:
+            case ViewCall::AnswerSelected:
                 // Only when the correct answer is shown after a wrong one.
-                if (m_event != DrillEvent::Timer1Tick || s.Mode != DrillMode::Normal || k == 0
-                    || log[k - 1].kind != ViewCall::Text1 || log[k - 1].text != answer(s.CurQ)
-                    || c.text != m_before.Text2)
-                    fail(QStringLiteral("Text2 selected, not right after the correct answer was shown"));
+                if (m_event != DrillEvent::PauseTick || s.Mode != DrillMode::Normal || k == 0
+                    || log[k - 1].kind != ViewCall::Message || log[k - 1].text != answer(s.CurQ)
+                    || c.text != m_before.Answer)
+                    fail(QStringLiteral("Answer selected, not right after the correct answer was shown"));
                 break;
-            case ViewCall::Label1: {
+            case ViewCall::AskedCounter: {
                 ++presentations;
                 const int q = s.CurQ;
                 if (presentations > 1)
@@ -314,7 +314,7 @@ private:
                     fail(QStringLiteral("drew index %1 outside the file").arg(q));
                 else if (m_completed[static_cast<std::size_t>(q)])
                     fail(QStringLiteral("drew question %1, completed in this pass").arg(q));
-                else if (k == 0 || log[k - 1].kind != ViewCall::Text1
+                else if (k == 0 || log[k - 1].kind != ViewCall::Message
                          || log[k - 1].text != m_rig.drill->numberedQuestion(q))
                     fail(QStringLiteral("question %1 shown without its question form").arg(q));
                 const int askBefore = loading ? 1 : m_before.AskCount;
@@ -326,7 +326,7 @@ private:
                 ++m_presentations;
                 break;
             }
-            case ViewCall::Label3: {
+            case ViewCall::ShownScore: {
                 const qint64 value = c.number;
                 const qint64 increase = value - m_score;
                 if (loading && !skippedLoadScore) {
@@ -350,7 +350,7 @@ private:
                         fail(QStringLiteral("pass end paid %1, expected %2")
                                  .arg(increase)
                                  .arg(expectedBonus(misses)));
-                } else if (m_event == DrillEvent::Timer1Tick && s.Mode == DrillMode::SpeedyCheck) {
+                } else if (m_event == DrillEvent::PauseTick && s.Mode == DrillMode::SpeedyCheck) {
                     if (increase != 1)
                         fail(QStringLiteral("SPEEDY CHECK pause end paid %1").arg(increase));
                     else if (complete(m_before.CurQ, "pause end")) {
@@ -363,7 +363,7 @@ private:
                 m_score = value;
                 break;
             }
-            case ViewCall::Label7: {
+            case ViewCall::Progress: {
                 const bool loaderCount = loading && c.number == -1 && c.total == s.TotalQ;
                 if (!loaderCount && (c.number != qint64(m_order.size()) || c.total != s.TotalQ))
                     fail(QStringLiteral("progress %1 of %2 after %3 completions")
@@ -400,8 +400,8 @@ private:
         }
         if (s.Score != m_score)
             fail(QStringLiteral("Score %1, points handed out %2").arg(s.Score).arg(m_score));
-        if (v.Label3 != QString::number(s.Score))
-            fail(QStringLiteral("Label3 %1, Score %2").arg(v.Label3).arg(s.Score));
+        if (v.ShownScore != QString::number(s.Score))
+            fail(QStringLiteral("ShownScore %1, Score %2").arg(v.ShownScore).arg(s.Score));
         if (s.ElapsedSec != m_seconds)
             fail(QStringLiteral("ElapsedSec %1, ticks of the running clock %2")
                      .arg(s.ElapsedSec)
@@ -412,18 +412,18 @@ private:
         LockState expectedLock = m_before.KeyLock;
         if (m_event == DrillEvent::Enter)
             expectedLock = LockState::Lock;
-        else if ((m_event == DrillEvent::Timer1Tick && m_before.Timer1 != 0) || loading)
+        else if ((m_event == DrillEvent::PauseTick && m_before.PauseTimer != 0) || loading)
             expectedLock = LockState::Unlock;
         if (s.KeyLock != expectedLock)
             fail(QStringLiteral("KeyLock %1 after this event")
                      .arg(s.KeyLock == LockState::Lock ? "LOCK" : "UNLOCK"));
 
         if (judged) {
-            if (v.Timer1 != 1000 || s.WaitTicks != 0)
+            if (v.PauseTimer != 1000 || s.WaitTicks != 0)
                 fail(QStringLiteral("a judgement did not start the pause afresh"));
             // Before the first presentation of a pass only its summary can be
             // confirmed, and that belongs to the pass before.
-            if (v.Timer2 != (m_presentations > 0 ? 1000 : 0))
+            if (v.Clock != (m_presentations > 0 ? 1000 : 0))
                 fail(m_presentations > 0 ? QStringLiteral("the clock is stopped after a judgement")
                                          : QStringLiteral("confirming a summary started the clock"));
             const bool scored = s.Pass.DoneCount == m_before.DoneCount + 1;
@@ -448,8 +448,8 @@ private:
                                && m_before.Verdict != Judgement::AskAgain;
             if (takes
                 && (s.Verdict != Judgement::AskAgain
-                    || v.Text1
-                           != m_before.Text1 + QStringLiteral("     This Question Will Be Appear Again.")))
+                    || v.Message
+                           != m_before.Message + QStringLiteral("     This Question Will Be Appear Again.")))
                 fail(QStringLiteral("F3 did not mark the question"));
             if (!takes && (!v.Log.empty() || s.Verdict != m_before.Verdict))
                 fail(QStringLiteral("F3 acted outside a locked SPEEDY CHECK pause"));

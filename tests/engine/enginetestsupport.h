@@ -25,17 +25,27 @@
 
 // Every write the drill makes, in order, so a check can follow one event step by step.
 struct ViewCall {
-    enum Kind { Text1, Text2, Text2Selected, Label1, Label3, Label4, Label7, Timer1, Timer2 };
+    enum Kind {
+        Message,
+        Answer,
+        AnswerSelected,
+        AskedCounter,
+        ShownScore,
+        ShownElapsed,
+        Progress,
+        PauseTimer,
+        Clock
+    };
     Kind kind;
     QString text;
     int interval = 0;
-    // Label1, Label3, Label4: the number shown; Label7: the questions done,
+    // AskedCounter, ShownScore, ShownElapsed: the number shown; Progress: the questions done,
     // of `total`, or -1 for the loader's count of `total` questions.
     qint64 number = 0;
     int total = 0;
 };
 
-// The questions done of a total, as Label7 would show them with a percentage.
+// The questions done of a total, as the progress label would show them with a percentage.
 struct ShownProgress {
     int done = -1;
     int total = -1;
@@ -46,71 +56,71 @@ struct ShownProgress {
 };
 
 // Holds what the window would show under its controls' names, as the window
-// maps the view: Timer1 and Timer2 hold their interval, 1000 running, 0
+// maps the view: PauseTimer and Clock hold their interval, 1000 running, 0
 // stopped. Numbers are held as the window words them, but for the progress,
 // which is held as its two numbers (the window's own tests check its
 // percentage); LoadedCount is the loader's count before the first presentation.
 struct FakeView final : DrillView {
-    QString Text1, Text2, Label1, Label3, Label4;
-    ShownProgress Label7;
+    QString Message, Answer, AskedCounter, ShownScore, ShownElapsed;
+    ShownProgress Progress;
     int LoadedCount = -1;
-    int Timer1 = 0;
-    int Timer2 = 0;
-    DrillMode SelectedMode = DrillMode::Normal; // a freshly created window has Option1 selected
-    int Label1Writes = 0;                       // each lays the bottom row out again
-    bool Text2Selected = false;                 // all of Text2 marked; typing or setting it clears the mark
+    int PauseTimer = 0;
+    int Clock = 0;
+    DrillMode SelectedMode = DrillMode::Normal; // a freshly created window has NORMAL selected
+    int AskedCounterWrites = 0;                 // each lays the bottom row out again
+    bool AnswerSelected = false; // all of the answer marked; typing or setting it clears the mark
     bool Recording = false;
     std::vector<ViewCall> Log;
 
     void setMessage(const QString &text) override
     {
-        Text1 = text;
-        record({ViewCall::Text1, text});
+        Message = text;
+        record({ViewCall::Message, text});
     }
-    QString answer() const override { return Text2; }
+    QString answer() const override { return Answer; }
     void setAnswer(const QString &text) override
     {
-        Text2 = text;
-        Text2Selected = false;
-        record({ViewCall::Text2, text});
+        Answer = text;
+        AnswerSelected = false;
+        record({ViewCall::Answer, text});
     }
     void selectAnswer() override
     {
-        Text2Selected = true;
-        record({ViewCall::Text2Selected, Text2});
+        AnswerSelected = true;
+        record({ViewCall::AnswerSelected, Answer});
     }
     void setAskedCount(int asked) override
     {
-        Label1 = expected::askedCounter(asked);
-        ++Label1Writes;
-        record({ViewCall::Label1, Label1, 0, asked});
+        AskedCounter = expected::askedCounter(asked);
+        ++AskedCounterWrites;
+        record({ViewCall::AskedCounter, AskedCounter, 0, asked});
     }
     void setScore(qint64 score) override
     {
-        Label3 = QString::number(score);
-        record({ViewCall::Label3, Label3, 0, score});
+        ShownScore = QString::number(score);
+        record({ViewCall::ShownScore, ShownScore, 0, score});
     }
     void setElapsedSeconds(int seconds) override
     {
-        Label4 = QString::number(seconds);
-        record({ViewCall::Label4, Label4, 0, seconds});
+        ShownElapsed = QString::number(seconds);
+        record({ViewCall::ShownElapsed, ShownElapsed, 0, seconds});
     }
     void setProgress(int done, int total) override
     {
-        Label7 = {done, total};
-        record({ViewCall::Label7, QString(), 0, done, total});
+        Progress = {done, total};
+        record({ViewCall::Progress, QString(), 0, done, total});
     }
     void setQuestionCount(int total) override
     {
-        Label7 = {};
+        Progress = {};
         LoadedCount = total;
-        record({ViewCall::Label7, QString(), 0, -1, total});
+        record({ViewCall::Progress, QString(), 0, -1, total});
     }
-    void startPauseTimer() override { setInterval(Timer1, ViewCall::Timer1, 1000); }
-    void stopPauseTimer() override { setInterval(Timer1, ViewCall::Timer1, 0); }
-    void startClock() override { setInterval(Timer2, ViewCall::Timer2, 1000); }
-    void stopClock() override { setInterval(Timer2, ViewCall::Timer2, 0); }
-    bool clockRunning() const override { return Timer2 != 0; }
+    void startPauseTimer() override { setInterval(PauseTimer, ViewCall::PauseTimer, 1000); }
+    void stopPauseTimer() override { setInterval(PauseTimer, ViewCall::PauseTimer, 0); }
+    void startClock() override { setInterval(Clock, ViewCall::Clock, 1000); }
+    void stopClock() override { setInterval(Clock, ViewCall::Clock, 0); }
+    bool clockRunning() const override { return Clock != 0; }
 
 private:
     void setInterval(int &timer, ViewCall::Kind kind, int interval)
@@ -181,15 +191,15 @@ struct DrillRig {
     // The user's edit of the message box, as the window reports it.
     void editMessage(const QString &text)
     {
-        view.Text1 = text;
+        view.Message = text;
         drill->messageEdited(text);
     }
 
     // Answers the question on screen as typed, then confirms with Enter.
     void typeAndEnter(const QString &typed)
     {
-        view.Text2 = typed;
-        view.Text2Selected = false;
+        view.Answer = typed;
+        view.AnswerSelected = false;
         drill->enterPressed();
     }
     void answerRightly() { typeAndEnter(state().Answers.at(state().CurQ)); }

@@ -1,4 +1,4 @@
-// Judging and pacing: the outcome of a judgement by mode and by what Text1
+// Judging and pacing: the outcome of a judgement by mode and by what Message
 // shows, the extra points, the pause end by verdict and mode, the Enter lock,
 // F3, the OK button, the pause length, the clock and the answer normalisation.
 
@@ -110,7 +110,7 @@ void TestJudging::start(DrillMode mode)
 {
     rig->random.Values = {DrillRig::pick(2, 3)};
     QCOMPARE(rig->loadFile(QStringLiteral("q.txt"), numberedRecords(3)), LoadOutcome::DrillStarted);
-    QCOMPARE(rig->view.Text1, Form2);
+    QCOMPARE(rig->view.Message, Form2);
     rig->drill->chooseMode(mode);
 }
 
@@ -118,7 +118,7 @@ void TestJudging::judgementOutcome_data()
 {
     QTest::addColumn<DrillMode>("mode");
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("shown"); // Text1 before the judgement
+    QTest::addColumn<QString>("shown"); // Message before the judgement
     QTest::addColumn<QString>("text1");
     QTest::addColumn<QString>("text2");
     QTest::addColumn<Judgement>("verdict");
@@ -164,24 +164,24 @@ void TestJudging::judgementOutcome()
 
     start(mode);
     rig->editMessage(shown);
-    rig->view.Text2 = typed;
+    rig->view.Answer = typed;
     rig->edit([](DrillState &s) { s.WaitTicks = 7; });
     rig->random.Values = {DrillRig::extra(5)};
     const int drawsBefore = rig->random.Draws;
 
     rig->drill->okClicked();
 
-    QCOMPARE(rig->view.Text1, text1);
-    QCOMPARE(rig->view.Text2, text2);
+    QCOMPARE(rig->view.Message, text1);
+    QCOMPARE(rig->view.Answer, text2);
     QCOMPARE(rig->state().Verdict, verdict);
     QCOMPARE(rig->state().Score, qint64(points));
-    QCOMPARE(rig->view.Label3, QString::number(points));
+    QCOMPARE(rig->view.ShownScore, QString::number(points));
     QCOMPARE(rig->state().Pass.DoneCount, completions);
     QCOMPARE(rig->state().Pass.QState.at(2), completions > 0 ? QuestionMark::Done : QuestionMark::Open);
     // Only a scoring judgement draws.
     QCOMPARE(rig->random.Draws - drawsBefore, completions);
     QCOMPARE(rig->state().CurQ, 2);
-    QCOMPARE(rig->view.Timer1, 1000);
+    QCOMPARE(rig->view.PauseTimer, 1000);
     QCOMPARE(rig->state().WaitTicks, 0);
 }
 
@@ -211,9 +211,9 @@ void TestJudging::extraPoints()
     rig->random.Values = {u};
     rig->answerRightly();
 
-    QCOMPARE(rig->view.Text1, rightFeedback(extra));
+    QCOMPARE(rig->view.Message, rightFeedback(extra));
     QCOMPARE(rig->state().Score, qint64(11 + extra));
-    QCOMPARE(rig->view.Label3, QString::number(11 + extra));
+    QCOMPARE(rig->view.ShownScore, QString::number(11 + extra));
 }
 
 void TestJudging::pauseEnd_data()
@@ -264,24 +264,25 @@ void TestJudging::pauseEnd()
 
     rig->drill->pauseTick();
 
-    QCOMPARE(rig->view.Timer1, 0);
+    QCOMPARE(rig->view.PauseTimer, 0);
     QCOMPARE(rig->state().KeyLock, LockState::Unlock);
     QCOMPARE(rig->state().Score, qint64(points));
     QCOMPARE(rig->state().Pass.DoneCount, completions);
-    QCOMPARE(rig->view.Text2Selected, text2Selected);
+    QCOMPARE(rig->view.AnswerSelected, text2Selected);
     if (moveOn) {
         // After a completion of 2 the open ones are 1 and 3; otherwise all three.
         const int next = completions > 0 ? 1 : 2;
         QCOMPARE(rig->state().CurQ, next);
-        QCOMPARE(rig->view.Text1, rig->drill->numberedQuestion(next));
-        QVERIFY(rig->view.Text2.isEmpty());
-        QCOMPARE(rig->view.Label1, completions > 0 ? expected::askedCounter(2) : expected::askedCounter(1));
-        QCOMPARE(rig->view.Label1Writes, 2);
+        QCOMPARE(rig->view.Message, rig->drill->numberedQuestion(next));
+        QVERIFY(rig->view.Answer.isEmpty());
+        QCOMPARE(rig->view.AskedCounter,
+                 completions > 0 ? expected::askedCounter(2) : expected::askedCounter(1));
+        QCOMPARE(rig->view.AskedCounterWrites, 2);
     } else {
         QCOMPARE(rig->state().CurQ, 2);
-        QCOMPARE(rig->view.Text1, text1);
-        QCOMPARE(rig->view.Text2, text2);
-        QCOMPARE(rig->view.Label1Writes, 1);
+        QCOMPARE(rig->view.Message, text1);
+        QCOMPARE(rig->view.Answer, text2);
+        QCOMPARE(rig->view.AskedCounterWrites, 1);
     }
 }
 
@@ -289,30 +290,30 @@ void TestJudging::wrongAnswerInNormalNeedsRightOneWithoutPoints()
 {
     start(DrillMode::Normal);
     rig->typeAndEnter(QStringLiteral("a9"));
-    QCOMPARE(rig->view.Text1, WrongShowAnswer);
-    QVERIFY(!rig->view.Text2Selected);
+    QCOMPARE(rig->view.Message, WrongShowAnswer);
+    QVERIFY(!rig->view.AnswerSelected);
     rig->drill->pauseTick();
-    QCOMPARE(rig->view.Text1, QStringLiteral("a2"));
-    QCOMPARE(rig->view.Text2, QStringLiteral("a9"));
-    QVERIFY(rig->view.Text2Selected);
+    QCOMPARE(rig->view.Message, QStringLiteral("a2"));
+    QCOMPARE(rig->view.Answer, QStringLiteral("a9"));
+    QVERIFY(rig->view.AnswerSelected);
 
     // Another wrong one keeps the drill on the question.
     rig->typeAndEnter(QStringLiteral("a8"));
     rig->drill->pauseTick();
-    QCOMPARE(rig->view.Text1, QStringLiteral("a2"));
-    QCOMPARE(rig->view.Text2, QStringLiteral("a8"));
-    QVERIFY(rig->view.Text2Selected);
+    QCOMPARE(rig->view.Message, QStringLiteral("a2"));
+    QCOMPARE(rig->view.Answer, QStringLiteral("a8"));
+    QVERIFY(rig->view.AnswerSelected);
 
     rig->random.Values = {DrillRig::pick(2, 3)};
     rig->typeAndEnter(QStringLiteral("a2"));
-    QCOMPARE(rig->view.Text1, TryNext);
+    QCOMPARE(rig->view.Message, TryNext);
     rig->drill->pauseTick();
     QCOMPARE(rig->state().Score, 0);
     QCOMPARE(rig->state().Pass.DoneCount, 0);
     // Still open: the pass-start draw may give it again, and does here.
     QCOMPARE(rig->state().CurQ, 2);
-    QCOMPARE(rig->view.Text1, Form2);
-    QCOMPARE(rig->view.Label1, expected::askedCounter(2));
+    QCOMPARE(rig->view.Message, Form2);
+    QCOMPARE(rig->view.AskedCounter, expected::askedCounter(2));
 }
 
 void TestJudging::enterLockedUntilNextTick()
@@ -321,7 +322,7 @@ void TestJudging::enterLockedUntilNextTick()
     rig->drill->changeWaitSec(QString::number(3));
     rig->typeAndEnter(QStringLiteral("a9"));
     QCOMPARE(rig->state().KeyLock, LockState::Lock);
-    QCOMPARE(rig->view.Text1, WrongShowAnswer);
+    QCOMPARE(rig->view.Message, WrongShowAnswer);
 
     rig->drill->pauseTick();
     rig->editMessage(QStringLiteral("edited"));
@@ -329,7 +330,7 @@ void TestJudging::enterLockedUntilNextTick()
     QCOMPARE(rig->state().KeyLock, LockState::Unlock);
     rig->typeAndEnter(QStringLiteral("a9"));
     QCOMPARE(rig->state().WaitTicks, 0);
-    QCOMPARE(rig->view.Text1, WrongShowAnswer);
+    QCOMPARE(rig->view.Message, WrongShowAnswer);
 
     // Held down: no further judgement until the next tick.
     rig->view.Recording = true;
@@ -337,14 +338,14 @@ void TestJudging::enterLockedUntilNextTick()
     rig->typeAndEnter(QStringLiteral("a2"));
     rig->typeAndEnter(QStringLiteral("a2"));
     QVERIFY(rig->view.Log.empty());
-    QCOMPARE(rig->view.Text1, QStringLiteral("edited again"));
+    QCOMPARE(rig->view.Message, QStringLiteral("edited again"));
     QCOMPARE(rig->state().Verdict, Judgement::AskAgain);
 
     rig->drill->pauseTick();
     QCOMPARE(rig->state().KeyLock, LockState::Unlock);
     QCOMPARE(rig->state().WaitTicks, 1);
     rig->typeAndEnter(QStringLiteral("a2"));
-    QCOMPARE(rig->view.Text1, TryNext);
+    QCOMPARE(rig->view.Message, TryNext);
     QCOMPARE(rig->state().WaitTicks, 0);
     QCOMPARE(rig->state().KeyLock, LockState::Lock);
 }
@@ -381,12 +382,12 @@ void TestJudging::okJudgesAnyTimeAndLeavesLock()
     QCOMPARE(lock, locked ? LockState::Lock : LockState::Unlock);
     rig->editMessage(QStringLiteral("anything"));
 
-    rig->view.Text2 = QStringLiteral("a7");
+    rig->view.Answer = QStringLiteral("a7");
     rig->drill->okClicked();
 
     QCOMPARE(rig->state().KeyLock, lock);
-    QCOMPARE(rig->view.Text1, WrongShowAnswer);
-    QCOMPARE(rig->view.Timer1, 1000);
+    QCOMPARE(rig->view.Message, WrongShowAnswer);
+    QCOMPARE(rig->view.PauseTimer, 1000);
     QCOMPARE(rig->state().WaitTicks, 0);
 }
 
@@ -416,14 +417,14 @@ void TestJudging::f3()
 
     start(mode);
     rig->drill->changeWaitSec(QString::number(3));
-    rig->view.Text2 = QStringLiteral("a2");
+    rig->view.Answer = QStringLiteral("a2");
     if (byEnter)
         rig->drill->enterPressed();
     else
         rig->drill->okClicked();
     if (tickFirst)
         rig->drill->pauseTick();
-    const QString shown = rig->view.Text1;
+    const QString shown = rig->view.Message;
     const Judgement verdict = rig->state().Verdict;
 
     for (int i = 0; i < presses; ++i)
@@ -431,10 +432,10 @@ void TestJudging::f3()
 
     if (marks) {
         QCOMPARE(rig->state().Verdict, Judgement::AskAgain);
-        QCOMPARE(rig->view.Text1, shown + Note);
+        QCOMPARE(rig->view.Message, shown + Note);
     } else {
         QCOMPARE(rig->state().Verdict, verdict);
-        QCOMPARE(rig->view.Text1, shown);
+        QCOMPARE(rig->view.Message, shown);
     }
 }
 
@@ -450,7 +451,7 @@ void TestJudging::judgementAfterF3RestoresYes()
     rig->drill->okClicked();
     QCOMPARE(rig->state().Verdict, Judgement::MoveOn);
     QCOMPARE(rig->state().WaitTicks, 0);
-    QCOMPARE(rig->view.Text1, Form2 + Note);
+    QCOMPARE(rig->view.Message, Form2 + Note);
 
     rig->random.Values = {DrillRig::pick(1, 2)};
     rig->drill->pauseTick();
@@ -481,14 +482,14 @@ void TestJudging::pauseLength()
     rig->typeAndEnter(QStringLiteral("a9"));
     for (int t = 1; t < ticks; ++t) {
         rig->drill->pauseTick();
-        QCOMPARE(rig->view.Timer1, 1000);
-        QCOMPARE(rig->view.Text1, WrongShowAnswer);
+        QCOMPARE(rig->view.PauseTimer, 1000);
+        QCOMPARE(rig->view.Message, WrongShowAnswer);
         QCOMPARE(rig->state().KeyLock, LockState::Unlock);
     }
     rig->drill->pauseTick();
     QCOMPARE(rig->state().WaitTicks, ticks);
-    QCOMPARE(rig->view.Timer1, 0);
-    QCOMPARE(rig->view.Text1, QStringLiteral("a2"));
+    QCOMPARE(rig->view.PauseTimer, 0);
+    QCOMPARE(rig->view.Message, QStringLiteral("a2"));
 }
 
 void TestJudging::waitSecChangedDuringPause()
@@ -498,11 +499,11 @@ void TestJudging::waitSecChangedDuringPause()
     rig->typeAndEnter(QStringLiteral("a9"));
     rig->drill->pauseTick();
     rig->drill->pauseTick();
-    QCOMPARE(rig->view.Timer1, 1000);
+    QCOMPARE(rig->view.PauseTimer, 1000);
     rig->drill->changeWaitSec(QString::number(2)); // takes effect at the next tick
     rig->drill->pauseTick();
-    QCOMPARE(rig->view.Timer1, 0);
-    QCOMPARE(rig->view.Text1, QStringLiteral("a2"));
+    QCOMPARE(rig->view.PauseTimer, 0);
+    QCOMPARE(rig->view.Message, QStringLiteral("a2"));
 }
 
 void TestJudging::modeChangedDuringPause_data()
@@ -544,7 +545,7 @@ void TestJudging::modeChangedDuringPause()
     rig->drill->chooseMode(switchTo);
     rig->drill->pauseTick();
 
-    QCOMPARE(rig->view.Text1, text1);
+    QCOMPARE(rig->view.Message, text1);
     QCOMPARE(rig->state().Score, qint64(score));
     QCOMPARE(rig->state().Pass.DoneCount, completions);
     QCOMPARE(rig->state().Pass.QState.at(2), completions > 0 ? QuestionMark::Done : QuestionMark::Open);
@@ -567,21 +568,21 @@ void TestJudging::clockStartsAtFirstJudgement()
     QFETCH(QString, typed);
 
     start(mode);
-    QCOMPARE(rig->view.Timer2, 0);
+    QCOMPARE(rig->view.Clock, 0);
     rig->view.Recording = true;
     rig->typeAndEnter(typed);
-    QCOMPARE(rig->view.Timer2, 1000);
+    QCOMPARE(rig->view.Clock, 1000);
     // The clock is started before anything else of the judgement happens.
     QVERIFY(!rig->view.Log.empty());
-    QCOMPARE(rig->view.Log.front().kind, ViewCall::Timer2);
+    QCOMPARE(rig->view.Log.front().kind, ViewCall::Clock);
 
     // A later judgement finds it running and leaves it.
     rig->drill->pauseTick();
     rig->view.Log.clear();
     rig->typeAndEnter(typed);
-    QCOMPARE(rig->view.Timer2, 1000);
+    QCOMPARE(rig->view.Clock, 1000);
     for (const ViewCall &call : rig->view.Log)
-        QVERIFY(call.kind != ViewCall::Timer2);
+        QVERIFY(call.kind != ViewCall::Clock);
 }
 
 void TestJudging::clockTick()
@@ -590,7 +591,7 @@ void TestJudging::clockTick()
     rig->drill->clockTick();
     rig->drill->clockTick();
     QCOMPARE(rig->state().ElapsedSec, 2);
-    QCOMPARE(rig->view.Label4, QStringLiteral("2"));
+    QCOMPARE(rig->view.ShownElapsed, QStringLiteral("2"));
 }
 
 void TestJudging::normalizeAnswer_data()
@@ -836,7 +837,7 @@ void TestJudging::typedVariantsScore()
     QCOMPARE(rig->state().CurQ, rig->state().TotalQ);
     rig->typeAndEnter(typed);
     QCOMPARE(rig->state().Pass.DoneCount, scores ? 1 : 0);
-    QCOMPARE(rig->view.Text1, scores ? rightFeedback(4) : WrongShowAnswer);
+    QCOMPARE(rig->view.Message, scores ? rightFeedback(4) : WrongShowAnswer);
 }
 
 void TestJudging::wrongAnswerShowsStoredAnswerAsStored_data()
@@ -864,8 +865,8 @@ void TestJudging::wrongAnswerShowsStoredAnswerAsStored()
     QCOMPARE(rig->load(), LoadOutcome::DrillStarted);
     rig->typeAndEnter(QStringLiteral("wrong"));
     rig->drill->pauseTick();
-    QCOMPARE(rig->view.Text1, shown);
-    QCOMPARE(rig->view.Text2, QStringLiteral("wrong"));
+    QCOMPARE(rig->view.Message, shown);
+    QCOMPARE(rig->view.Answer, QStringLiteral("wrong"));
 }
 
 QTEST_GUILESS_MAIN(TestJudging)

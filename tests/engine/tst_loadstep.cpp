@@ -61,11 +61,11 @@ void TestLoadStep::withoutFileHandsOverToSelection()
     // Nothing of a drill is set up or shown.
     QCOMPARE(rig->state().TotalQ, 0);
     QCOMPARE(rig->random.Draws, 0);
-    QVERIFY(rig->view.Text1.isEmpty());
-    QVERIFY(rig->view.Label3.isEmpty());
-    QCOMPARE(rig->view.Label7, ShownProgress());
+    QVERIFY(rig->view.Message.isEmpty());
+    QVERIFY(rig->view.ShownScore.isEmpty());
+    QCOMPARE(rig->view.Progress, ShownProgress());
     QCOMPARE(rig->view.LoadedCount, -1);
-    QCOMPARE(rig->view.Label1Writes, 0);
+    QCOMPARE(rig->view.AskedCounterWrites, 0);
 }
 
 void TestLoadStep::messageTable_data()
@@ -104,7 +104,7 @@ void TestLoadStep::messageTable()
 void TestLoadStep::startsDrillOnChosenFile()
 {
     rig->view.Recording = true;
-    rig->view.Text2 = QStringLiteral("left over");
+    rig->view.Answer = QStringLiteral("left over");
     rig->random.Values = {DrillRig::pick(2, 3)};
 
     QCOMPARE(
@@ -123,19 +123,19 @@ void TestLoadStep::startsDrillOnChosenFile()
     QCOMPARE(s.CurQ, 2);
     QCOMPARE(rig->random.Draws, 1);
 
-    QCOMPARE(rig->view.Label3, QStringLiteral("0"));
-    QCOMPARE(rig->view.Text1, expected::questionForm("cat", 2));
-    QCOMPARE(rig->view.Label1, expected::askedCounter(1));
-    QVERIFY(rig->view.Text2.isEmpty());
-    QCOMPARE(rig->view.Label7, (ShownProgress{0, 3}));
-    QCOMPARE(rig->view.Timer1, 0);
-    QCOMPARE(rig->view.Timer2, 0);
-    QCOMPARE(rig->view.Label1Writes, 1);
+    QCOMPARE(rig->view.ShownScore, QStringLiteral("0"));
+    QCOMPARE(rig->view.Message, expected::questionForm("cat", 2));
+    QCOMPARE(rig->view.AskedCounter, expected::askedCounter(1));
+    QVERIFY(rig->view.Answer.isEmpty());
+    QCOMPARE(rig->view.Progress, (ShownProgress{0, 3}));
+    QCOMPARE(rig->view.PauseTimer, 0);
+    QCOMPARE(rig->view.Clock, 0);
+    QCOMPARE(rig->view.AskedCounterWrites, 1);
 
     // The loader's own count comes first and the presentation writes over it.
     QList<QPair<qint64, int>> progress;
     for (const ViewCall &call : rig->view.Log) {
-        if (call.kind == ViewCall::Label7)
+        if (call.kind == ViewCall::Progress)
             progress.append({call.number, call.total});
     }
     QCOMPARE(progress, (QList<QPair<qint64, int>>{{-1, 3}, {0, 3}}));
@@ -177,13 +177,13 @@ void TestLoadStep::resetsAndKeeps()
     // Verdict stays as it was: AskAgain does not raise the counter, so it reads Q.1.
     QCOMPARE(s.Verdict, Judgement::AskAgain);
     QCOMPARE(s.AskCount, 1);
-    QCOMPARE(rig->view.Label1, expected::askedCounter(1));
+    QCOMPARE(rig->view.AskedCounter, expected::askedCounter(1));
     QCOMPARE(s.EndBonus, 42);
     QCOMPARE(s.WaitTicks, 5);
     QCOMPARE(s.DrillFileName, QStringLiteral("a.txt"));
     QCOMPARE(s.FileChosen, FileChoice::Chosen);
     // The pass bookkeeping starts afresh with the file.
-    QCOMPARE(rig->view.Label7, (ShownProgress{0, 4}));
+    QCOMPARE(rig->view.Progress, (ShownProgress{0, 4}));
     QCOMPARE(s.Pass.Presentations, 1);
 }
 
@@ -227,9 +227,9 @@ void TestLoadStep::reopenStartsAgainAtQ1()
     QCOMPARE(rig->loadFile(QStringLiteral("a.txt"), numberedRecords(3)), LoadOutcome::DrillStarted);
     rig->answerRightly();
     rig->drill->pauseTick();
-    QCOMPARE(rig->view.Label1, expected::askedCounter(2));
+    QCOMPARE(rig->view.AskedCounter, expected::askedCounter(2));
     QCOMPARE(rig->state().Verdict, Judgement::MoveOn);
-    rig->view.Text2 = QStringLiteral("x");
+    rig->view.Answer = QStringLiteral("x");
     rig->drill->enterPressed(); // locked until a tick that never comes
     QCOMPARE(rig->state().KeyLock, LockState::Lock);
 
@@ -239,10 +239,10 @@ void TestLoadStep::reopenStartsAgainAtQ1()
 
     rig->reopenWindow();
     QCOMPARE(rig->load(), LoadOutcome::DrillStarted);
-    QCOMPARE(rig->view.Label1, expected::askedCounter(1));
+    QCOMPARE(rig->view.AskedCounter, expected::askedCounter(1));
     QCOMPARE(rig->state().Score, 0);
     QCOMPARE(rig->state().Pass.DoneCount, 0);
-    QCOMPARE(rig->view.Label3, QStringLiteral("0"));
+    QCOMPARE(rig->view.ShownScore, QStringLiteral("0"));
 }
 
 void TestLoadStep::secondFileLeavesNothingOfFirst()

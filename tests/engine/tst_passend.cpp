@@ -42,7 +42,7 @@ private:
     // Seconds of the user's time: each running timer ticks once a second.
     void waitSeconds(int count);
     static QString summary(qint64 misses, int seconds, qint64 bonus, qint64 score);
-    // A number of the summary in Text1, after `label`; -9999 when there is none.
+    // A number of the summary in Message, after `label`; -9999 when there is none.
     qint64 summaryFigure(const QString &label) const;
 
     std::unique_ptr<DrillRig> rig;
@@ -68,7 +68,7 @@ void TestPassEnd::endPassWith(int presentations, int seconds, qint64 score)
         s.ElapsedSec = seconds;
         s.Score = score;
     });
-    rig->view.Timer2 = 1000;
+    rig->view.Clock = 1000;
     rig->drill->NextQuestion();
 }
 
@@ -95,9 +95,9 @@ void TestPassEnd::playPass(int misses, int seconds)
 void TestPassEnd::waitSeconds(int count)
 {
     for (int t = 0; t < count; ++t) {
-        if (rig->view.Timer2 != 0)
+        if (rig->view.Clock != 0)
             rig->drill->clockTick();
-        if (rig->view.Timer1 != 0)
+        if (rig->view.PauseTimer != 0)
             rig->drill->pauseTick();
     }
 }
@@ -105,8 +105,8 @@ void TestPassEnd::waitSeconds(int count)
 qint64 TestPassEnd::summaryFigure(const QString &label) const
 {
     const QRegularExpression figure(QRegularExpression::escape(label) + QStringLiteral(" (-?\\d+)"));
-    const QRegularExpressionMatch match = figure.match(rig->view.Text1);
-    if (!rig->view.Text1.startsWith(expected::AllTried) || !match.hasMatch())
+    const QRegularExpressionMatch match = figure.match(rig->view.Message);
+    if (!rig->view.Message.startsWith(expected::AllTried) || !match.hasMatch())
         return -9999;
     return match.captured(1).toLongLong();
 }
@@ -123,9 +123,9 @@ void TestPassEnd::summaryOfTwoMissesIn45Seconds()
 
     QCOMPARE(rig->state().EndBonus, 590);
     QCOMPARE(rig->state().Score, 615);
-    QCOMPARE(rig->view.Label3, QStringLiteral("615"));
-    QCOMPARE(rig->view.Text1, expected::summary(2, 45, 590, 615));
-    QCOMPARE(rig->view.Label7, (ShownProgress{0, 10}));
+    QCOMPARE(rig->view.ShownScore, QStringLiteral("615"));
+    QCOMPARE(rig->view.Message, expected::summary(2, 45, 590, 615));
+    QCOMPARE(rig->view.Progress, (ShownProgress{0, 10}));
 }
 
 void TestPassEnd::bonus_data()
@@ -170,8 +170,8 @@ void TestPassEnd::bonus()
 
     QCOMPARE(rig->state().EndBonus, qint64(bonus));
     QCOMPARE(rig->state().Score, qint64(100 + bonus));
-    QCOMPARE(rig->view.Label3, QString::number(100 + bonus));
-    QCOMPARE(rig->view.Text1, summary(presentations - total, seconds, bonus, 100 + bonus));
+    QCOMPARE(rig->view.ShownScore, QString::number(100 + bonus));
+    QCOMPARE(rig->view.Message, summary(presentations - total, seconds, bonus, 100 + bonus));
 }
 
 void TestPassEnd::resetsAndLeaves()
@@ -183,35 +183,35 @@ void TestPassEnd::resetsAndLeaves()
         s.CurQ = 2;
         s.AskCount = 5;
     });
-    rig->view.Label1 = expected::askedCounter(5);
-    rig->view.Label4 = QStringLiteral("17");
-    rig->view.Text2 = QStringLiteral("typed");
-    const int label1Writes = rig->view.Label1Writes;
+    rig->view.AskedCounter = expected::askedCounter(5);
+    rig->view.ShownElapsed = QStringLiteral("17");
+    rig->view.Answer = QStringLiteral("typed");
+    const int label1Writes = rig->view.AskedCounterWrites;
     const int draws = rig->random.Draws;
     endPassWith(5, 17, 0);
 
     const DrillState &s = rig->state();
-    QCOMPARE(rig->view.Timer2, 0);
-    QCOMPARE(rig->view.Timer1, 1000);
+    QCOMPARE(rig->view.Clock, 0);
+    QCOMPARE(rig->view.PauseTimer, 1000);
     QCOMPARE(s.ElapsedSec, 0);
     QCOMPARE(s.Pass.DoneCount, 0);
-    QCOMPARE(rig->view.Label7, (ShownProgress{0, s.TotalQ}));
+    QCOMPARE(rig->view.Progress, (ShownProgress{0, s.TotalQ}));
     QCOMPARE(s.WaitTicks, 0);
     QCOMPARE(s.Pass.Presentations, 0);
     QCOMPARE(s.Pass.QState, std::vector<QuestionMark>({QuestionMark::NoValue, QuestionMark::Open,
                                                        QuestionMark::Open, QuestionMark::Open}));
-    QCOMPARE(rig->view.Label7, (ShownProgress{0, 3}));
+    QCOMPARE(rig->view.Progress, (ShownProgress{0, 3}));
     // No question drawn, so the counter and with it the bottom row stay.
-    QCOMPARE(rig->view.Label1Writes, label1Writes);
+    QCOMPARE(rig->view.AskedCounterWrites, label1Writes);
     QCOMPARE(rig->random.Draws, draws);
     // Left as they were.
     QCOMPARE(s.AskCount, 5);
     QCOMPARE(s.CurQ, 2);
     QCOMPARE(s.Verdict, Judgement::MoveOn);
     QCOMPARE(s.Mode, DrillMode::Normal);
-    QCOMPARE(rig->view.Label1, expected::askedCounter(5));
-    QCOMPARE(rig->view.Label4, QStringLiteral("17"));
-    QCOMPARE(rig->view.Text2, QStringLiteral("typed"));
+    QCOMPARE(rig->view.AskedCounter, expected::askedCounter(5));
+    QCOMPARE(rig->view.ShownElapsed, QStringLiteral("17"));
+    QCOMPARE(rig->view.Answer, QStringLiteral("typed"));
 }
 
 void TestPassEnd::summaryStaysUntilNextJudgement()
@@ -219,9 +219,9 @@ void TestPassEnd::summaryStaysUntilNextJudgement()
     start(1);
     rig->answerRightly();
     rig->drill->pauseTick();
-    QVERIFY(rig->view.Text1.startsWith(expected::AllTried));
+    QVERIFY(rig->view.Message.startsWith(expected::AllTried));
     // The pass end's pause timer is stopped again by the pause end that ran it.
-    QCOMPARE(rig->view.Timer1, 0);
+    QCOMPARE(rig->view.PauseTimer, 0);
     QCOMPARE(rig->state().KeyLock, LockState::Unlock);
 }
 
@@ -244,7 +244,7 @@ void TestPassEnd::summaryConfirmationCannotScore()
         rig->editMessage(rig->drill->numberedQuestion(last));
 
     rig->answerRightly(); // the last question of the finished pass
-    QCOMPARE(rig->view.Text1, expected::TryNext);
+    QCOMPARE(rig->view.Message, expected::TryNext);
     QCOMPARE(rig->state().Score, score);
     QCOMPARE(rig->state().Pass.DoneCount, 0);
     rig->drill->pauseTick();
@@ -264,7 +264,7 @@ void TestPassEnd::speedyConfirmationOfSummaryCompletesNothing()
     const int last = rig->state().CurQ;
 
     rig->typeAndEnter(QString());
-    QCOMPARE(rig->view.Text2, rig->state().Answers.at(last));
+    QCOMPARE(rig->view.Answer, rig->state().Answers.at(last));
     rig->random.Values = {DrillRig::pick(last, 2)};
     rig->drill->pauseTick();
 
@@ -272,7 +272,7 @@ void TestPassEnd::speedyConfirmationOfSummaryCompletesNothing()
     QCOMPARE(rig->state().Pass.DoneCount, 0);
     // The new pass starts on all questions, the last one of the old pass included.
     QCOMPARE(rig->state().CurQ, last);
-    QCOMPARE(rig->view.Text1, rig->drill->numberedQuestion(last));
+    QCOMPARE(rig->view.Message, rig->drill->numberedQuestion(last));
 }
 
 void TestPassEnd::laterPassesAreTimedLikeTheFirst_data()
@@ -313,7 +313,7 @@ void TestPassEnd::laterPassesAreTimedLikeTheFirst()
             waitSeconds(onSummary);
             rig->answerRightly(); // confirms the summary
             waitSeconds(pause);
-            QCOMPARE(rig->view.Text1, rig->drill->numberedQuestion(rig->state().CurQ));
+            QCOMPARE(rig->view.Message, rig->drill->numberedQuestion(rig->state().CurQ));
         }
         for (int k = 0; k < 10; ++k) {
             waitSeconds(think);
@@ -329,24 +329,24 @@ void TestPassEnd::summaryConfirmationLeavesTheClockStopped()
 {
     start(2);
     playPass(0, 0);
-    QCOMPARE(rig->view.Timer2, 0);
+    QCOMPARE(rig->view.Clock, 0);
     rig->view.Recording = true;
 
     // Neither the confirmation nor its pause starts the clock, whatever mode
     // the confirmation is made in.
     rig->typeAndEnter(QStringLiteral("wrong"));
-    QCOMPARE(rig->view.Timer2, 0);
+    QCOMPARE(rig->view.Clock, 0);
     rig->drill->chooseMode(DrillMode::SpeedyCheck);
     rig->drill->okClicked();
-    QCOMPARE(rig->view.Timer2, 0);
+    QCOMPARE(rig->view.Clock, 0);
     rig->drill->pauseTick();
-    QCOMPARE(rig->view.Text1, rig->drill->numberedQuestion(rig->state().CurQ));
+    QCOMPARE(rig->view.Message, rig->drill->numberedQuestion(rig->state().CurQ));
     for (const ViewCall &call : rig->view.Log)
-        QVERIFY(call.kind != ViewCall::Timer2);
+        QVERIFY(call.kind != ViewCall::Clock);
 
     // The first judgement of the new pass's first question does.
     rig->typeAndEnter(QString());
-    QCOMPARE(rig->view.Timer2, 1000);
+    QCOMPARE(rig->view.Clock, 1000);
     QCOMPARE(rig->state().ElapsedSec, 0);
 }
 
@@ -355,7 +355,7 @@ void TestPassEnd::missFigureCountsThisPassOnly()
     start(5);
     playPass(2, 0);
     QCOMPARE(rig->state().AskCount, 7);
-    QVERIFY(rig->view.Text1.contains(expected::MissesLead + "2     "));
+    QVERIFY(rig->view.Message.contains(expected::MissesLead + "2     "));
 
     rig->answerRightly();
     rig->drill->pauseTick();
@@ -364,7 +364,7 @@ void TestPassEnd::missFigureCountsThisPassOnly()
     playPass(1, 0);
     // Q numbers keep counting across passes; the figure is this pass's one miss.
     QCOMPARE(rig->state().AskCount, 7 + 6);
-    QVERIFY(rig->view.Text1.contains(expected::MissesLead + "1     "));
+    QVERIFY(rig->view.Message.contains(expected::MissesLead + "1     "));
     QCOMPARE(rig->state().EndBonus, 5 - 3);
 }
 
@@ -408,10 +408,10 @@ void TestPassEnd::missFigureOfPlayedPasses()
     for (const QChar key : keys) {
         switch (key.unicode()) {
         case 'R':
-            rig->view.Text2 = rig->state().Answers.at(rig->state().CurQ);
+            rig->view.Answer = rig->state().Answers.at(rig->state().CurQ);
             break;
         case 'W':
-            rig->view.Text2 = QStringLiteral("wrong");
+            rig->view.Answer = QStringLiteral("wrong");
             break;
         case 'E':
             rig->drill->enterPressed();
@@ -423,7 +423,7 @@ void TestPassEnd::missFigureOfPlayedPasses()
             rig->drill->markForRepeat();
             break;
         case 'T':
-            QVERIFY2(rig->view.Timer1 != 0, "the script ticks a stopped pause timer");
+            QVERIFY2(rig->view.PauseTimer != 0, "the script ticks a stopped pause timer");
             rig->drill->pauseTick();
             if (const qint64 figure = summaryFigure(expected::MissesLead.trimmed()); figure != -9999)
                 seen.append(int(figure));
@@ -457,7 +457,7 @@ void TestPassEnd::pastLastBandPaysZeroNotLastBonus()
     rig->drill->pauseTick();
     playPass(0, 0);
     QCOMPARE(rig->state().EndBonus, 0);
-    QVERIFY(rig->view.Text1.contains(expected::BonusLead + "0" + expected::BonusTail));
+    QVERIFY(rig->view.Message.contains(expected::BonusLead + "0" + expected::BonusTail));
     QCOMPARE(rig->state().Score, score + 2); // the two answers' points only, extra points 0
 }
 
@@ -471,7 +471,7 @@ void TestPassEnd::playedPassWithMisses()
     QCOMPARE(rig->state().AskCount, 12);
     QCOMPARE(rig->state().EndBonus, 590);
     QCOMPARE(rig->state().Score, 10 * 6 + 590);
-    QCOMPARE(rig->view.Text1, summary(2, 45, 590, 650));
+    QCOMPARE(rig->view.Message, summary(2, 45, 590, 650));
 }
 
 QTEST_GUILESS_MAIN(TestPassEnd)

@@ -58,15 +58,15 @@ void TestSelection::complete(double next)
 
 void TestSelection::firstQuestionPresented()
 {
-    rig->view.Text2 = QStringLiteral("typed before");
+    rig->view.Answer = QStringLiteral("typed before");
     start(4, 3);
 
     QCOMPARE(rig->state().CurQ, 3);
-    QCOMPARE(rig->view.Text1, expected::questionForm("q3", 3));
-    QCOMPARE(rig->drill->numberedQuestion(3), rig->view.Text1);
-    QCOMPARE(rig->view.Label1, expected::askedCounter(1));
-    QVERIFY(rig->view.Text2.isEmpty());
-    QCOMPARE(rig->view.Label7, (ShownProgress{0, 4}));
+    QCOMPARE(rig->view.Message, expected::questionForm("q3", 3));
+    QCOMPARE(rig->drill->numberedQuestion(3), rig->view.Message);
+    QCOMPARE(rig->view.AskedCounter, expected::askedCounter(1));
+    QVERIFY(rig->view.Answer.isEmpty());
+    QCOMPARE(rig->view.Progress, (ShownProgress{0, 4}));
     // The pass-start draw neither reads nor marks QState.
     QCOMPARE(rig->state().Pass.QState,
              std::vector<QuestionMark>({QuestionMark::NoValue, QuestionMark::Open, QuestionMark::Open,
@@ -130,8 +130,8 @@ void TestSelection::poolDrawMapsToOpenQuestions()
     QCOMPARE(rig->state().Pass.QState,
              std::vector<QuestionMark>({QuestionMark::NoValue, QuestionMark::Open, QuestionMark::Done,
                                         QuestionMark::Open, QuestionMark::Done, QuestionMark::Open}));
-    QCOMPARE(rig->view.Text1, rig->drill->numberedQuestion(curQ));
-    QCOMPARE(rig->view.Label7, (ShownProgress{2, 5}));
+    QCOMPARE(rig->view.Message, rig->drill->numberedQuestion(curQ));
+    QCOMPARE(rig->view.Progress, (ShownProgress{2, 5}));
 }
 
 void TestSelection::singleOpenQuestionAlwaysDrawn_data()
@@ -231,21 +231,21 @@ void TestSelection::counterRisesOnlyAfterYes()
     });
     rig->drill->NextQuestion();
     QCOMPARE(rig->state().AskCount, askCount);
-    QCOMPARE(rig->view.Label1, expected::askedCounter(askCount));
+    QCOMPARE(rig->view.AskedCounter, expected::askedCounter(askCount));
 }
 
 void TestSelection::counterAfterEveryDraw()
 {
     // The counter's caption sets the bottom row's layout; only a draw changes it.
     start(2);
-    QCOMPARE(rig->view.Label1Writes, 1);
+    QCOMPARE(rig->view.AskedCounterWrites, 1);
     complete(0.0);
-    QCOMPARE(rig->view.Label1Writes, 2);
+    QCOMPARE(rig->view.AskedCounterWrites, 2);
     complete(0.0); // the pass end draws nothing
     QCOMPARE(rig->state().Pass.DoneCount, 0);
-    QCOMPARE(rig->view.Label1Writes, 2);
+    QCOMPARE(rig->view.AskedCounterWrites, 2);
     rig->typeAndEnter(QStringLiteral("x")); // nor does judging
-    QCOMPARE(rig->view.Label1Writes, 2);
+    QCOMPARE(rig->view.AskedCounterWrites, 2);
 }
 
 QTEST_GUILESS_MAIN(TestSelection)
