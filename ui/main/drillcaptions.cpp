@@ -4,16 +4,31 @@ namespace drillcaption {
 
 namespace {
 
-const QString AskedCountPrefix = QStringLiteral("Q.");
-const QString ProgressSeparator = QStringLiteral(" / ");
-const QString PercentSign = QStringLiteral("%");
-const QString NoneDoneOf = QStringLiteral("0 / ");
+QString askedCountPrefix()
+{
+    return QStringLiteral("Q.");
+}
+
+QString progressSeparator()
+{
+    return QStringLiteral(" / ");
+}
+
+QString percentSign()
+{
+    return QStringLiteral("%");
+}
+
+QString noneDoneOf()
+{
+    return QStringLiteral("0 / ");
+}
 
 } // namespace
 
 QString askedCount(int asked)
 {
-    return AskedCountPrefix + QString::number(asked);
+    return askedCountPrefix() + QString::number(asked);
 }
 
 QString score(qint64 score)
@@ -35,13 +50,13 @@ QString progress(int done, int total)
         hundredths = (qint64(done) * 20000 + total) / (2 * qint64(total));
     // The pattern "0.00": at least one digit before the point, two after it.
     const QString fraction = QStringLiteral("%1").arg(hundredths % 100, 2, 10, QLatin1Char('0'));
-    return QString::number(done) + ProgressSeparator + QString::number(total) + ProgressSeparator
-           + QString::number(hundredths / 100) + QLatin1Char('.') + fraction + PercentSign;
+    return QString::number(done) + progressSeparator() + QString::number(total) + progressSeparator()
+           + QString::number(hundredths / 100) + QLatin1Char('.') + fraction + percentSign();
 }
 
 QString questionCount(int total)
 {
-    return NoneDoneOf + QString::number(total);
+    return noneDoneOf() + QString::number(total);
 }
 
 } // namespace drillcaption
