@@ -70,6 +70,11 @@ def expected_pattern(name, *groups):
     return re.compile(_filled(name, groups, re.escape))
 
 
+# The accessible names by which the probes find the controls they drive.
+MESSAGE_BOX = expected_text('MessageName')
+ANSWER_BOX = expected_text('AnswerName')
+FILE_LIST = expected_text('FileListName')
+
 # The captions of the program's two windows and the texts that the question
 # box shows.
 SELECT_TITLE = expected_text('SelectCaption')

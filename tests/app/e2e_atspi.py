@@ -16,8 +16,8 @@ import sys
 
 import pyatspi
 
-from desktop import (QUESTION_FORM, QUIZ_TITLE, RIGHT, SELECT_TITLE, SUMMARY, TRY_NEXT, WRONG_NORMAL,
-                     Drive, expected_text)
+from desktop import (ANSWER_BOX, FILE_LIST, MESSAGE_BOX, QUESTION_FORM, QUIZ_TITLE, RIGHT,
+                     SELECT_TITLE, SUMMARY, TRY_NEXT, WRONG_NORMAL, Drive, expected_text)
 
 CAPITALS = {'France': 'Paris', 'Italy': 'Rome'}
 
@@ -28,8 +28,8 @@ CAPITALS = {'France': 'Paris', 'Italy': 'Rome'}
 # names the folder it lists.
 def select_tree(folder):
     return ('filler', SELECT_TITLE, expected_text('selectDescription', folder), [
-        ('label', expected_text('SelectHeading'), 'Click or press F5 to read the folder again', []),
-        ('list', 'Question files', expected_text('FileListDescription'), [
+        ('label', expected_text('SelectHeading'), expected_text('PromptDescription'), []),
+        ('list', expected_text('FileListName'), expected_text('FileListDescription'), [
             ('list item', 'animals.txt', '', []),
             ('list item', 'capitals.txt', '', []),
         ]),
@@ -42,30 +42,27 @@ def menu(caption, description, items):
     return ('menu item', caption.split()[0], '', [('popup menu', caption, description, popup)])
 
 
-QUIZ_TREE = ('frame', QUIZ_TITLE, 'Question and answer drill', [
-    ('menu bar', 'Menu bar', 'The menus ファイル and 設定', [
-        menu('ファイル (File)', '開く: choose another question file; 終了: end the program',
+QUIZ_TREE = ('frame', QUIZ_TITLE, expected_text('MainDescription'), [
+    ('menu bar', expected_text('MenuBarName'), expected_text('MenuBarDescription'), [
+        menu(expected_text('FileMenuName'), expected_text('FileMenuDescription'),
              [expected_text('OpenItem'), None, expected_text('EndItem')]),
-        menu('設定 (Settings)', "次画面への切替速度: seconds of pause before the next screen; "
-             "著作権: the program's version",
+        menu(expected_text('ConfigMenuName'), expected_text('ConfigMenuDescription'),
              [expected_text('PauseLengthItem'), None, expected_text('CopyrightItem')]),
     ]),
-    ('text', 'Message', 'The question, and the verdict on your answer', []),
-    ('text', 'Answer', 'Type your answer and press Enter', []),
-    ('label', 'Question counter Q.1', 'How many questions have been asked', []),
-    ('label', expected_text('ProgressHeading'), 'Heading of the progress below it', []),
-    ('label', 'Progress 0 / 2 / 0.00%',
-     'Questions done in this pass, questions in the file, percent done', []),
-    ('label', expected_text('ScoreHeading'), 'Heading of the score below it', []),
-    ('label', 'Score 0', 'Points of this drill', []),
-    ('label', expected_text('TimeHeading'), 'Heading of the elapsed seconds below it', []),
-    ('label', 'Time past ', 'Seconds since the first answer of the pass', []),
-    ('radio button', 'NORMAL mode', 'A wrong answer shows the correct one', []),
-    ('radio button', 'MEMORIZE mode', 'A wrong answer asks the question again', []),
-    ('radio button', 'SPEEDY mode',
-     'Self-check: Enter shows the answer, F3 brings the question back', []),
-    ('push button', '終了 (Exit)', 'End the program', []),
-    ('push button', expected_text('OkCaption'), 'Judge the answer in the answer box', []),
+    ('text', expected_text('MessageName'), expected_text('MessageDescription'), []),
+    ('text', expected_text('AnswerName'), expected_text('AnswerDescription'), []),
+    ('label', expected_text('askedCounterName', 1), expected_text('AskedCounterDescription'), []),
+    ('label', expected_text('ProgressHeading'), expected_text('ProgressHeadingDescription'), []),
+    ('label', expected_text('progressName', '0 / 2 / 0.00%'), expected_text('ProgressDescription'), []),
+    ('label', expected_text('ScoreHeading'), expected_text('ScoreHeadingDescription'), []),
+    ('label', expected_text('scoreName', 0), expected_text('ScoreDescription'), []),
+    ('label', expected_text('TimeHeading'), expected_text('TimeHeadingDescription'), []),
+    ('label', expected_text('timeName', ''), expected_text('TimeDescription'), []),
+    ('radio button', expected_text('NormalName'), expected_text('NormalDescription'), []),
+    ('radio button', expected_text('MemorizeName'), expected_text('MemorizeDescription'), []),
+    ('radio button', expected_text('SpeedyName'), expected_text('SpeedyDescription'), []),
+    ('push button', expected_text('ExitName'), expected_text('ExitDescription'), []),
+    ('push button', expected_text('OkCaption'), expected_text('OkDescription'), []),
 ])
 
 
@@ -170,9 +167,9 @@ drive = Drive('e2e_atspi', sys.argv[1], {
 
 # SELECT VL FILE: its tree, and the focus on the list as it opens.
 select = drive.window(SELECT_TITLE)
-focus_moved_to(f'the file list as {SELECT_TITLE} opens', 0, 'Question files')
+focus_moved_to(f'the file list as {SELECT_TITLE} opens', 0, FILE_LIST)
 check_tree(select, select_tree(drive.folder))
-check_states(select, {'Question files': {'focused'}})
+check_states(select, {FILE_LIST: {'focused'}})
 drive.shot('select')
 
 # Choosing by keyboard: Down highlights the second file, Return opens it.
@@ -184,17 +181,17 @@ mark = drive.mark()
 drive.xdotool('key', 'Return')
 quiz = drive.window(QUIZ_TITLE)
 drive.wait_event(f'{QUIZ_TITLE} activated', mark, QUIZ_TITLE, 'window:activate')
-focus_moved_to(f'the answer box as {QUIZ_TITLE} opens', mark, 'Answer')
+focus_moved_to(f'the answer box as {QUIZ_TITLE} opens', mark, ANSWER_BOX)
 drive.poll(f'{SELECT_TITLE} gone after the choice', lambda: SELECT_TITLE not in drive.windows())
 check_tree(quiz, QUIZ_TREE)
-check_notifications(quiz, drive.text(drive.find(quiz, 'text', 'Message')))
-check_states(quiz, {'Message': {'editable', 'multi line'}, 'Answer': {'editable', 'focused'},
-                    'NORMAL mode': {'checked'}})
+check_notifications(quiz, drive.text(drive.find(quiz, 'text', MESSAGE_BOX)))
+check_states(quiz, {MESSAGE_BOX: {'editable', 'multi line'}, ANSWER_BOX: {'editable', 'focused'},
+                    expected_text('NormalName'): {'checked'}})
 drive.shot('quiz')
 
 # The pass, through the bus alone.
-text1 = drive.find(quiz, 'text', 'Message')
-text2 = drive.find(quiz, 'text', 'Answer')
+text1 = drive.find(quiz, 'text', MESSAGE_BOX)
+text2 = drive.find(quiz, 'text', ANSWER_BOX)
 ok = drive.find(quiz, 'push button', 'OK')
 
 
@@ -214,48 +211,48 @@ def answer(typed):
     the event mark from before the press."""
     mark = drive.mark()
     drive.check(text2.queryEditableText().setTextContents(typed), f'Text2 refused {typed!r}')
-    heard(f'{typed!r} inserted into Text2', mark, 'Answer', lambda data: data == typed)
+    heard(f'{typed!r} inserted into Text2', mark, ANSWER_BOX, lambda data: data == typed)
     mark = drive.mark()
     press(ok)
     return mark
 
 
 def question_heard(mark, number):
-    form = QUESTION_FORM.fullmatch(heard(f'question {number}', mark, 'Message',
+    form = QUESTION_FORM.fullmatch(heard(f'question {number}', mark, MESSAGE_BOX,
                                          lambda data: bool(QUESTION_FORM.fullmatch(data))))
-    heard(f'the counter at Q.{number}', mark, None, lambda name: name == f'Question counter Q.{number}')
+    heard(f'the counter at Q.{number}', mark, None, lambda name: name == expected_text('askedCounterName', number))
     return form.group(1)
 
 
 def scored(mark, before):
-    feedback = heard('the right-answer feedback', mark, 'Message', lambda d: bool(RIGHT.fullmatch(d)))
+    feedback = heard('the right-answer feedback', mark, MESSAGE_BOX, lambda d: bool(RIGHT.fullmatch(d)))
     after = before + 1 + int(RIGHT.fullmatch(feedback).group(1))
-    heard(f'the score {after}', mark, None, lambda name: name == f'Score {after}')
+    heard(f'the score {after}', mark, None, lambda name: name == expected_text('scoreName', after))
     return after
 
 
 question = QUESTION_FORM.fullmatch(drive.text(text1)).group(1)
 mark = answer(CAPITALS[question])
 score = scored(mark, 0)
-heard('the progress after one question', mark, None, lambda name: name == 'Progress 1 / 2 / 50.00%')
+heard('the progress after one question', mark, None, lambda name: name == expected_text('progressName', '1 / 2 / 50.00%'))
 second = question_heard(mark, 2)
 drive.check(second != question, f'the completed question {question} was asked again')
 
 # A wrong answer: the verdict, then the correct answer, both heard.
 mark = answer('London')
-heard('the wrong-answer feedback', mark, 'Message', lambda data: data == WRONG_NORMAL)
-shown = heard('the correct answer after the pause', mark, 'Message', lambda data: data != WRONG_NORMAL)
+heard('the wrong-answer feedback', mark, MESSAGE_BOX, lambda data: data == WRONG_NORMAL)
+shown = heard('the correct answer after the pause', mark, MESSAGE_BOX, lambda data: data != WRONG_NORMAL)
 drive.check(shown == CAPITALS[second], f'Text1 showed {shown!r} as the answer to {second}')
 mark = answer(shown)
-heard('the verdict on the retyped answer', mark, 'Message', lambda data: data == TRY_NEXT)
+heard('the verdict on the retyped answer', mark, MESSAGE_BOX, lambda data: data == TRY_NEXT)
 drive.check(question_heard(mark, 3) == second, 'the question answered wrong did not come again')
 mark = answer(CAPITALS[second])
 score = scored(mark, score)
-summary = SUMMARY.fullmatch(heard('the pass summary', mark, 'Message', lambda d: bool(SUMMARY.fullmatch(d))))
+summary = SUMMARY.fullmatch(heard('the pass summary', mark, MESSAGE_BOX, lambda d: bool(SUMMARY.fullmatch(d))))
 total = int(summary.group(4))
 drive.check(total == score + int(summary.group(3)),
             f'the summary gives a total of {total} for {score} points and a bonus of {summary.group(3)}')
-heard(f'the score {total} after the summary', mark, None, lambda name: name == f'Score {total}')
+heard(f'the score {total} after the summary', mark, None, lambda name: name == expected_text('scoreName', total))
 drive.shot('summary')
 
 press(drive.find(quiz, 'menu item', expected_text('EndItem')))

@@ -22,8 +22,8 @@ import time
 
 import pyatspi
 
-from desktop import (QUESTION_FORM, QUIZ_TITLE, RIGHT, SELECT_TITLE, TRY_NEXT, WRONG_NORMAL, Drive,
-                     differing_pixels)
+from desktop import (ANSWER_BOX, MESSAGE_BOX, QUESTION_FORM, QUIZ_TITLE, RIGHT, SELECT_TITLE,
+                     TRY_NEXT, WRONG_NORMAL, Drive, differing_pixels)
 
 # Each question's answer, and the romaji that anthy turns into it.
 QUESTIONS = {
@@ -48,8 +48,8 @@ text = drive.text
 select = drive.window(SELECT_TITLE)
 drive.click(drive.find(select, 'list item', 'kana.txt'), repeat=2)
 quiz = drive.window(QUIZ_TITLE)
-text1 = drive.find(quiz, 'text', 'Message')
-text2 = drive.find(quiz, 'text', 'Answer')
+text1 = drive.find(quiz, 'text', MESSAGE_BOX)
+text2 = drive.find(quiz, 'text', ANSWER_BOX)
 score_label = drive.find(quiz, 'label', re.compile(r'Score \d*'))
 drive.focus_window(QUIZ_TITLE)
 drive.poll('the keyboard focus in Text2', lambda: drive.focused(text2))
@@ -103,7 +103,7 @@ def settle():
     for key, offset in (('Home', 0), ('End', len(text(text2)))):
         mark = drive.mark()
         drive.xdotool('key', key)
-        drive.wait_event(f'the caret moved by {key}', mark, 'Answer', 'object:text-caret-moved',
+        drive.wait_event(f'the caret moved by {key}', mark, ANSWER_BOX, 'object:text-caret-moved',
                          lambda e: e.detail1 == offset)
 
 
@@ -139,10 +139,10 @@ def compose_and_commit(romaji, kana, label, across_a_tick=False):
                lambda: text(text2) == kana)
     drive.shot(f'{label}-committed')
     settle()
-    committed = [e.data for e in drive.events_since(mark, 'Answer', 'object:text-changed:insert')]
+    committed = [e.data for e in drive.events_since(mark, ANSWER_BOX, 'object:text-changed:insert')]
     drive.check(committed == [kana], f'composing {kana} put {committed} into Text2, not the one '
                                      'commit of the Return')
-    judged = drive.events_since(mark, 'Message', 'object:text-changed:insert')
+    judged = drive.events_since(mark, MESSAGE_BOX, 'object:text-changed:insert')
     drive.check(not judged and text(text1) == message,
                 f'Return while composing {kana} judged: Text1 went from {message!r} to '
                 f'{text(text1)!r}')
@@ -169,12 +169,12 @@ def cancel_composing(romaji, label):
     drive.poll('the keyboard focus in Text1 after Tab', lambda: drive.focused(text1))
     drive.xdotool('key', 'shift+Tab')
     drive.poll('the keyboard focus back in Text2 after Shift+Tab', lambda: drive.focused(text2))
-    committed = [e.data for e in drive.events_since(mark, 'Answer', 'object:text-changed:insert')]
+    committed = [e.data for e in drive.events_since(mark, ANSWER_BOX, 'object:text-changed:insert')]
     drive.check(not committed and text(text2) == '',
                 f'Escape while composing {romaji!r} put {committed} into Text2, which reads {text(text2)!r}')
     # The focus passing through Text1 may have it tell its text again (ibus
     # sets an empty preedit there); a judgement writes another.
-    judged = [e.data for e in drive.events_since(mark, 'Message', 'object:text-changed:insert')
+    judged = [e.data for e in drive.events_since(mark, MESSAGE_BOX, 'object:text-changed:insert')
               if e.data != message]
     drive.check(not judged and text(text1) == message,
                 f'Escape while composing judged: Text1 showed {judged} after {message!r}')
@@ -191,7 +191,7 @@ def judge(label):
 
 
 def next_question(mark, after):
-    drive.wait_event(f'the next question after {after}', mark, 'Message',
+    drive.wait_event(f'the next question after {after}', mark, MESSAGE_BOX,
                      'object:text-changed:insert', lambda e: QUESTION_FORM.fullmatch(e.data))
     drive.poll('Text2 emptied for the next question', lambda: text(text2) == '')
 
@@ -201,7 +201,7 @@ def right_answer_scores(mode):
     points = score()
     compose_and_commit(romaji, kana, mode)
     mark = judge(mode)
-    feedback = drive.wait_event(f'{mode}: the right-answer feedback for {kana}', mark, 'Message',
+    feedback = drive.wait_event(f'{mode}: the right-answer feedback for {kana}', mark, MESSAGE_BOX,
                                 'object:text-changed:insert', lambda e: RIGHT.fullmatch(e.data))
     expected = points + 1 + int(RIGHT.fullmatch(feedback.data).group(1))
     drive.wait_event(f'{mode}: the score raised to {expected}', mark, None,
@@ -247,13 +247,13 @@ def click_ok_while_composing(romaji, kana, label):
     mark = drive.mark()
     drive.click(ok_button)
     drive.shot(f'{label}-ok-clicked')
-    commit = drive.wait_event(f'{kana} committed into Text2 by the click on OK', mark, 'Answer',
+    commit = drive.wait_event(f'{kana} committed into Text2 by the click on OK', mark, ANSWER_BOX,
                               'object:text-changed:insert', lambda e: e.data == kana)
-    judged = drive.wait_event('the judgement of the click on OK', mark, 'Message',
+    judged = drive.wait_event('the judgement of the click on OK', mark, MESSAGE_BOX,
                               'object:text-changed:insert')
     drive.check(drive.events.index(commit) < drive.events.index(judged),
                 f'the click on OK judged {judged.data!r} before {kana} was committed')
-    committed = [e.data for e in drive.events_since(mark, 'Answer', 'object:text-changed:insert')]
+    committed = [e.data for e in drive.events_since(mark, ANSWER_BOX, 'object:text-changed:insert')]
     drive.check(committed == [kana], f'the click on OK put {committed} into Text2, not the '
                                      f'composed {kana} once')
     return mark
@@ -264,7 +264,7 @@ def right_answer_composed_scores_by_ok():
     points = score()
     mark = click_ok_while_composing(romaji, kana, 'ok-right')
     feedback = drive.wait_event(f'OK: the right-answer feedback for the composed {kana}', mark,
-                                'Message', 'object:text-changed:insert',
+                                MESSAGE_BOX, 'object:text-changed:insert',
                                 lambda e: RIGHT.fullmatch(e.data))
     expected = points + 1 + int(RIGHT.fullmatch(feedback.data).group(1))
     drive.wait_event(f'OK: the score raised to {expected}', mark, None,
@@ -280,9 +280,9 @@ def wrong_answer_composed_by_ok_then_shown_one_typed_over_it():
     wrong_kana, wrong_romaji = other_than(question)
     points = score()
     mark = click_ok_while_composing(wrong_romaji, wrong_kana, 'ok-wrong')
-    drive.wait_event(f'OK: the wrong-answer text for the composed {wrong_kana}', mark, 'Message',
+    drive.wait_event(f'OK: the wrong-answer text for the composed {wrong_kana}', mark, MESSAGE_BOX,
                      'object:text-changed:insert', lambda e: e.data == WRONG_NORMAL)
-    drive.wait_event(f'the correct answer {kana} shown after the pause', mark, 'Message',
+    drive.wait_event(f'the correct answer {kana} shown after the pause', mark, MESSAGE_BOX,
                      'object:text-changed:insert', lambda e: e.data == kana)
     drive.shot('ok-wrong-answer-shown')
     drive.check(text(text2) == wrong_kana,
@@ -302,7 +302,7 @@ def wrong_answer_composed_by_ok_then_shown_one_typed_over_it():
     drive.poll(f'{kana} committed over the kept answer', lambda: text(text2) == kana)
     settle()
     mark = judge('over-kept')
-    drive.wait_event(f'the judgement of {kana} typed over the kept answer', mark, 'Message',
+    drive.wait_event(f'the judgement of {kana} typed over the kept answer', mark, MESSAGE_BOX,
                      'object:text-changed:insert', lambda e: e.data == TRY_NEXT)
     next_question(mark, 'the shown answer typed over the kept one')
     drive.check(score() == points, f'the shown answer typed again changed the score to {score()}')
@@ -372,7 +372,7 @@ question, kana, romaji = asked()
 wrong_kana, wrong_romaji = other_than(question)
 compose_and_commit(wrong_romaji, wrong_kana, 'pause-wrong')
 mark = judge('pause-wrong')
-feedback = drive.wait_event('the wrong-answer feedback', mark, 'Message',
+feedback = drive.wait_event('the wrong-answer feedback', mark, MESSAGE_BOX,
                             'object:text-changed:insert', lambda e: e.data == WRONG_NORMAL)
 after_feedback = drive.events.index(feedback) + 1
 judged_at = time.monotonic()
@@ -385,10 +385,10 @@ drive.poll('Text2 emptied by the user', lambda: text(text2) == '')
 time.sleep(max(0.0, judged_at + 1.3 - time.monotonic()))
 compose_and_commit(romaji, kana, 'pause-right', across_a_tick=True)
 mark = judge('pause-right')
-drive.wait_event('the judgement of the committed answer during the pause', mark, 'Message',
+drive.wait_event('the judgement of the committed answer during the pause', mark, MESSAGE_BOX,
                  'object:text-changed:insert', lambda e: e.data == TRY_NEXT)
 # Had the pause ended first, Text1 would have shown the correct answer between.
-shown = [e.data for e in drive.events_since(after_feedback, 'Message', 'object:text-changed:insert')]
+shown = [e.data for e in drive.events_since(after_feedback, MESSAGE_BOX, 'object:text-changed:insert')]
 drive.check(shown == [TRY_NEXT],
             f'Text1 showed {shown} after the wrong-answer feedback, not only {TRY_NEXT!r}')
 drive.check(score() == points, f'a judgement during the pause changed the score to {score()}')

@@ -19,8 +19,8 @@ import re
 import sys
 import time
 
-from desktop import (QUESTION_FORM, QUIZ_TITLE, RIGHT, SELECT_TITLE, SUMMARY, TRY_NEXT, WRONG_NORMAL,
-                     Drive)
+from desktop import (ANSWER_BOX, MESSAGE_BOX, QUESTION_FORM, QUIZ_TITLE, RIGHT, SELECT_TITLE,
+                     SUMMARY, TRY_NEXT, WRONG_NORMAL, Drive, expected_text)
 
 ANSWERS = {'Capital of France': 'Paris', 'Capital of Italy': 'Rome'}
 # How Orca speaks a notification.
@@ -34,7 +34,7 @@ INTERRUPTION = re.compile(r'^([\d:.]+) - DEFAULT: Interrupting presentation$')
 HEARING_SECONDS = 1.5
 # What Orca says of the drill window as it becomes active: its caption, and
 # the answer box's description as the box takes the focus.
-INTRODUCTION = (QUIZ_TITLE, 'Type your answer and press Enter')
+INTRODUCTION = (QUIZ_TITLE, expected_text('AnswerDescription'))
 
 LOG = os.environ['VELKARO_E2E_SPEECH_LOG']
 
@@ -123,8 +123,8 @@ start = drive.mark()
 # The window manager gives the drill window the keyboard, as a desktop's does.
 drive.xdotool('key', 'Return')
 quiz = drive.window(QUIZ_TITLE)
-text1 = drive.find(quiz, 'text', 'Message')
-text2 = drive.find(quiz, 'text', 'Answer')
+text1 = drive.find(quiz, 'text', MESSAGE_BOX)
+text2 = drive.find(quiz, 'text', ANSWER_BOX)
 first = text1_shows(QUESTION_FORM)
 at = heard_whole('the first question of a file chosen from the list', at, first.group(0))
 drive.focus_window(QUIZ_TITLE)
@@ -155,7 +155,7 @@ summary = text1_shows(SUMMARY)
 at = wait_spoken('the summary', at, heard(summary.group(0)))
 
 # Heard are exactly the messages Text1 was given, each once, in order.
-shown = [e.data for e in drive.events_since(start, 'Message', 'object:text-changed:insert')]
+shown = [e.data for e in drive.events_since(start, MESSAGE_BOX, 'object:text-changed:insert')]
 said = spoken()
 notified = [s[len(NOTIFICATION):] for s in said if s.startswith(NOTIFICATION)]
 drive.check(len(notified) == len(shown) and all(heard(m)(NOTIFICATION + n) for m, n in zip(shown, notified)),
@@ -178,7 +178,7 @@ drive.wait_exit('Alt+F4')
 at = len(spoken())
 drive = Drive('e2e_screenreader (command line)', sys.argv[1], FILES, args=['capitals.txt'])
 quiz = drive.window(QUIZ_TITLE)
-first = text1_shows_in(drive.find(quiz, 'text', 'Message'), QUESTION_FORM)
+first = text1_shows_in(drive.find(quiz, 'text', MESSAGE_BOX), QUESTION_FORM)
 heard_whole('the first question of a file named on the command line', at, first.group(0))
 drive.xdotool('key', 'alt+F4')
 drive.wait_exit('Alt+F4')
