@@ -43,13 +43,6 @@ mkdir -p "$words"
 printf 'Capital of France\tParis\r\n' >"$words/"$'\x89\x70\x8c\xea.txt'
 printf 'no tab on this line\r\n' >"$words/refused.txt"
 
-# Text1, copied with Ctrl+A, Ctrl+C (it follows Text2 in the tab order).
-message_area() {
-    xdotool key Tab ctrl+a ctrl+c shift+Tab
-    sleep 0.3
-    xclip -o -selection clipboard 2>/dev/null || true
-}
-
 # gio starts the program and ends; until its window tells its pid, the
 # script's own stands in, so that waiting for a window does not give up.
 launch() { # launch FILE-OR-FOLDER

@@ -45,8 +45,7 @@ Notification::Notification(QWidget *parent)
     hide();
 }
 
-Announcer::Announcer(QWidget *parent, QWidget *keyboardHome)
-    : QObject(parent), m_parent(parent), m_keyboardHome(keyboardHome)
+Announcer::Announcer(QWidget *parent, QWidget *keyboardHome) : QObject(parent), m_keyboardHome(keyboardHome)
 {
     for (std::size_t i = 0; i < Count; ++i) {
         m_notifications[i] = new Notification(parent);

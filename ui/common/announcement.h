@@ -45,7 +45,6 @@ private:
     // only when it comes to its appearance, maybe after the next message:
     // each message gets the notification used longest ago.
     static constexpr std::size_t Count = 4;
-    QWidget *m_parent;
     QWidget *m_keyboardHome;
     std::array<Notification *, Count> m_notifications{};
     std::size_t m_next = 0;
